@@ -1,0 +1,13 @@
+#include "sections/sections.h"
+
+#include "textio/questions.h"
+#include "textio/records.h"
+
+namespace sections {
+
+void fault_tip(Answers& a, Dialogue& io) {
+  (void)a;
+  (void)io;
+}
+
+}  // namespace sections

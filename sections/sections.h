@@ -1,0 +1,27 @@
+#pragma once
+/// The question sections, in the order the run asks them. Each reads the
+/// answers of earlier sections, asks its own questions and appends its
+/// records to the options file.
+
+#include "app/answers.h"
+#include "textio/dialogue.h"
+
+namespace sections {
+
+using app::Answers;
+using textio::Dialogue;
+
+void data_types(Answers& a, Dialogue& io);
+void fault_tip(Answers& a, Dialogue& io);
+void fault_geometry(Answers& a, Dialogue& io);
+void dimensions_backlimb(Answers& a, Dialogue& io);
+void kinematic_constraints(Answers& a, Dialogue& io);
+void search_method(Answers& a, Dialogue& io);
+void objective_function(Answers& a, Dialogue& io);
+void age_order_terraces(Answers& a, Dialogue& io);
+void result_type(Answers& a, Dialogue& io);
+void bed_uncertainties(Answers& a, Dialogue& io);
+void correlation_length(Answers& a, Dialogue& io);
+void other_uncertainties(Answers& a, Dialogue& io);
+
+}  // namespace sections

@@ -1,0 +1,159 @@
+// Whole dialogues as data. Each folder under tests/dialogues is one case:
+//   answers         the bytes typed on standard input
+//   console         the expected standard output
+//   options         the expected options file (absent: no file may exist)
+//   options.before  contents of the options file before the run (optional)
+//   expect          key=value lines:
+//                     status=N          exit status (default 0)
+//                     stop=TEXT         text the diagnostic must hold
+//                     file=NAME         options-file name (default options.txt)
+//                     exists=A B dir/   files and folders made before the run
+// Every case runs twice: input handed over whole, and three bytes at a time.
+// DIALOGUE_UPDATE=1 rewrites console, options and status from the run
+// instead of comparing (review the diff before committing it).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+std::map<std::string, std::string> read_expect(const fs::path& p) {
+  std::map<std::string, std::string> kv;
+  std::istringstream in(fs::exists(p) ? slurp(p) : "");
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) kv[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return kv;
+}
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(DIALOGUE_DIR))
+    if (e.is_directory()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Outcome {
+  int status;
+  std::string console;
+  std::string diagnostic;
+  bool has_options;
+  std::string options;
+};
+
+Outcome run_case(const fs::path& dir, const std::map<std::string, std::string>& expect,
+                 std::size_t chunk) {
+  const fs::path work = fs::temp_directory_path() / ("dialogue-" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const fs::path old = fs::current_path();
+  fs::current_path(work);
+
+  const std::string file = expect.count("file") ? expect.at("file") : "options.txt";
+  if (expect.count("exists")) {
+    std::istringstream names(expect.at("exists"));
+    std::string n;
+    while (names >> n) {
+      if (n.back() == '/') {
+        fs::create_directories(n);
+      } else {
+        spit(n, "data\n");
+      }
+    }
+  }
+  if (fs::exists(dir / "options.before")) spit(file, slurp(dir / "options.before"));
+
+  const std::string answers = slurp(dir / "answers");
+  Outcome o;
+  {
+    textio::Dialogue io(answers, chunk, textio::Sink{-1, &o.console});
+    o.status = app::run(io, textio::Sink{-1, &o.diagnostic});
+  }
+  o.has_options = fs::is_regular_file(file);
+  if (o.has_options) o.options = slurp(file);
+  fs::current_path(old);
+  fs::remove_all(work);
+  return o;
+}
+
+class Dialogue : public testing::TestWithParam<std::string> {};
+
+TEST_P(Dialogue, MatchesFixture) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / GetParam();
+  auto expect = read_expect(dir / "expect");
+  const int status = expect.count("status") ? std::stoi(expect.at("status")) : 0;
+
+  if (const char* u = std::getenv("DIALOGUE_UPDATE"); u != nullptr && std::string(u) == "1") {
+    const Outcome o = run_case(dir, expect, 1 << 20);
+    spit(dir / "console", o.console);
+    if (o.has_options) {
+      spit(dir / "options", o.options);
+    } else {
+      fs::remove(dir / "options");
+    }
+    std::string e;
+    for (const auto& [k, v] : expect)
+      if (k != "status") e += k + "=" + v + "\n";
+    if (o.status != 0) e += "status=" + std::to_string(o.status) + "\n";
+    spit(dir / "expect", e);
+    std::cerr << "updated " << GetParam() << " (status " << o.status << ")\n" << o.diagnostic;
+    return;
+  }
+
+  const bool want_options = fs::exists(dir / "options");
+  for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{3}}) {
+    SCOPED_TRACE("input handed over " + std::to_string(chunk) + " bytes at a time");
+    const Outcome o = run_case(dir, expect, chunk);
+    EXPECT_EQ(o.status, status) << o.diagnostic;
+    EXPECT_EQ(o.console, slurp(dir / "console"));
+    EXPECT_EQ(o.has_options, want_options);
+    if (want_options) {
+      EXPECT_EQ(o.options, slurp(dir / "options"));
+    }
+    if (expect.count("stop")) {
+      EXPECT_NE(o.diagnostic.find(expect.at("stop")), std::string::npos) << o.diagnostic;
+      EXPECT_NE(o.diagnostic.find("\nError termination. Backtrace:\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(o.diagnostic, "");
+    }
+  }
+}
+
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param;
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Dialogue, testing::ValuesIn(case_names()), test_name);
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+/// A run-long array of 4-byte integers or doubles. Its memory comes zeroed
+/// from calloc, so the system hands out pages only as values are stored:
+/// a huge count costs nothing until its values arrive.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "textio/stop.h"
+
+namespace textio {
+
+template <class T>
+class Array {
+ public:
+  Array() = default;
+  /// No elements when count is 0 or less; stops the run (status 1) when
+  /// the memory cannot be had.
+  explicit Array(std::int32_t count) {
+    if (count <= 0) return;
+    errno = 0;
+    void* p = std::calloc(static_cast<std::size_t>(count), sizeof(T));
+    if (p == nullptr) stop_out_of_memory(errno != 0 ? errno : ENOMEM);
+    data_.reset(static_cast<T*>(p));
+    size_ = static_cast<std::size_t>(count);
+  }
+  std::span<T> span() { return {data_.get(), size_}; }
+  std::span<const T> span() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  /// Elements are numbered from 1, as in prompts and messages.
+  T& at1(std::size_t i) { return data_.get()[i - 1]; }
+
+ private:
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T, Free> data_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace textio

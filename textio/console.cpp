@@ -1,0 +1,36 @@
+#include "textio/console.h"
+
+#include <cerrno>
+#include <unistd.h>
+#include <utility>
+
+namespace textio {
+
+bool write_all(const Sink& sink, std::string_view data) {
+  if (sink.text != nullptr) {
+    sink.text->append(data);
+    return true;
+  }
+  while (!data.empty()) {
+    const ssize_t n = ::write(sink.fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Console::put_line(std::string line) {
+  pending.append(line);
+  last_line = std::move(line);
+}
+
+void Console::flush() {
+  if (pending.empty()) return;
+  write_all(sink, pending);  // a console that cannot be written to loses only its prompts
+  pending.clear();
+}
+
+}  // namespace textio

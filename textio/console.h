@@ -1,0 +1,29 @@
+#pragma once
+/// Console output: lines are collected and handed to the system before the
+/// next answer is read, at a stop and at the end of the run.
+
+#include <string>
+#include <string_view>
+
+namespace textio {
+
+/// Where bytes go: a file descriptor, or a string (tests, fuzzing).
+struct Sink {
+  int fd = -1;
+  std::string* text = nullptr;
+};
+
+/// Writes all of data; false when the system refused part of it.
+bool write_all(const Sink& sink, std::string_view data);
+
+struct Console {
+  Sink sink;
+  std::string pending;    ///< written lines not yet handed to the sink
+  std::string last_line;  ///< the most recent line, for the stop report
+
+  /// Queues one complete line (its line end included).
+  void put_line(std::string line);
+  void flush();
+};
+
+}  // namespace textio

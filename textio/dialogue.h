@@ -1,0 +1,28 @@
+#pragma once
+/// Everything a question needs: the console in both directions, the options
+/// file, and where the run stands (for the report of a stop).
+
+#include <cstddef>
+#include <string_view>
+
+#include "textio/console.h"
+#include "textio/input.h"
+#include "textio/options_file.h"
+
+namespace textio {
+
+struct Dialogue {
+  /// Console input from a file descriptor.
+  Dialogue(int input_fd, Sink output) : in(input_fd, &out) { out.sink = output; }
+  /// Console input from memory, in pieces of at most chunk bytes.
+  Dialogue(std::string_view input, std::size_t chunk, Sink output) : in(input, chunk, &out) {
+    out.sink = output;
+  }
+
+  Console out;
+  Input in;
+  OptionsFile file;
+  std::string_view section = "start";  ///< the section being asked, for stops
+};
+
+}  // namespace textio

@@ -1,0 +1,52 @@
+#pragma once
+/// Buffered standard input. Bytes are read from the system only when the
+/// reader needs one more, and the console is flushed first, so a prompt is
+/// always on screen before the program waits for its answer.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace textio {
+
+struct Console;
+
+class Input {
+ public:
+  /// Reads a file descriptor (standard input for a real run).
+  explicit Input(int fd, Console* flush_first = nullptr);
+  /// Reads from memory, handing out at most chunk bytes per refill so that
+  /// tests can exercise every buffer boundary.
+  Input(std::string_view data, std::size_t chunk, Console* flush_first = nullptr);
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  /// The buffered bytes not yet consumed: [pos(), end()).
+  const char* pos() const { return pos_; }
+  const char* end() const { return end_; }
+  void advance(std::size_t n) { pos_ += n; }
+  void set_pos(const char* p) { pos_ = p; }
+
+  /// Fetches more bytes, keeping every byte from pos() on (pointers into
+  /// the buffer are invalid afterwards). False at the end of the input.
+  bool more();
+  /// True once the input has ended and every byte was consumed.
+  bool at_eof() { return pos_ == end_ && !more(); }
+
+ private:
+  std::size_t fetch(char* into, std::size_t room);
+
+  int fd_ = -1;
+  std::string_view data_;
+  std::size_t chunk_ = 0;
+  Console* flush_first_ = nullptr;
+  bool ended_ = false;
+
+  std::unique_ptr<char[]> buf_;
+  std::size_t cap_ = 0;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+};
+
+}  // namespace textio

@@ -1,0 +1,40 @@
+#pragma once
+/// The layout of every written line: a leading blank, items separated by one
+/// blank (adjacent texts are joined), then carriage return and line feed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace textio {
+
+inline constexpr std::size_t kIntWidth = 11;
+inline constexpr std::size_t kLongWidth = 20;
+inline constexpr std::size_t kRealWidth = 25;
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+/// The 25-position field of a double.
+void format_real(double x, char* out);
+/// v right-aligned in width positions (width 11 or 20).
+void format_int(std::int64_t v, std::size_t width, char* out);
+
+/// Appends the items of one line to a string.
+class LineBuilder {
+ public:
+  explicit LineBuilder(std::string& out) : out_(out) {}
+  void text(std::string_view s);
+  void int32(std::int32_t v);
+  void int64(std::int64_t v);
+  void real(double x);
+  /// The line end; a line without items is just the line end.
+  void end() { out_.append(kLineEnd); }
+
+ private:
+  enum class Last { nothing, text, number };
+  void separate(bool is_text);
+  std::string& out_;
+  Last last_ = Last::nothing;
+};
+
+}  // namespace textio

@@ -5,9 +5,85 @@
 
 namespace sections {
 
+using namespace textio;
+using app::i32;
+
+namespace {
+
+/// The data type code a menu number stands for (3 and 4 are swapped), or 0
+/// for a number that is not on the menu.
+int code_of_menu_number(i32 menu_number) {
+  switch (menu_number) {
+    case 1: return app::dattype_beds;
+    case 2: return app::dattype_dips;
+    case 3: return app::dattype_faultpts;
+    case 4: return app::dattype_terr;
+    case 5: return app::dattype_beds_restored;
+    default: return 0;
+  }
+}
+
+void growth_strata(Answers& a, Dialogue& io) {
+  ask_choice(io, a.has_growth, {"Do the beds include growth strata? (0/1)"}, kYesNo,
+             "Error: Unrecognized response. Answer with 0 = False or 1 = True.");
+  if (a.has_growth != 1) return;
+  ask_choice(io, a.growth_slip_parameterization,
+             {"How is slip on growth strata parameterized?",
+              "    (1) Slip is total for each growth layer.",
+              "    (2) Slip is additional since previous layer.",
+              "        (In order in data file from top to bottom. Put youngest on top if using "
+              "this option)."},
+             Allowed{1, 2}, "Error: Unrecognized growth strata slip parameterization.");
+  key_record(io.file, "growth_slip_parameterization");
+  int_record(io.file, a.growth_slip_parameterization);
+}
+
+}  // namespace
+
 void data_types(Answers& a, Dialogue& io) {
-  (void)a;
-  (void)io;
+  say(io, "Enter number of different data types: ");
+  read(io, a.ndatatypes);
+  /// The first record of the run: it is also what cuts an old options file.
+  int_record(io.file, a.ndatatypes);
+
+  a.datalist = Array<i32>(a.ndatatypes);
+  for (;;) {
+    say(io, "Data Are (list all that apply): ");
+    say(io, "(1) beds ");
+    say(io, "(2) dips ");
+    say(io, "(3) points on a fault");
+    say(io, "(4) marine terraces");
+    say(io, "(5) points on restored state beds");
+    read(io, a.datalist);
+    /// The flags always describe the last list read, refused or not.
+    a.dattypes.fill(0);
+    bool all_known = true;
+    for (const i32 menu_number : a.datalist.span()) {
+      const int code = code_of_menu_number(menu_number);
+      if (code == 0) {
+        all_known = false;
+      } else {
+        a.dattypes[static_cast<std::size_t>(code)] = 1;
+      }
+    }
+    if (all_known) break;
+    say(io, "Invalid Command");
+  }
+  int_list_record(io.file, a.datalist.span());
+
+  /// File questions go in code order, whatever order the list was typed in.
+  if (a.dattypes[app::dattype_beds] == 1) {
+    ask_existing_file(io, a.file_name, "Input bedding file name (with extension)");
+    growth_strata(a, io);
+  }
+  if (a.dattypes[app::dattype_dips] == 1)
+    ask_existing_file(io, a.file_name, "Input dip file name (with extension)");
+  if (a.dattypes[app::dattype_terr] == 1)
+    ask_existing_file(io, a.file_name, "Input terrace file name (with extension)");
+  if (a.dattypes[app::dattype_faultpts] == 1)
+    ask_existing_file(io, a.file_name, "Input fault file name (with extension)");
+  if (a.dattypes[app::dattype_beds_restored] == 1)
+    ask_existing_file(io, a.file_name, "Input restored bedding file name (with extension)");
 }
 
 }  // namespace sections

@@ -5,9 +5,134 @@
 
 namespace sections {
 
+using namespace textio;
+
+namespace {
+
+constexpr std::string_view kDetachment = "Must detachment depth be at initial fault tip depth? (0/1)";
+
+/// The closing detachment question of the segmented listric and multi-bend
+/// faults: written as a keyword, and only for a yes.
+void closing_detachment(Answers& a, Dialogue& io) {
+  ask_choice(io, a.decoly_at_tipy, {kDetachment}, kYesNo, "Error: Unrecognized option.");
+  if (a.decoly_at_tipy == 1) key_record(io.file, "decoly_at_tipy");
+}
+
+void below_bend(Answers& a, Dialogue& io) {
+  ask_choice(io, a.tipy_can_be_below_bend, {"Can initial tipy be below fault bend? (0/1)"},
+             kYesNo, "Invalid Command");
+}
+
+void listric_approximate(Answers& a, Dialogue& io) {
+  ask_choice(io, a.fault_shape, {"Shape: ", "(1) Circle", "(2) Ellipse"}, Allowed{1, 2},
+             "Invalid Command");
+  if (a.fault_shape == 1) {
+    key_record(io.file, "circle");
+  } else {
+    key_record(io.file, "ellipse");
+    ask_choice(io, a.ellipse_parameterization,
+               {"How should the ellipse geometry be parameterized?",
+                "(Note: Base and top elevation are where the becomes straight.)",
+                "    (1) base elevation, horizontal semiaxis, vertical semiaxis",
+                "    (2) base elevation, top elevation, eccentricity"},
+               Allowed{1, 2}, "Error: Unrecognized ellipse parameterization.");
+    key_record(io.file, "ellipse_parameterization");
+    int_record(io.file, a.ellipse_parameterization);
+    if (a.ellipse_parameterization == 2) {
+      say(io,
+          "For the purpose of this program, ellipticity should be positive if the horizontal "
+          "semiaxis islonger");
+      say(io, "and negative if the vertical semiaxis is longer.");
+    }
+  }
+  say(io,
+      "Note: number of fault segments is the number of segments the listric fault will be "
+      "divided into.");
+  say(io, "This includes the horizontal detachment and the upper straight segment.");
+  if (a.tiptosolve == 1) closing_detachment(a, io);
+}
+
+void spline(Answers& a, Dialogue& io) {
+  ask_choice(io, a.nknots,
+             {"Enter number of spline knots (control points).",
+              "This includes the bottom end point, but not the fault tip."},
+             at_least(2), "Error: You must have at least 2 knots", Again::none);
+  int_record(io.file, a.nknots);
+  say(io,
+      "Note: number of fault segments is the number of segments the ellipse or circle will be "
+      "divided into.");
+  say(io, "This includes the horizontal detachment and the upper straight segment.");
+}
+
+}  // namespace
+
 void fault_geometry(Answers& a, Dialogue& io) {
-  (void)a;
-  (void)io;
+  /// The spline fault is built from the final tip, so it is offered only then.
+  ask_choice(io, a.faulttype,
+             {"Choose Fault Type", "(1) Straight Fault Ramp",
+              "(2) Ramp from Horizontal Detachment", "(3) Fault with a bend in it",
+              "(4) Listric Fault (fault parallel flow)", "(5) Parallel Fault Propagation Fold",
+              "(6) Multi-bend fault", "(7) Listric Fault (circular or elliptic, approximate)",
+              "(8) Spline Fault (Requires tip position is final)"},
+             Allowed{1, a.tiptosolve == 2 ? 8 : 7}, "Invalid Command");
+  int_record(io.file, a.faulttype);
+
+  switch (a.faulttype) {
+    case 1:
+      a.nparams = 7;
+      break;
+    case 2:
+      ask_choice(io, a.decoly_at_tipy, {kDetachment}, kYesNo, "Invalid Command");
+      a.nparams = a.decoly_at_tipy == 1 ? 7 : 8;
+      int_record(io.file, a.decoly_at_tipy);
+      break;
+    case 3:
+      if (a.tiptosolve == 1) {
+        ask_choice(io, a.bend_at_tipy,
+                   {"Must depth of fault bend be at initial fault tip depth? (0/1)"}, kYesNo,
+                   "Invalid Command");
+        if (a.bend_at_tipy == 1) {
+          a.nparams = 8;
+          int_record(io.file, a.bend_at_tipy);
+        } else {
+          a.nparams = 9;
+          below_bend(a, io);
+          int_record(io.file, a.bend_at_tipy);
+          int_record(io.file, a.tipy_can_be_below_bend);
+        }
+      } else {
+        a.bend_at_tipy = 0;
+        a.nparams = 9;
+        below_bend(a, io);
+        int_record(io.file, a.tipy_can_be_below_bend);
+      }
+      break;
+    case 4:
+      if (a.tiptosolve == 1) {
+        ask_choice(io, a.decoly_at_tipy, {kDetachment}, kYesNo, "Invalid Command");
+        a.nparams = a.decoly_at_tipy == 1 ? 8 : 9;
+        int_record(io.file, a.decoly_at_tipy);
+      } else {
+        a.decoly_at_tipy = 0;
+        a.nparams = 9;
+      }
+      break;
+    case 5:
+      ask_choice(io, a.bend_at_tipy, {kDetachment, "Choosing 0 may not work properly."}, kYesNo,
+                 "Invalid Command");
+      a.nparams = a.bend_at_tipy == 1 ? 5 : 6;
+      int_record(io.file, a.bend_at_tipy);
+      break;
+    case 6:
+      if (a.tiptosolve == 1) closing_detachment(a, io);
+      break;
+    case 7:
+      listric_approximate(a, io);
+      break;
+    default:
+      spline(a, io);
+      break;
+  }
 }
 
 }  // namespace sections

@@ -1,1 +1,78 @@
+#include "textio/questions.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "textio/stop.h"
+
+namespace textio {
+namespace {
+
+struct Console {
+  explicit Console(std::string_view input) : io(input, 5, Sink{-1, &out}) {}
+  std::string out;
+  Dialogue io;
+};
+
+TEST(Say, LayoutOfTextsAndIntegers) {
+  Console c("");
+  say(c.io, "Enter number of first bed in group ", 2);
+  say(c.io, "a", "b", 3, 4, "c");
+  say(c.io);
+  c.io.out.flush();
+  const std::string ten(10, ' ');
+  EXPECT_EQ(c.out, " Enter number of first bed in group  " + ten + "2\r\n" +  //
+                       " ab " + ten + "3 " + ten + "4 c\r\n" +                    //
+                       "\r\n");
+}
+
+TEST(AskChoice, RefusalShowsAllLinesOrNone) {
+  {
+    Console c("0\n3\n2\n");
+    std::int32_t v = 0;
+    ask_choice(c.io, v, {"Tip position is:", "(1) Initial", "(2) Final"}, Allowed{1, 2}, "Invalid Command");
+    c.io.out.flush();
+    EXPECT_EQ(v, 2);
+    const std::string menu = " Tip position is:\r\n (1) Initial\r\n (2) Final\r\n";
+    EXPECT_EQ(c.out, menu + " Invalid Command\r\n" + menu + " Invalid Command\r\n" + menu);
+  }
+  {
+    Console c("7\n1\n");
+    std::int32_t v = 0;
+    ask_choice(c.io, v, {"Q?"}, kYesNo, "Invalid Command", Again::none);
+    c.io.out.flush();
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(c.out, " Q?\r\n Invalid Command\r\n");
+  }
+  {
+    // an empty answer keeps the field, which may be allowed already
+    Console c(",\n");
+    std::int32_t v = 1;
+    ask_choice(c.io, v, {"Q?"}, kYesNo, "Invalid Command");
+    EXPECT_EQ(v, 1);
+  }
+  {
+    Console c("1\n5\n");
+    std::int32_t v = 0;
+    ask_choice(c.io, v, {"Knots?"}, at_least(2), "Error", Again::none);
+    EXPECT_EQ(v, 5);
+  }
+}
+
+TEST(AskChoice, UnreadableAnswerStopsWithoutErrorLine) {
+  Console c("abc\n");
+  std::int32_t v = 0;
+  try {
+    ask_choice(c.io, v, {"Q? (0/1)"}, kYesNo, "Invalid Command");
+    FAIL() << "no stop";
+  } catch (const Stop& s) {
+    EXPECT_EQ(s.message, "Bad integer for item 1 in list input");
+    EXPECT_EQ(s.status, 2);
+  }
+  c.io.out.flush();
+  EXPECT_EQ(c.out, " Q? (0/1)\r\n");
+}
+
+}  // namespace
+}  // namespace textio

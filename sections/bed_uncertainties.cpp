@@ -1,13 +1,94 @@
 #include "sections/sections.h"
-
 #include "textio/questions.h"
 #include "textio/records.h"
 
 namespace sections {
 
+using textio::Again;
+using textio::Allowed;
+using textio::kYesNo;
+using textio::read;
+using textio::say;
+
 void bed_uncertainties(Answers& a, Dialogue& io) {
-  (void)a;
-  (void)io;
+  textio::ask_choice(io, a.diff_sigma_bed,
+                     {"Are uncertainties different for different beds?",
+                      "    (0) All bed uncertainties are the same.",
+                      "    (1) All beds have independent uncertainties.",
+                      "    (2) Group of beds have different uncertainties."},
+                     Allowed{0, 2}, "Invalid Command", Again::none);
+
+  app::i32 count = 1;
+  if (a.diff_sigma_bed == 1) {
+    say(io, "Enter number of beds: ");
+    read(io, a.nbeds);
+    textio::key_record(io.file, "diff_sigma_bed");
+    count = a.nbeds;
+  } else if (a.diff_sigma_bed == 2) {
+    say(io, "Enter number of groups: ");
+    /// The keyword goes out before the count is read, so a stop at the count
+    /// still leaves it in the file.
+    textio::key_record(io.file, "diff_sigma_bed_groups");
+    read(io, a.n_sigma_bed_groups);
+    textio::int_record(io.file, a.n_sigma_bed_groups);
+    say(io, "Beds are numbered by their order in the data file.");
+    say(io, "Note: All beds in a group must be together in the data file.");
+    for (app::i32 g = 1; g <= a.n_sigma_bed_groups; ++g) {
+      say(io, "Enter number of first bed in group ", g);
+      read(io, a.sigma_bed_group_start);
+      textio::int_record(io.file, a.sigma_bed_group_start);
+    }
+    count = a.n_sigma_bed_groups;
+  }
+  /// All three exist whichever are filled; the correlated values reuse them.
+  a.sigma_bed = app::Array<double>(count);
+  a.sigma_bed_x = app::Array<double>(count);
+  a.sigma_bed_y = app::Array<double>(count);
+
+  textio::ask_choice(io, a.sigma_xy_diff,
+                     {"Are x and y uncertainties different for bed data? (0/1)"}, kYesNo,
+                     "Invalid Command", Again::none);
+  if (a.sigma_xy_diff == 1) textio::key_record(io.file, "sigma_xy_diff");
+  if (a.fit_sigma == 1) return;
+
+  if (a.resulttype == 5)
+    say(io,
+        "Enter uncorrelated uncertainty at first prompts. Prompts for correlated uncertainty "
+        "will come later.");
+
+  if (a.sigma_xy_diff == 0) {
+    if (a.diff_sigma_bed == 1)
+      say(io, "Enter Uncertainty in Bed Data for all ", a.nbeds, " beds: ");
+    else if (a.diff_sigma_bed == 2)
+      say(io, "Enter Uncertainty in Bed Data for all ", a.n_sigma_bed_groups, " bed groups: ");
+    else
+      say(io, "Enter Uncertainty in Bed Data: ");
+    read(io, a.sigma_bed);
+    textio::real_list_record(io.file, a.sigma_bed.span());
+    return;
+  }
+
+  if (a.diff_sigma_bed == 1) {
+    say(io, "Enter Uncertainty in Bed Data (x position) for all ", a.nbeds, " beds: ");
+    read(io, a.sigma_bed_x);
+    say(io, "Enter Uncertainty in Bed Data (y position) for all ", a.nbeds, " beds: ");
+    read(io, a.sigma_bed_y);
+  } else if (a.diff_sigma_bed == 2) {
+    say(io, "Enter Uncertainty in Bed Data (x position) for all ", a.n_sigma_bed_groups,
+        " bed groups: ");
+    read(io, a.sigma_bed_x);
+    say(io, "Enter Uncertainty in Bed Data (y position) for all ", a.n_sigma_bed_groups,
+        " bed groups: ");
+    read(io, a.sigma_bed_y);
+  } else {
+    say(io, "Enter Uncertainty in Bed Data (x position): ");
+    read(io, a.sigma_bed_x);
+    say(io, "Enter Uncertainty in Bed Data (y position): ");
+    read(io, a.sigma_bed_y);
+  }
+  textio::int_record(io.file, a.sigma_xy_diff);
+  textio::real_list_record(io.file, a.sigma_bed_x.span());
+  textio::real_list_record(io.file, a.sigma_bed_y.span());
 }
 
 }  // namespace sections

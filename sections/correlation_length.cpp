@@ -1,13 +1,76 @@
 #include "sections/sections.h"
-
 #include "textio/questions.h"
 #include "textio/records.h"
 
 namespace sections {
 
+using textio::Again;
+using textio::Allowed;
+using textio::kYesNo;
+using textio::read;
+using textio::say;
+
 void correlation_length(Answers& a, Dialogue& io) {
-  (void)a;
-  (void)io;
+  textio::ask_choice(io, a.state_for_lc,
+                     {"Note: Only point data (beds) will be affected by correlation length.",
+                      "    Dips and other data will still be considered uncorrelated.",
+                      "Do you want to calculate correlation matrix based on (1) deformed state or "
+                      "(2) restored state bed length?"},
+                     Allowed{1, 2}, "Invalid Command", Again::none);
+  textio::key_record(io.file, a.state_for_lc == 1 ? "Lc_deformed_state" : "Lc_restored_state");
+
+  textio::ask_choice(io, a.fit_lc,
+                     {"Do you want to fit for the correlation length as a model parameter? (0/1)"},
+                     kYesNo, "Invalid Command", Again::none);
+  if (a.fit_lc == 1) {
+    textio::key_record(io.file, "fit_Lc");
+  } else {
+    say(io, "Enter correlation length for bed data: ");
+    read(io, a.lc);
+    textio::real_record(io.file, {a.lc});
+  }
+
+  if (a.resulttype != 5 || a.fit_sigma == 1) return;
+
+  /// The correlated values overwrite the uncorrelated ones, which are
+  /// already in the file. Two of the prompts lack the blank after
+  /// "(Correlated)"; the inversion program's users know them that way.
+  if (a.sigma_xy_diff == 0) {
+    if (a.diff_sigma_bed == 1)
+      say(io, "Enter Second (Correlated)Uncertainty in Bed Data for all ", a.nbeds, " beds: ");
+    else if (a.diff_sigma_bed == 2)
+      say(io, "Enter Second (Correlated) Uncertainty in Bed Data for all ", a.n_sigma_bed_groups,
+          " bed groups: ");
+    else
+      say(io, "Enter Second (Correlated)Uncertainty in Bed Data: ");
+    read(io, a.sigma_bed);
+    textio::real_list_record(io.file, a.sigma_bed.span());
+    return;
+  }
+
+  if (a.diff_sigma_bed == 1) {
+    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (x position) for all ", a.nbeds,
+        " beds: ");
+    read(io, a.sigma_bed_x);
+    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (y position) for all ", a.nbeds,
+        " beds: ");
+    read(io, a.sigma_bed_y);
+  } else if (a.diff_sigma_bed == 2) {
+    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (x position) for all ",
+        a.n_sigma_bed_groups, " bed groups: ");
+    read(io, a.sigma_bed_x);
+    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (y position) for all ",
+        a.n_sigma_bed_groups, " bed groups: ");
+    read(io, a.sigma_bed_y);
+  } else {
+    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (x position): ");
+    read(io, a.sigma_bed_x);
+    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (y position): ");
+    read(io, a.sigma_bed_y);
+  }
+  /// No sigma_xy_diff record here: the first pair already carried it.
+  textio::real_list_record(io.file, a.sigma_bed_x.span());
+  textio::real_list_record(io.file, a.sigma_bed_y.span());
 }
 
 }  // namespace sections

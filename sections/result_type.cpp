@@ -1,13 +1,72 @@
-#include "sections/sections.h"
+#include <string_view>
+#include <vector>
 
+#include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
 namespace sections {
 
+using textio::Again;
+using textio::kYesNo;
+using textio::read;
+using textio::say;
+
 void result_type(Answers& a, Dialogue& io) {
-  (void)a;
-  (void)io;
+  std::vector<std::string_view> menu = {
+      "Results To Calculate: ",
+      "(1) RMS Error",
+      "(2) Probability (unnormalized) for uncorrelated data",
+      "(3) Chi-square statistic (Quorvan, 2005)",
+  };
+  /// The correlated measures only make sense along beds.
+  if (a.dattypes[app::dattype_beds] == 1) {
+    menu.push_back("(4) Probability (unnormalized) for data correlated along a bed");
+    menu.push_back(
+        "(5) Uncorrelated and correlated probability along a bed (combination of 1 and 4)");
+  }
+  app::i32 ntypes = 0;
+  for (int t = 1; t <= 5; ++t) ntypes += a.dattypes[static_cast<std::size_t>(t)];
+
+  for (;;) {
+    for (const std::string_view line : menu) say(io, line);
+    read(io, a.resulttype);
+    const app::i32 r = a.resulttype;
+    if (r == 1 || r == 3) {
+      /// The method test comes first, so it wins over the data-type tests.
+      if (a.method > 3) {
+        say(io, "Error: For a Metropolis Algorithm you must choose probability");
+      } else if (r == 1 && ntypes > 1) {
+        say(io, "Error: If fitting more than one data type, you must choose probability.");
+      } else if (r == 3 && a.dattypes[app::dattype_faultpts] != 0) {
+        say(io, "Chi squared is not supported for fault points.");
+      } else {
+        textio::int_record(io.file, r);
+        return;  // no uncertainties for the non-probability measures
+      }
+    } else if (r == 2 || r == 4) {
+      textio::int_record(io.file, r);
+      break;
+    } else if (r == 5) {
+      say(io, "Warning: Second (correlated) error will not be propagated.");
+      say(io,
+          "It is recommended not to use error propagation with this option, as it will only "
+          "appply to the uncorrelated error.");
+      textio::int_record(io.file, r);
+      break;
+    } else {
+      say(io, "Invalid Command");
+    }
+  }
+
+  textio::ask_choice(io, a.fit_sigma,
+                     {"Should data uncertainties be fit for as a model parameter? (0/1)"}, kYesNo,
+                     "Invalid Command", Again::all);
+  if (a.fit_sigma == 1) textio::key_record(io.file, "fit_sigma");
+
+  textio::ask_choice(io, a.propagate, {"Do you want to propagate errors? (0/1): "}, kYesNo,
+                     "Invalid Command", Again::all);
+  textio::int_record(io.file, a.propagate);
 }
 
 }  // namespace sections

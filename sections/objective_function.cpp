@@ -1,13 +1,159 @@
 #include "sections/sections.h"
 
+#include <string_view>
+#include <vector>
+
 #include "textio/questions.h"
 #include "textio/records.h"
 
 namespace sections {
 
+using app::dattype_beds;
+using app::dattype_dips;
+using textio::say;
+
+namespace {
+
+constexpr std::string_view kDipDataNote =
+    "Restored dip for dip data will be fit as a single additional parameter";
+
+void ask_regional_dip(Answers& a, Dialogue& io) {
+  say(io, "Enter regional dip in degrees. (Negative is down to the left, positive right)");
+  textio::read(io, a.regdip);
+}
+
+void fit_best_line(Answers& a, Dialogue& io) {
+  say(io, "Note: This method uses an unweighted least squares fit");
+  if (a.dattypes[dattype_beds] == 1)
+    say(io, "Warning: If there is more than one bed, each bed will be fit separately for dip.");
+  textio::int_record(io.file, a.fittype);
+
+  /// No error line here: anything but 1 means no limits.
+  say(io, "Do you want to put limits on restored bed dips? (0=no, 1=yes)");
+  textio::read(io, a.limit_bed_dips);
+  if (a.limit_bed_dips != 1) return;
+  textio::key_record(io.file, "limit_bed_dips");
+
+  say(io, "Enter number of beds: ");
+  textio::read(io, a.nbeds);
+  a.min_bed_dips = textio::Array<double>(a.nbeds);
+  a.max_bed_dips = textio::Array<double>(a.nbeds);
+  say(io, "Note: Bed dips are negative down to left and positive down to right.");
+  say(io, "Enter minimum dips for all ", a.nbeds, " beds:");
+  textio::read(io, a.min_bed_dips);
+  textio::real_list_record(io.file, a.min_bed_dips.span());
+  say(io, "Enter maximum dips for all ", a.nbeds, " beds:");
+  textio::read(io, a.max_bed_dips);
+  textio::real_list_record(io.file, a.max_bed_dips.span());
+}
+
+void fit_known_line(Answers& a, Dialogue& io) {
+  int in_use = 0;
+  for (int t = 1; t <= 5; ++t) in_use += a.dattypes[static_cast<std::size_t>(t)];
+  if (in_use > 1) {
+    say(io, "Note: Only beds will be fit to specified lines.");
+    say(io, "Dips, terraces, and points on the fault will not be affected.");
+  }
+  ask_regional_dip(a, io);
+  say(io, "Enter number of beds: ");
+  textio::read(io, a.nbeds);
+  a.intercepts = textio::Array<double>(a.nbeds);
+  say(io, "Enter y intercepts of all ", a.nbeds, " beds in order");
+  textio::read(io, a.intercepts);
+  textio::int_record(io.file, a.fittype);
+  textio::real_record(io.file, {a.regdip});
+  textio::real_list_record(io.file, a.intercepts.span());
+}
+
+void fit_restored_parameters(Answers& a, Dialogue& io) {
+  textio::int_record(io.file, a.fittype);
+  textio::ask_choice(io, a.fit_dips, {"Fit for dips? (0/1)"}, textio::kYesNo, "Invalid Command");
+  textio::int_record(io.file, a.fit_dips);
+  if (a.fit_dips == 0) {
+    ask_regional_dip(a, io);
+    textio::real_record(io.file, {a.regdip});
+  } else if (a.dattypes[dattype_beds] == 1) {
+    /// The bed menu answer takes the place of the 1 just recorded.
+    textio::ask_choice(io, a.fit_dips,
+                       {"For bed / contact data:",
+                        "(1) Use same restored dip for all beds (and dip data).",
+                        "(2) Fit dip separately for each bed.", "(3) Fit dips for groups of beds."},
+                       {1, 3}, "Invalid Command");
+    textio::int_record(io.file, a.fit_dips);
+    if (a.fit_dips == 2 && a.dattypes[dattype_dips] == 1) say(io, kDipDataNote);
+    if (a.fit_dips == 3) {
+      say(io, "Enter number of groups: ");
+      textio::read(io, a.n_bed_groups);
+      textio::int_record(io.file, a.n_bed_groups);
+      say(io, "Beds are numbered by their order in the data file.");
+      say(io, "Note: All beds in a group must be together in the data file.");
+      for (app::i32 i = 1; i <= a.n_bed_groups; ++i) {
+        say(io, "Enter number of first bed in group ", i);
+        textio::read(io, a.bed_group_start);
+        textio::int_record(io.file, a.bed_group_start);
+      }
+      if (a.dattypes[dattype_dips] == 1) say(io, kDipDataNote);
+    }
+  }
+  textio::ask_choice(io, a.fit_beds, {"Fit for y intercepts of beds (0/1)?"}, textio::kYesNo,
+                     "Invalid Command.");
+  textio::int_record(io.file, a.fit_beds);
+  textio::name_record(io.file, a.file_name);
+}
+
+void fit_segmented_beds(Answers& a, Dialogue& io) {
+  textio::int_record(io.file, a.fittype);
+  say(io, "Note: Did data will all be fit to the same restored dip");
+  say(io, kDipDataNote);
+  say(io, "Enter number of segments per bed: ");
+  textio::read(io, a.n_bed_segs);
+  textio::int_record(io.file, a.n_bed_segs);
+  textio::name_record(io.file, a.file_name);
+}
+
+}  // namespace
+
 void objective_function(Answers& a, Dialogue& io) {
-  (void)a;
-  (void)io;
+  /// Every fit type is taken whichever lines were shown.
+  std::vector<std::string_view> menu = {"Objective Function: ", "(1) Fit to flat line.",
+                                        "(2) Fit to known dip.",
+                                        "(3) Fit to best fit line / mean dip."};
+  if (a.dattypes[dattype_beds] == 1) {
+    menu.insert(menu.end(),
+                {"(4) Fit to known line",
+                 "(5) Fit for restored dips and/or bed elevations as model parameters",
+                 "(6) Multi-segment restored beds"});
+  } else if (a.dattypes[dattype_dips] == 1) {
+    menu.push_back("(5) Fit for restored dips and/or bed elevations as model parameters");
+  }
+  textio::ask_choice(io, a.fittype, menu, {1, 6}, "Invalid Command");
+
+  switch (a.fittype) {
+    case 1:
+      say(io, "Note: This method fits to an average (unweighted) of the restored bed points");
+      textio::int_record(io.file, a.fittype);
+      break;
+    case 2:
+      say(io,
+          "Note: This method fits to an average (unweighted) of the restored bed intercepts "
+          "corresponding to the given slope");
+      ask_regional_dip(a, io);
+      textio::int_record(io.file, a.fittype);
+      textio::real_record(io.file, {a.regdip});
+      break;
+    case 3:
+      fit_best_line(a, io);
+      break;
+    case 4:
+      fit_known_line(a, io);
+      break;
+    case 5:
+      fit_restored_parameters(a, io);
+      break;
+    default:
+      fit_segmented_beds(a, io);
+      break;
+  }
 }
 
 }  // namespace sections

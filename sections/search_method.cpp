@@ -1,13 +1,88 @@
 #include "sections/sections.h"
 
+#include "textio/exists.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
 namespace sections {
 
+using textio::Again;
+using textio::say;
+
 void search_method(Answers& a, Dialogue& io) {
-  (void)a;
-  (void)io;
+  textio::ask_existing_file(io, a.file_name, "Input Parameter File Name (with extension)");
+
+  textio::ask_choice(io, a.method,
+                     {"Choose Method: ", "(1) Grid Search", "(2) Grid Monte Carlo",
+                      "(3) Monte Carlo from a normal distribution",
+                      "(4) Metropolis-Hastings Algorithm", "(5) Adaptive Metropolis",
+                      "(6) Robust Adaptive Metropolis", "(7) Adaptive Parallel Tempering"},
+                     {1, 7}, "Invalid Command");
+  textio::int_record(io.file, a.method);
+  if (a.method == 1) return;
+
+  say(io, "Enter number of models to run: ");
+  textio::read(io, a.nmodels);
+  if (a.method == 3) {
+    /// The reader expects the model count right before the proposal file
+    /// name, so it waits until that file is accepted.
+    for (;;) {
+      say(io, "Enter filename to read proposal distribution from: ");
+      textio::read(io, a.file_name);
+      if (textio::exists(a.file_name)) break;
+      say(io, "Invalid File Name");
+    }
+    textio::long_record(io.file, a.nmodels);
+    textio::name_record(io.file, a.file_name);
+    return;
+  }
+  textio::long_record(io.file, a.nmodels);
+  if (a.method == 2) return;
+
+  if (a.method == 7) {
+    textio::ask_choice(io, a.save_at_interval, {"Do you want to save only every n models? (0/1)"},
+                       textio::kYesNo, "Error: Invalid Response");
+    if (a.save_at_interval == 1) {
+      textio::key_record(io.file, "save_at_interval");
+      say(io, "Enter interval at which to save model results:");
+      textio::read(io, a.nsave);
+      textio::int_record(io.file, a.nsave);
+    }
+  }
+
+  textio::ask_choice(io, a.init_mod_rand, {"Should initial model be (1) random or (2) specified?"},
+                     {1, 2}, "Invalid Command");
+  if (a.init_mod_rand == 1) {
+    textio::int_record(io.file, a.init_mod_rand);
+  } else {
+    app::i32 count = a.nparams;
+    if (a.method == 7) {
+      /// Only a hint: a total below nparams is taken as typed.
+      say(io, "Enter number of model parameters: (currently expecting at least ", a.nparams, ")");
+      textio::read(io, a.nparams_total);
+      textio::key_record(io.file, "nparams_total");
+      textio::int_record(io.file, a.nparams_total);
+      count = a.nparams_total;
+    }
+    say(io, "Enter initial values for all ", count, "  parameters: ");
+    a.init_model = textio::Array<double>(count);
+    textio::read(io, a.init_model);
+    textio::int_record(io.file, a.init_mod_rand);
+    textio::real_list_record(io.file, a.init_model.span());
+  }
+
+  if (a.method == 5) {
+    say(io, "Enter model number after which to begin using adapted covariance matrix");
+    textio::read(io, a.begin_adapt);
+    textio::int_record(io.file, a.begin_adapt);
+  }
+
+  if (a.method == 7) {
+    textio::ask_choice(io, a.nlevels, {"Enter number of temperature levels to use: "},
+                       textio::at_least(2), "Error: Must have 2 or more levels for APT algorithm.",
+                       Again::all);
+    textio::int_record(io.file, a.nlevels);
+  }
 }
 
 }  // namespace sections

@@ -1,2 +1,82 @@
-#!/bin/sh
-exit 0
+#!/usr/bin/env bash
+# Whole-process checks that an in-process run cannot make: real standard
+# input and output, file modes, files that cannot be written, other users.
+# Usage: process_test.sh path/to/trishear-options
+set -u
+bin=$(readlink -f "$1")
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cp "$bin" ./wizard
+chmod 755 ./wizard
+passed=0
+failed=0
+
+check() {  # name, condition...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name"
+  fi
+}
+
+# A new file gets mode 0666 less the umask.
+printf 'new.txt\n0\n' | (umask 027 && ./wizard >/dev/null 2>&1)
+check "new file exit status" test $? -eq 2
+check "new file mode" test "$(stat -c %a new.txt)" = 640
+
+# A disk that is full: the first record fails, exit 2, never 0.
+printf "'/dev/full'\n0\n\n" | ./wizard >out.txt 2>err.txt
+status=$?
+check "full disk exit status" test $status -eq 2
+check "full disk message" grep -q "Cannot write to file '/dev/full': No space left on device" err.txt
+
+# A file that can only be opened for reading stops at the first record and
+# keeps its contents. Root may write anything, so this runs as nobody.
+printf 'old contents\r\n' >ro.txt
+chmod 444 ro.txt
+as_other=()
+if [ "$(id -u)" = 0 ]; then
+  if command -v setpriv >/dev/null; then
+    as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  else
+    echo "SKIPPED: read-only file (root without setpriv)"
+  fi
+fi
+if [ "$(id -u)" != 0 ] || [ ${#as_other[@]} -gt 0 ]; then
+  printf 'ro.txt\n2\n1 2\n' | "${as_other[@]}" ./wizard >out.txt 2>err.txt
+  status=$?
+  check "read-only exit status" test $status -eq 2
+  check "read-only message" grep -q "Cannot write to file opened for READ" err.txt
+  check "read-only contents kept" test "$(cat ro.txt)" = "$(printf 'old contents\r')"
+  check "read-only asked the count first" grep -q "Enter number of different data types" out.txt
+fi
+
+# Standard output reaches the pipe before the program waits for an answer:
+# a reader of the prompt sees it while the answer is still being held back.
+rm -f fifo.txt
+mkfifo answers.fifo
+./wizard <answers.fifo >prompt.txt 2>/dev/null &
+pid=$!
+exec 3>answers.fifo
+printf 'fifo.txt\n' >&3
+seen=no
+for _ in $(seq 1 50); do
+  if grep -q "Enter number of different data types" prompt.txt 2>/dev/null; then
+    seen=yes
+    break
+  fi
+  sleep 0.1
+done
+check "prompt shown before the answer is typed" test $seen = yes
+check "options file created before the first record" test -f fifo.txt
+exec 3>&-
+wait $pid
+check "end of input exit status" test $? -eq 2
+
+echo "$passed passed, $failed failed"
+test $failed -eq 0

@@ -1,6 +1,5 @@
 #include "sections/sections.h"
 
-#include "textio/exists.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -24,14 +23,9 @@ void search_method(Answers& a, Dialogue& io) {
   say(io, "Enter number of models to run: ");
   textio::read(io, a.nmodels);
   if (a.method == 3) {
-    /// The reader expects the model count right before the proposal file
-    /// name, so it waits until that file is accepted.
-    for (;;) {
-      say(io, "Enter filename to read proposal distribution from: ");
-      textio::read(io, a.file_name);
-      if (textio::exists(a.file_name)) break;
-      say(io, "Invalid File Name");
-    }
+    /// The inversion program reads the model count right before the
+    /// proposal file name, so the count waits until that file is accepted.
+    textio::ask_existing_name(io, a.file_name, "Enter filename to read proposal distribution from: ");
     textio::long_record(io.file, a.nmodels);
     textio::name_record(io.file, a.file_name);
     return;

@@ -17,13 +17,17 @@ void ask_choice(Dialogue& io, std::int32_t& field, std::span<const std::string_v
   }
 }
 
-void ask_existing_file(Dialogue& io, Name& file_name, std::string_view prompt) {
+void ask_existing_name(Dialogue& io, Name& file_name, std::string_view prompt) {
   for (;;) {
     say(io, prompt);
     read(io, file_name);
-    if (exists(file_name)) break;
+    if (exists(file_name)) return;
     say(io, "Invalid File Name");
   }
+}
+
+void ask_existing_file(Dialogue& io, Name& file_name, std::string_view prompt) {
+  ask_existing_name(io, file_name, prompt);
   name_record(io.file, file_name);
 }
 

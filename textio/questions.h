@@ -50,6 +50,8 @@ inline void ask_choice(Dialogue& io, std::int32_t& field,
 /// Existing-file question: reads into file_name until the name exists,
 /// then writes its name record.
 void ask_existing_file(Dialogue& io, Name& file_name, std::string_view prompt);
+/// The same loop without the record, for a name whose record must wait.
+void ask_existing_name(Dialogue& io, Name& file_name, std::string_view prompt);
 
 /// Name question: one name, no test.
 void ask_name(Dialogue& io, Name& field, std::string_view prompt);

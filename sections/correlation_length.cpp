@@ -33,8 +33,8 @@ void correlation_length(Answers& a, Dialogue& io) {
   if (a.resulttype != 5 || a.fit_sigma == 1) return;
 
   /// The correlated values overwrite the uncorrelated ones, which are
-  /// already in the file. Two of the prompts lack the blank after
-  /// "(Correlated)"; the inversion program's users know them that way.
+  /// already in the file. Two of the prompts have no blank after
+  /// "(Correlated)"; the wording is part of the dialogue, keep it.
   if (a.sigma_xy_diff == 0) {
     if (a.diff_sigma_bed == 1)
       say(io, "Enter Second (Correlated)Uncertainty in Bed Data for all ", a.nbeds, " beds: ");

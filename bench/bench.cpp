@@ -1,0 +1,333 @@
+/// Costs of the answer reader and the record writer, each beside a bare
+/// std::from_chars / std::to_chars loop over the same bytes and values, so
+/// the figures say how much the reading and layout rules add to the
+/// conversions themselves.
+///
+///   bench [benchmark flags]         the benchmarks
+///   bench --bare-convert FILE N     converts the N doubles on the last
+///                                   line of FILE there and back, prints the
+///                                   time in seconds (whole-run baseline)
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/input.h"
+#include "textio/line.h"
+#include "textio/name.h"
+#include "textio/options_file.h"
+#include "textio/reader.h"
+#include "textio/records.h"
+
+namespace {
+
+constexpr std::size_t kValues = 100000;
+/// What a read() of standard input hands over at once.
+constexpr std::size_t kReadChunk = 64 * 1024;
+/// The writer's own chunk, used by the bare to_chars loop too.
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+std::mt19937_64& rng() {
+  static std::mt19937_64 r(20240607);
+  return r;
+}
+
+/// Model-parameter-like doubles: random digits over a spread of magnitudes,
+/// both signs, so both forms of the double field (fixed and exponent) occur.
+const std::vector<double>& sample_doubles() {
+  static const std::vector<double> values = [] {
+    std::vector<double> v(kValues);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-5, 8);
+    for (double& x : v) x = mantissa(rng()) * std::pow(10.0, exponent(rng()));
+    return v;
+  }();
+  return values;
+}
+
+const std::vector<std::int32_t>& sample_ints() {
+  static const std::vector<std::int32_t> values = [] {
+    std::vector<std::int32_t> v(kValues);
+    std::uniform_int_distribution<std::int32_t> d(-2000000, 2000000);
+    for (auto& x : v) x = d(rng());
+    return v;
+  }();
+  return values;
+}
+
+enum class Style { plain, exponent, d_exponent };
+
+/// One answer line: the values separated by one blank, ended by a line feed.
+std::string answer_line(const std::vector<double>& values, Style style) {
+  std::string s;
+  char buf[64];
+  for (const double x : values) {
+    std::to_chars_result r{};
+    if (style == Style::plain) {
+      // 17 significant digits written without an exponent.
+      r = std::to_chars(buf, buf + sizeof buf, std::fabs(x) < 1 ? x * 1e5 : x, std::chars_format::fixed, 9);
+    } else {
+      r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 16);
+    }
+    if (style == Style::d_exponent) std::replace(buf, r.ptr, 'e', 'D');
+    s.append(buf, r.ptr);
+    s.push_back(' ');
+  }
+  s.back() = '\n';
+  return s;
+}
+
+std::string int_line(const std::vector<std::int32_t>& values) {
+  std::string s;
+  char buf[16];
+  for (const auto v : values) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+    s.push_back(' ');
+  }
+  s.back() = '\n';
+  return s;
+}
+
+std::string name_line() {
+  std::string s;
+  std::uniform_int_distribution<int> len(4, 24);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  for (std::size_t i = 0; i < kValues / 10; ++i) {
+    const int n = len(rng());
+    for (int j = 0; j < n; ++j) s.push_back(static_cast<char>(letter(rng())));
+    s += ".txt ";
+  }
+  s.back() = '\n';
+  return s;
+}
+
+void count(benchmark::State& state, std::size_t values, std::size_t bytes) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// -- reading ---------------------------------------------------------------
+
+template <class T>
+void read_answer_into(std::string_view line, std::vector<T>& out) {
+  textio::Input in(line, kReadChunk);
+  const textio::Target t = textio::target(std::span<T>(out));
+  textio::read_answer(in, std::span<const textio::Target>(&t, 1));
+}
+
+/// The least a reader must do: skip the blank, convert, move on.
+template <class T>
+void bare_from_chars(std::string_view line, std::vector<T>& out) {
+  const char* p = line.data();
+  const char* const e = p + line.size();
+  for (T& v : out) {
+    while (*p == ' ' || *p == '\n') ++p;
+    p = std::from_chars(p, e, v).ptr;
+  }
+}
+
+void BM_ReadInts(benchmark::State& state) {
+  const std::string line = int_line(sample_ints());
+  std::vector<std::int32_t> out(kValues);
+  for (auto _ : state) {
+    read_answer_into(line, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  count(state, kValues, line.size());
+}
+
+void BM_BareFromCharsInts(benchmark::State& state) {
+  const std::string line = int_line(sample_ints());
+  std::vector<std::int32_t> out(kValues);
+  for (auto _ : state) {
+    bare_from_chars(line, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  count(state, kValues, line.size());
+}
+
+void BM_ReadDoubles(benchmark::State& state) {
+  const auto style = static_cast<Style>(state.range(0));
+  const std::string line = answer_line(sample_doubles(), style);
+  std::vector<double> out(kValues);
+  for (auto _ : state) {
+    read_answer_into(line, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  count(state, kValues, line.size());
+}
+
+/// Over the same bytes; for D exponents over the same values with E, the
+/// only exponent letter from_chars knows (same length, same digits).
+void BM_BareFromCharsDoubles(benchmark::State& state) {
+  const auto style = static_cast<Style>(state.range(0));
+  const std::string line =
+      answer_line(sample_doubles(), style == Style::d_exponent ? Style::exponent : style);
+  std::vector<double> out(kValues);
+  for (auto _ : state) {
+    bare_from_chars(line, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  count(state, kValues, line.size());
+}
+
+void BM_ReadNames(benchmark::State& state) {
+  const std::string line = name_line();
+  const std::size_t n = kValues / 10;
+  std::vector<textio::Name> names(n);
+  std::vector<textio::Target> targets;
+  for (auto& name : names) targets.push_back(textio::target(name));
+  for (auto _ : state) {
+    textio::Input in(line, kReadChunk);
+    textio::read_answer(in, targets);
+    benchmark::DoNotOptimize(names.data());
+  }
+  count(state, n, line.size());
+}
+
+// -- writing ---------------------------------------------------------------
+
+/// The bytes of a real list record of all sample values.
+std::size_t record_bytes() { return kValues * (textio::kRealWidth + 1) + 2; }
+
+void BM_FormatReal(benchmark::State& state) {
+  const auto& values = sample_doubles();
+  char field[textio::kRealWidth];
+  for (auto _ : state) {
+    for (const double x : values) {
+      textio::format_real(x, field);
+      benchmark::DoNotOptimize(field);
+    }
+  }
+  count(state, kValues, kValues * textio::kRealWidth);
+}
+
+void BM_RealListRecord(benchmark::State& state) {
+  const std::span<const double> values(sample_doubles());
+  textio::OptionsFile file;
+  file.open("/dev/null");
+  for (auto _ : state) textio::real_list_record(file, values);
+  file.close();
+  count(state, kValues, record_bytes());
+}
+
+/// The same 17 significant digits with no layout, into a chunk buffer
+/// that is reused as it fills.
+void BM_BareToChars(benchmark::State& state) {
+  const auto& values = sample_doubles();
+  std::vector<char> buf(kWriteChunk);
+  for (auto _ : state) {
+    char* p = buf.data();
+    char* const e = p + buf.size();
+    for (const double x : values) {
+      if (e - p < 32) {
+        benchmark::DoNotOptimize(buf.data());
+        p = buf.data();
+      }
+      *p++ = ' ';
+      p = std::to_chars(p, e, x, std::chars_format::scientific, 16).ptr;
+    }
+    benchmark::DoNotOptimize(buf.data());
+  }
+  count(state, kValues, record_bytes());
+}
+
+/// Shortest round-trip form, for scale only: it shows fewer digits than the
+/// record must.
+void BM_BareToCharsShortest(benchmark::State& state) {
+  const auto& values = sample_doubles();
+  std::vector<char> buf(kWriteChunk);
+  for (auto _ : state) {
+    char* p = buf.data();
+    char* const e = p + buf.size();
+    for (const double x : values) {
+      if (e - p < 32) {
+        benchmark::DoNotOptimize(buf.data());
+        p = buf.data();
+      }
+      *p++ = ' ';
+      p = std::to_chars(p, e, x).ptr;
+    }
+    benchmark::DoNotOptimize(buf.data());
+  }
+  count(state, kValues, record_bytes());
+}
+
+BENCHMARK(BM_ReadInts);
+BENCHMARK(BM_BareFromCharsInts);
+BENCHMARK(BM_ReadDoubles)->ArgName("style")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_BareFromCharsDoubles)->ArgName("style")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ReadNames);
+BENCHMARK(BM_FormatReal);
+BENCHMARK(BM_RealListRecord);
+BENCHMARK(BM_BareToChars);
+BENCHMARK(BM_BareToCharsShortest);
+
+// -- whole-run baseline ----------------------------------------------------
+
+/// Reads FILE whole, converts the n doubles of its last line with
+/// from_chars and back with to_chars (17 significant digits, written to
+/// /dev/null in chunks), and prints the seconds the conversions took.
+int bare_convert(const char* path, std::size_t n) {
+  std::string text;
+  {
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0) {
+      std::perror(path);
+      return 1;
+    }
+    char buf[1 << 16];
+    for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(got));
+    ::close(fd);
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t start = text.rfind('\n') + 1;  // npos + 1 == 0
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<double> values(n);
+  bare_from_chars(std::string_view(text).substr(start), values);
+  const auto t1 = std::chrono::steady_clock::now();
+  const int out = ::open("/dev/null", O_WRONLY);
+  std::vector<char> buf(kWriteChunk);
+  char* p = buf.data();
+  for (const double x : values) {
+    if (buf.data() + buf.size() - p < 32) {
+      if (::write(out, buf.data(), static_cast<std::size_t>(p - buf.data())) < 0) return 1;
+      p = buf.data();
+    }
+    *p++ = ' ';
+    p = std::to_chars(p, buf.data() + buf.size(), x, std::chars_format::scientific, 16).ptr;
+  }
+  if (::write(out, buf.data(), static_cast<std::size_t>(p - buf.data())) < 0) return 1;
+  ::close(out);
+  const auto t2 = std::chrono::steady_clock::now();
+  const auto s = [](auto d) { return std::chrono::duration<double>(d).count(); };
+  std::printf("from_chars %.4f s  to_chars %.4f s  total %.4f s\n", s(t1 - t0), s(t2 - t1), s(t2 - t0));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--bare-convert") == 0)
+    return bare_convert(argv[2], static_cast<std::size_t>(std::strtoull(argv[3], nullptr, 10)));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

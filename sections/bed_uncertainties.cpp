@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
@@ -33,8 +35,9 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
     textio::int_record(io.file, a.n_sigma_bed_groups);
     say(io, "Beds are numbered by their order in the data file.");
     say(io, "Note: All beds in a group must be together in the data file.");
-    for (app::i32 g = 1; g <= a.n_sigma_bed_groups; ++g) {
-      say(io, "Enter number of first bed in group ", g);
+    /// A wide counter: a count of 2147483647 must not overflow it.
+    for (std::int64_t g = 1; g <= a.n_sigma_bed_groups; ++g) {
+      say(io, "Enter number of first bed in group ", static_cast<app::i32>(g));
       read(io, a.sigma_bed_group_start);
       textio::int_record(io.file, a.sigma_bed_group_start);
     }

@@ -10,14 +10,6 @@ namespace sections {
 using namespace textio;
 using app::i32;
 
-namespace {
-
-/// Counts are taken as typed, so their sums may leave the 4-byte range; they
-/// wrap as 4-byte two's-complement sums do, computed without overflow.
-i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uint32_t>(v)); }
-
-}  // namespace
-
 void dimensions_backlimb(Answers& a, Dialogue& io) {
   say(io, "Enter number of fault segments with different ramp angles");
   read(io, a.nangles);

@@ -13,11 +13,6 @@ using app::i32;
 
 namespace {
 
-/// nsegs and nbends may lie anywhere in the 4-byte range; the parameter
-/// count wraps as a 4-byte two's-complement sum does, computed without
-/// overflow.
-i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uint32_t>(v)); }
-
 /// Bend numbers run from 1 (the highest bend) to nbends. With no bend at all
 /// nothing is accepted and the question is asked until the input ends.
 void ask_bend(Dialogue& io, i32& field, std::string_view prompt, i32 nbends) {

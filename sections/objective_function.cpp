@@ -1,5 +1,6 @@
 #include "sections/sections.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -87,8 +88,9 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
       textio::int_record(io.file, a.n_bed_groups);
       say(io, "Beds are numbered by their order in the data file.");
       say(io, "Note: All beds in a group must be together in the data file.");
-      for (app::i32 i = 1; i <= a.n_bed_groups; ++i) {
-        say(io, "Enter number of first bed in group ", i);
+      /// A wide counter: a count of 2147483647 must not overflow it.
+      for (std::int64_t i = 1; i <= a.n_bed_groups; ++i) {
+        say(io, "Enter number of first bed in group ", static_cast<app::i32>(i));
         textio::read(io, a.bed_group_start);
         textio::int_record(io.file, a.bed_group_start);
       }

@@ -3,6 +3,8 @@
 /// answers of earlier sections, asks its own questions and appends its
 /// records to the options file.
 
+#include <cstdint>
+
 #include "app/answers.h"
 #include "textio/dialogue.h"
 
@@ -10,6 +12,12 @@ namespace sections {
 
 using app::Answers;
 using textio::Dialogue;
+
+/// Counts are taken as typed, so sums of them may leave the 4-byte range;
+/// they wrap as 4-byte two's-complement sums do, computed without overflow.
+inline app::i32 wrap32(std::int64_t v) {
+  return static_cast<app::i32>(static_cast<std::uint32_t>(v));
+}
 
 void data_types(Answers& a, Dialogue& io);
 void fault_tip(Answers& a, Dialogue& io);

@@ -1,0 +1,185 @@
+// Fuzzes whole dialogues on arbitrary answer streams, in-process.
+//
+// The first line of the input stands for the options-file name; it is
+// replaced by a fixed name, so a run writes no file but options.txt in the
+// fuzzer's own scratch folder, where the data files that the dialogue
+// fixtures name exist (existing-file questions then accept them). Runs take
+// place in that folder, so give -artifact_prefix as an absolute path: a
+// crash leaves its input where the current folder is at that moment.
+//
+// Each input runs twice, handed over whole and in small pieces; both runs
+// must agree on the console, the options file, the diagnostic and the exit
+// status. Every run must end with a known status, a normal end with the
+// closing records, and every line written must end in carriage return and
+// line feed.
+//
+// Arrays above 512 MiB cannot be had here (the sanitizer's allocator
+// returns null, and the run stops with status 1): the sanitizer marks out
+// every block it maps, so a count of 2147483647 would cost gigabytes and
+// seconds per input. The process tests cover such counts without it.
+//
+// Repeat counts above 100000 (up to the 200000000 the reader allows) are
+// skipped: they legitimately fill that many array elements, which costs
+// time and memory in proportion and would only be reported as a slow input.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/run.h"
+#include "textio/dialogue.h"
+#include "textio/name.h"
+
+namespace {
+
+constexpr const char* kOptions = "options.txt";
+
+void require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "fuzz_dialogue: %s\n", what);
+    std::abort();
+  }
+}
+
+void make_file(const char* name) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  require(fd >= 0, "cannot create a data file");
+  ::close(fd);
+}
+
+std::string slurp(const char* name) {
+  std::string s;
+  const int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return s;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    s.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return s;
+}
+
+/// True when some repeat count lies above 100000 and within the reader's limit.
+bool fills_huge_repeats(std::string_view text) {
+  std::uint64_t value = 0;
+  bool in_digits = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      value = in_digits ? value * 10 + static_cast<std::uint64_t>(c - '0') : static_cast<std::uint64_t>(c - '0');
+      if (value > 1000000000) value = 1000000000;
+      in_digits = true;
+      continue;
+    }
+    if (c == '*' && in_digits && value > 100000 && value <= 200000000) return true;
+    in_digits = false;
+  }
+  return false;
+}
+
+bool lines_end_in_crlf(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) return false;
+  return s.empty() || s.back() == '\n';
+}
+
+struct Outcome {
+  int status = -1;
+  std::string console;
+  std::string diagnostic;
+  bool has_options = false;
+  std::string options;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome run(std::string_view answers, std::size_t chunk) {
+  ::unlink(kOptions);
+  Outcome o;
+  {
+    textio::Dialogue io(answers, chunk, textio::Sink{-1, &o.console});
+    o.status = app::run(io, textio::Sink{-1, &o.diagnostic});
+  }
+  struct stat st{};
+  o.has_options = ::stat(kOptions, &st) == 0;
+  if (o.has_options) o.options = slurp(kOptions);
+  return o;
+}
+
+void check(const Outcome& o) {
+  require(o.status == 0 || o.status == 1 || o.status == 2, "an exit status other than 0, 1, 2");
+  require((o.status == 0) == o.diagnostic.empty(), "a diagnostic without a stop, or a stop without one");
+  if (o.status != 0)
+    require(o.diagnostic.find("\nError termination. Backtrace:\n") != std::string::npos,
+            "a stop without its report");
+  if (o.status == 1)
+    require(o.diagnostic.find("Allocation would exceed memory limit") != std::string::npos,
+            "status 1 without the memory message");
+  require(lines_end_in_crlf(o.console), "a console line without its line end");
+  require(o.has_options || o.status != 0, "a normal end without an options file");
+  require(lines_end_in_crlf(o.options), "a record without its line end");
+  if (o.status == 0) {
+    // ... a name record of 51 characters, then the empty record.
+    const std::string& f = o.options;
+    const std::size_t n = 2 + 1 + textio::kNameLength + 4;
+    require(f.size() >= n && f.compare(f.size() - n, n,
+                                       "\r\n " + f.substr(f.size() - 54, textio::kNameLength) +
+                                           "\r\n\r\n") == 0,
+            "a normal end without the closing records");
+  }
+}
+
+/// The scratch folder, and the folder the fuzzer was started in (corpus
+/// folders may be named relative to it).
+int scratch_fd = -1;
+int start_fd = -1;
+
+}  // namespace
+
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=512";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static char dir[] = "/tmp/fuzz_dialogue.XXXXXX";
+  start_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  require(start_fd >= 0 && ::mkdtemp(dir) != nullptr && ::chdir(dir) == 0,
+          "cannot make the scratch folder");
+  scratch_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const char* f : {"bed.txt", "dip.txt", "terr.txt", "ter.txt", "fault.txt", "rbed.txt",
+                        "params.txt", "prop.txt", "proposal.txt"})
+    make_file(f);
+  for (const char* d : {"restored", "somedir"}) ::mkdir(d, 0755);
+  require(::fchdir(start_fd) == 0, "cannot return to the start folder");
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view typed(reinterpret_cast<const char*>(data), size);
+  if (fills_huge_repeats(typed)) return -1;
+  const std::size_t first_line = typed.find('\n');
+  typed.remove_prefix(first_line == std::string_view::npos ? typed.size() : first_line + 1);
+  const std::string answers = std::string(kOptions) + "\n" + std::string(typed);
+
+  require(::fchdir(scratch_fd) == 0, "cannot enter the scratch folder");
+  const Outcome whole = run(answers, answers.size());
+  check(whole);
+  const Outcome pieces = run(answers, 1 + size % 7);
+  require(whole == pieces, "the run depends on how its input arrives");
+  ::unlink(kOptions);
+  require(::fchdir(start_fd) == 0, "cannot return to the start folder");
+  return 0;
+}

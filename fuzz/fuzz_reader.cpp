@@ -1,0 +1,189 @@
+// Fuzzes the answer reader on arbitrary bytes, for every mix of target kinds
+// and counts, and the number fields that records write.
+//
+// Input layout: byte 0 picks the number of targets (1 to 4); one byte per
+// target picks its kind (low 2 bits) and its count (next 4 bits: 0 to 15);
+// one byte picks the piece size the input is handed over in; the rest is
+// what is typed. Up to three answers are read in turn from that text.
+//
+// Each input runs twice, in pieces of the chosen size and one byte at a
+// time; both runs must fill the same values, stop with the same message at
+// the same item and leave the same bytes unread. The one-byte run also checks
+// that an answer never fetches input beyond what it consumed.
+// Every double read is written as a record field and read back unchanged.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/input.h"
+#include "textio/line.h"
+#include "textio/name.h"
+#include "textio/reader.h"
+#include "textio/stop.h"
+
+namespace {
+
+using textio::Kind;
+
+void require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "fuzz_reader: %s\n", what);
+    std::abort();
+  }
+}
+
+struct Shape {
+  std::vector<std::pair<Kind, std::size_t>> targets;
+  std::size_t chunk = 1;
+};
+
+/// Storage for the targets of one answer, filled with a marker value so
+/// that a value left unchanged shows.
+struct Storage {
+  explicit Storage(const Shape& shape) {
+    for (const auto& [kind, count] : shape.targets) {
+      std::size_t size = 0;
+      switch (kind) {
+        case Kind::int32: size = sizeof(std::int32_t); break;
+        case Kind::int64: size = sizeof(std::int64_t); break;
+        case Kind::real: size = sizeof(double); break;
+        case Kind::name: size = sizeof(textio::Name); break;
+      }
+      // In 8-byte words, so every kind is aligned; one word apart so that
+      // an empty target has an address of its own.
+      offsets.push_back(words.size() + 1);
+      words.resize(words.size() + 1 + (size * count + 7) / 8);
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = 0xA5A5A5A5A5A5A5A5u * (i + 1);
+    for (std::size_t t = 0; t < shape.targets.size(); ++t)
+      list.push_back({shape.targets[t].first, words.data() + offsets[t], shape.targets[t].second});
+  }
+  std::vector<std::uint64_t> words;
+  std::vector<std::size_t> offsets;
+  std::vector<textio::Target> list;
+};
+
+struct Outcome {
+  std::vector<std::vector<std::uint64_t>> values;  ///< target bytes after each answer
+  std::string stop;                                ///< message and item of a stop
+  std::string unread;                              ///< input left after the last answer
+};
+
+std::string drain(textio::Input& in) {
+  std::string s;
+  while (!in.at_eof()) {
+    s.append(in.pos(), in.end());
+    in.set_pos(in.end());
+  }
+  return s;
+}
+
+Outcome read_all(const Shape& shape, std::string_view text, std::size_t chunk) {
+  Outcome o;
+  textio::Input in(text, chunk);
+  Storage s(shape);
+  try {
+    for (int answer = 0; answer < 3; ++answer) {
+      textio::read_answer(in, s.list);
+      if (chunk == 1) require(in.pos() == in.end(), "an answer fetched input it did not consume");
+      o.values.push_back(s.words);
+    }
+  } catch (const textio::Stop& stop) {
+    require(stop.status == 2, "a reader stop with a status other than 2");
+    require(stop.stream == textio::Stream::console_input, "a reader stop not on the console input");
+    require(!stop.message.empty(), "a stop without a message");
+    o.values.push_back(s.words);
+    o.stop = stop.message + "#" + std::to_string(stop.item);
+  }
+  o.unread = drain(in);
+  return o;
+}
+
+/// The record field of a double reads back as the same double.
+void check_real_field(double x) {
+  char field[textio::kRealWidth + 1];
+  textio::format_real(x, field);
+  field[textio::kRealWidth] = '\n';
+  textio::Input in(std::string_view(field, sizeof field), sizeof field);
+  double back = 0;
+  textio::read_values(in, back);
+  if (std::isnan(x)) {
+    require(std::isnan(back), "NaN did not read back as NaN");
+  } else {
+    require(std::memcmp(&x, &back, sizeof x) == 0, "a double field did not read back exactly");
+  }
+}
+
+void check_int_field(std::int64_t v, std::size_t width) {
+  char field[textio::kLongWidth];
+  textio::format_int(v, width, field);
+  const std::string digits = std::to_string(v);
+  require(std::string_view(field, width) == std::string(width - digits.size(), ' ') + digits,
+          "an integer field differs from its digits right-aligned");
+}
+
+void check_fields(const Shape& shape, const std::vector<std::uint64_t>& words) {
+  Storage layout(shape);
+  for (std::size_t t = 0; t < shape.targets.size(); ++t) {
+    const auto* p = reinterpret_cast<const unsigned char*>(words.data() + layout.offsets[t]);
+    for (std::size_t i = 0; i < shape.targets[t].second; ++i) {
+      switch (shape.targets[t].first) {
+        case Kind::int32: {
+          std::int32_t v;
+          std::memcpy(&v, p + i * sizeof v, sizeof v);
+          check_int_field(v, textio::kIntWidth);
+          break;
+        }
+        case Kind::int64: {
+          std::int64_t v;
+          std::memcpy(&v, p + i * sizeof v, sizeof v);
+          check_int_field(v, textio::kLongWidth);
+          break;
+        }
+        case Kind::real: {
+          double v;
+          std::memcpy(&v, p + i * sizeof v, sizeof v);
+          check_real_field(v);
+          break;
+        }
+        case Kind::name:
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return -1;
+  Shape shape;
+  const std::size_t ntargets = 1 + (data[0] & 3u);
+  if (size < 2 + ntargets) return -1;
+  for (std::size_t t = 0; t < ntargets; ++t) {
+    const std::uint8_t b = data[1 + t];
+    const Kind kind = static_cast<Kind>(b & 3u);
+    std::size_t count = (b >> 2) & 15u;
+    if (kind == Kind::name) count &= 3u;
+    shape.targets.emplace_back(kind, count);
+  }
+  const std::uint8_t c = data[1 + ntargets];
+  shape.chunk = c >= 128 ? std::size_t{1} << 20 : 1 + c % 64;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 2 + ntargets,
+                              size - 2 - ntargets);
+
+  const Outcome pieces = read_all(shape, text, shape.chunk);
+  const Outcome bytewise = read_all(shape, text, 1);
+  require(pieces.stop == bytewise.stop, "the stop depends on how the input arrives");
+  require(pieces.values == bytewise.values, "the values depend on how the input arrives");
+  require(pieces.unread == bytewise.unread, "the input consumed depends on how it arrives");
+  for (const auto& v : pieces.values) check_fields(shape, v);
+  return 0;
+}

@@ -199,12 +199,21 @@ class AnswerReader {
   /// Offset from pos() of the first byte at or after from that ends an
   /// unquoted value (or of the input's end), reading more as needed.
   std::size_t value_end(std::size_t from);
+  /// A number in the form from_chars reads whole, ended by a separator
+  /// inside the buffer: converted without first looking for its end.
+  /// False leaves everything as it was, for the general path.
+  bool read_plain_number(Kind kind, void* dest);
+  /// A mantissa [b, m) that from_chars read, followed at m by a D or Q
+  /// exponent: the value read as with E into v. Returns the end of the
+  /// value, or null for anything the general path must judge.
+  const char* read_other_exponent(const char* b, const char* m, double& v);
   /// The byte at pos() + offset, reading more as needed; -1 at the end.
   int peek(std::size_t offset = 0);
   Item read_quoted(void* dest, int item, bool remember);
   void repeat_into(Kind kind, void* dest, int item);
 
   Input& in_;
+  std::ptrdiff_t other_exponent_at_ = 0;  ///< of the last D or Q exponent, after the sign
   bool after_value_ = false;  ///< a comma now separates rather than empties
 
   // A pending repeat count r*v: the values still to hand out.
@@ -231,6 +240,85 @@ std::size_t AnswerReader::value_end(std::size_t from) {
     from = static_cast<std::size_t>(p - in_.pos());
     if (p < e || !in_.more()) return from;
   }
+}
+
+const char* AnswerReader::read_other_exponent(const char* b, const char* m, double& v) {
+  const char* const e = in_.end();
+  const char c = *m;
+  if (c != 'd' && c != 'D' && c != 'q' && c != 'Q') return nullptr;
+  const char* x = m + 1;
+  if (x < e && (*x == '+' || *x == '-')) ++x;
+  const char* const digits = x;
+  while (x < e && is_digit(*x)) ++x;
+  if (x == digits || x == e || !ends_value(*x)) return nullptr;
+  char text[64];
+  const std::size_t n = static_cast<std::size_t>(x - b);
+  if (n > sizeof text) return nullptr;
+  std::memcpy(text, b, n);
+  text[m - b] = 'e';
+  // Read whole, the text is a plain mantissa and this exponent: a second
+  // exponent (1e5d3), a word or a separator before m would stop from_chars.
+  double value;
+  const auto r = std::from_chars(text, text + n, value, std::chars_format::general);
+  if (r.ec != std::errc{} || r.ptr != text + n || !std::isfinite(value)) return nullptr;
+  v = value;
+  return x;
+}
+
+bool AnswerReader::read_plain_number(Kind kind, void* dest) {
+  const char* p = in_.pos();
+  const char* const e = in_.end();
+  // from_chars takes no plus sign; a plus before anything but a digit or a
+  // point is left to the general path.
+  if (*p == '+' && e - p > 1 && (is_digit(p[1]) || (kind == Kind::real && p[1] == '.'))) ++p;
+  std::from_chars_result r{p, std::errc{}};
+  switch (kind) {
+    case Kind::real: {
+      double v;
+      // The values of one answer are mostly laid out alike: where the last
+      // one had its D or Q exponent, look for this one's first, sparing a
+      // conversion of the mantissa alone.
+      const char* const digits = p + (*p == '-' ? 1 : 0);
+      if (other_exponent_at_ > 0 && other_exponent_at_ < e - digits) {
+        const char* end = read_other_exponent(p, digits + other_exponent_at_, v);
+        if (end != nullptr) {
+          *static_cast<double*>(dest) = v;
+          in_.set_pos(end);
+          return true;
+        }
+      }
+      r = std::from_chars(p, e, v, std::chars_format::general);
+      // Infinities and NaNs come here only from the words, which the
+      // general path reads by their own rule.
+      if (r.ec != std::errc{} || r.ptr == e || !std::isfinite(v)) return false;
+      if (!ends_value(*r.ptr)) {
+        const char* const letter = r.ptr;
+        r.ptr = read_other_exponent(p, letter, v);
+        if (r.ptr == nullptr) return false;
+        other_exponent_at_ = letter - digits;
+      }
+      *static_cast<double*>(dest) = v;
+      break;
+    }
+    case Kind::int32: {
+      std::int32_t v;
+      r = std::from_chars(p, e, v);
+      if (r.ec != std::errc{} || r.ptr == e || !ends_value(*r.ptr)) return false;
+      *static_cast<std::int32_t*>(dest) = v;
+      break;
+    }
+    case Kind::int64: {
+      std::int64_t v;
+      r = std::from_chars(p, e, v);
+      if (r.ec != std::errc{} || r.ptr == e || !ends_value(*r.ptr)) return false;
+      *static_cast<std::int64_t*>(dest) = v;
+      break;
+    }
+    case Kind::name:
+      return false;
+  }
+  in_.set_pos(r.ptr);
+  return true;
 }
 
 void AnswerReader::drop_rest_of_line() {
@@ -329,8 +417,11 @@ Item AnswerReader::next(Kind kind, void* dest, int item) {
     break;
   }
   after_value_ = true;
-  if (kind == Kind::name && (*in_.pos() == '\'' || *in_.pos() == '"'))
-    return read_quoted(dest, item, false);
+  if (kind == Kind::name) {
+    if (*in_.pos() == '\'' || *in_.pos() == '"') return read_quoted(dest, item, false);
+  } else if (read_plain_number(kind, dest)) {
+    return Item::value;
+  }
 
   const std::size_t end = value_end(0);
   const char* const b = in_.pos();

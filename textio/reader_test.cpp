@@ -160,6 +160,12 @@ const Case kCases[] = {
     {"-1.5e-400\n", "d", "-0", ""},
     {"123456789012345678901234567890e-20\n", "d", "1234567890.1234567", ""},
     {"0.1\n", "d", "0.1", ""},
+    // D exponents laid out alike, then not: sign, length, letter, place
+    {"1.25D+02 -1.25D+02 1.5D+02 12.5D+01 1.25e+02 1.25D+2 1.25d+02,1D1\n", "dddddddd",
+     "125|-125|150|125|125|125|125|10", ""},
+    {"1.5D2 1e5D3\n", "dd", "!Bad real number in item 2 of list input", nullptr},
+    {"1.5D2 1.5D2x\n", "dd", "!Bad real number in item 2 of list input", nullptr},
+    {"1.5D2 -1D400\n", "dd", "150|-inf", ""},
     {".\n", "d", "!Bad real number in item 1 of list input", nullptr},
     {"1 .\n", "dd", "!Bad real number in item 2 of list input", nullptr},
     {"e5\n", "d", "!Bad real number in item 1 of list input", nullptr},
@@ -257,6 +263,34 @@ TEST(Reader, StopsAtTheLineThatCompletesTheAnswer) {
   read_answer(in, {&t, 1});
   EXPECT_EQ(v, 4);
   EXPECT_EQ(std::string(in.pos(), in.end()), "");  // "5\n" not fetched yet
+}
+
+/// A number lying whole in the buffer is converted at once, one split by a
+/// refill by the general rules (chunks of one byte split every number):
+/// both must give the same values and the same stops.
+TEST(Reader, NumbersReadAlikeWholeOrSplit) {
+  const std::vector<std::string> tokens = {
+      "1.5", "-2.25e3", "+.5", "5.", ".5", "-.5d1", "1.5D2", "-1.25d-3", "+2.5Q+1", "1q1", "1e5D3",
+      "1D", "1D+", "1Dx", "1.5D2x", "1.5D2.5", "nanD1", "infd2", "1d400", "-1d400", "1d-400",
+      "1.5+3", "1.5-3", "+-1", "++1", "3*1.5D1", "2*", "1.5d+0003", "0D0", "-0d0", "7", "-7", "+12",
+      "2147483648", "-9223372036854775809", "1.0", "x", "'q'", "1e5", "1E-5",
+      "1234567890123456789012345678901234567890123456789012345678901234567890D-60"};
+  const std::vector<std::string> separators = {" ", ",", " , ", ";", "\t", "\r\n", "\n", "/", ",,"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const std::size_t n = 1 + rng() % 5;
+    for (std::size_t i = 0; i < n; ++i) {
+      text += tokens[rng() % tokens.size()];
+      text += separators[rng() % separators.size()];
+    }
+    text += "\nrest";
+    for (const char* kinds : {"ddddd", "iiiii", "lllll"}) {
+      const auto whole = read_one(text, kinds, std::size_t{1} << 16);
+      const auto split = read_one(text, kinds, 1);
+      ASSERT_EQ(whole, split) << "input \"" << text << "\" kinds " << kinds;
+    }
+  }
 }
 
 /// Doubles written by to_chars in every form read back exactly.

@@ -7,10 +7,19 @@
 ///   bench --bare-convert FILE N     converts the N doubles on the last
 ///                                   line of FILE there and back, prints the
 ///                                   time in seconds (whole-run baseline)
+///   bench --spawn RUNS INPUT FRESH PROGRAM [ARGS...]
+///                                   runs PROGRAM RUNS times as a whole
+///                                   process, standard input from INPUT,
+///                                   output to /dev/null, the file FRESH
+///                                   removed before each run ("-": none);
+///                                   prints the median and lowest wall time
+///                                   and the highest peak resident memory
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -320,11 +329,54 @@ int bare_convert(const char* path, std::size_t n) {
   return 0;
 }
 
+/// Whole-process runs: fork, exec, wait4 for the child's own peak memory.
+int spawn(int runs, const char* input, const char* fresh, char** argv) {
+  std::vector<double> seconds;
+  long max_rss_kib = 0;
+  for (int i = 0; i < runs; ++i) {
+    if (std::strcmp(fresh, "-") != 0) ::unlink(fresh);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      std::perror("fork");
+      return 1;
+    }
+    if (pid == 0) {
+      const int in = ::open(input, O_RDONLY);
+      const int out = ::open("/dev/null", O_WRONLY);
+      if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) ::_exit(126);
+      ::execv(argv[0], argv);
+      ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) < 0) {
+      std::perror("wait4");
+      return 1;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "%s: run %d ended with status %d\n", argv[0], i + 1, status);
+      return 1;
+    }
+    seconds.push_back(std::chrono::duration<double>(t1 - t0).count());
+    max_rss_kib = std::max(max_rss_kib, usage.ru_maxrss);
+  }
+  std::sort(seconds.begin(), seconds.end());
+  const std::size_t n = seconds.size();
+  const double median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+  std::printf("median %.6f s  min %.6f s  max_rss %ld KiB  runs %zu\n", median, seconds.front(),
+              max_rss_kib, n);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--bare-convert") == 0)
     return bare_convert(argv[2], static_cast<std::size_t>(std::strtoull(argv[3], nullptr, 10)));
+  if (argc >= 6 && std::strcmp(argv[1], "--spawn") == 0)
+    return spawn(std::atoi(argv[2]), argv[3], argv[4], argv + 5);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

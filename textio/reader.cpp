@@ -254,7 +254,9 @@ const char* AnswerReader::read_other_exponent(const char* b, const char* m, doub
   char text[64];
   const std::size_t n = static_cast<std::size_t>(x - b);
   if (n > sizeof text) return nullptr;
-  std::memcpy(text, b, n);
+  // A copy of fixed size compiles to a few moves, no call.
+  if (n <= 32 && e - b >= 32) std::memcpy(text, b, 32);
+  else std::memcpy(text, b, n);
   text[m - b] = 'e';
   // Read whole, the text is a plain mantissa and this exponent: a second
   // exponent (1e5d3), a word or a separator before m would stop from_chars.

@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -296,12 +297,16 @@ int bare_convert(const char* path, std::size_t n) {
   std::string text;
   {
     const int fd = ::open(path, O_RDONLY);
-    if (fd < 0) {
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
       std::perror(path);
       return 1;
     }
-    char buf[1 << 16];
-    for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(got));
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    for (ssize_t got; have < text.size() && (got = ::read(fd, text.data() + have, text.size() - have)) > 0;)
+      have += static_cast<std::size_t>(got);
+    text.resize(have);
     ::close(fd);
   }
   while (!text.empty() && text.back() == '\n') text.pop_back();

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Whole-process benchmarks of the wizard.
+# Every benchmark of the wizard, side by side with its baseline, and the
+# ratios against the targets.
 #
-#   bench/run_whole.sh [BUILD_DIR] [RUNS]
+#   bench/run.sh [BUILD_DIR] [RUNS]
 #
 # BUILD_DIR (default: build) must hold trishear-options and bench, i.e. be
-# configured with -DBUILD_BENCHMARKS=ON. It measures, as whole processes:
-#  1. a run whose initial model is 1,000,000 doubles (search method 7): the
-#     options file is checked against an independently formatted expectation,
-#     then the median wall time and peak resident memory of RUNS runs are
-#     set beside the bare from_chars/to_chars conversions of the same values;
-#  2. a typical run (about 40 answers) beside a C program that prints one line.
-# Needs python3 and a C compiler; uses hyperfine too when it is installed.
+# configured with -DBUILD_BENCHMARKS=ON. It measures:
+#  1. the answer reader and the record writer beside bare std::from_chars and
+#     std::to_chars loops over the same bytes and values (bench binary);
+#  2. as whole processes, a run whose initial model is 1,000,000 doubles
+#     (search method 7): the options file is checked against an independently
+#     formatted expectation, then the median wall time and peak resident
+#     memory of RUNS runs are set beside the bare conversions of the values;
+#  3. as whole processes, a typical run (38 answers) beside a C program that
+#     prints one line.
+# Needs python3 and a C compiler. Whole processes are timed by the bench
+# binary itself (fork, exec, wait4): Debian's hyperfine feeds standard input
+# only through a shell, whose start costs as much as a typical run.
+# The machine should be otherwise idle: the load is printed first.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,11 +33,48 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-touch dip.txt params.txt
+touch dip.txt params.txt bed.txt
 
-echo "== load: $(uptime)"
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+field() { sed -E "s/.*$1 ([0-9.]+).*/\\1/"; }  # the number after a word in a --spawn line
 
-# -- 1. the 1,000,000-value run --------------------------------------------
+echo "== $(uptime)"
+echo "== $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+
+# -- 1. reader and writer beside the bare conversions ----------------------
+
+echo
+echo "== 1. reader and writer (5 repetitions, medians of CPU time)"
+"$bench" --benchmark_min_time=0.3 --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=json --benchmark_out=micro.json --benchmark_out_format=json > /dev/null 2> micro.err
+python3 - <<'EOF'
+import json
+runs = {b["run_name"]: b for b in json.load(open("micro.json"))["benchmarks"] if b["aggregate_name"] == "median"}
+def ns(name):  # CPU time per value (rates are counted on CPU time)
+    return 1e9 / runs[name]["items_per_second"]
+def mbs(name):
+    return runs[name]["bytes_per_second"] / 1e6
+print("%-34s %9s %9s %9s" % ("benchmark", "ns/value", "Mvalues/s", "MB/s"))
+for name in runs:
+    print("%-34s %9.1f %9.2f %9.1f" % (name, ns(name), 1e3 / ns(name), mbs(name)))
+print()
+rows = [
+    ("read integers", "BM_ReadInts", "BM_BareFromCharsInts", None),
+    ("read doubles, plain", "BM_ReadDoubles/style:0", "BM_BareFromCharsDoubles/style:0", 1.5),
+    ("read doubles, E exponents", "BM_ReadDoubles/style:1", "BM_BareFromCharsDoubles/style:1", 1.5),
+    ("read doubles, D exponents (*)", "BM_ReadDoubles/style:2", "BM_BareFromCharsDoubles/style:2", 1.5),
+    ("double field", "BM_FormatReal", "BM_BareToChars", None),
+    ("real list record", "BM_RealListRecord", "BM_BareToChars", 1.3),
+]
+print("%-31s %7s %7s  %s" % ("ratio to the bare loop", "ratio", "target", ""))
+for label, ours, bare, target in rows:
+    r = ns(ours) / ns(bare)
+    verdict = "" if target is None else ("met" if r <= target else "NOT MET")
+    print("%-31s %7.2f %7s  %s" % (label, r, "-" if target is None else "%.1f" % target, verdict))
+print("(*) from_chars reads no D exponent: its loop reads the same values with E, same length.")
+EOF
+
+# -- 2. the 1,000,000-value run --------------------------------------------
 
 # The answers: one data type (dips), final tip, no constraint, straight ramp,
 # parameter file, method 7 with a specified initial model of nvalues values,
@@ -55,7 +99,8 @@ with open("small.txt", "w") as f:
 EOF
 answers "$nvalues" values.txt > answers.txt
 answers 3 small.txt > answers-small.txt
-echo "== answer file: $(wc -c < answers.txt) bytes, $nvalues values on one line"
+echo
+echo "== 2. whole run with $nvalues values on one answer line ($(wc -c < answers.txt) bytes of answers)"
 
 # The small run gives every record but the two that depend on the model size.
 "$wizard" < answers-small.txt > /dev/null && mv options.txt options-small.txt
@@ -86,46 +131,60 @@ values = [float(t) for t in open("values.txt").read().split()]
 assert len(values) == n
 small = open("options-small.txt", "rb").read().split(b"\r\n")
 big = open("options.txt", "rb").read().split(b"\r\n")
-list_line = b"".join(b" " + field(v).encode() for v in values)
 expected = list(small)
 i = expected.index(b"".join(b" " + field(v).encode() for v in (1.5, -2.5, 0.05)))
 t = expected.index(b" nparams_total") + 1
 assert expected[t] == b" %11d" % 3, "nparams_total record"
 expected[t] = b" %11d" % n
-expected[i] = list_line
+expected[i] = b"".join(b" " + field(v).encode() for v in values)
 if big != expected:
-    bad = next(j for j, (a, b) in enumerate(zip(big, expected)) if a != b) if len(big) == len(expected) else -1
-    sys.exit("options file differs from the expectation (line %d)" % (bad + 1))
+    bad = next((j for j, (a, b) in enumerate(zip(big, expected)) if a != b), min(len(big), len(expected)))
+    sys.exit("options file differs from the expectation at line %d" % (bad + 1))
 back = [float(big[i][k * 26 + 1:(k + 1) * 26]) for k in range(n)]
-assert all(a == b or (a != a and b != b) for a, b in zip(back, values)), "values do not read back"
-print("== options file checked: %d records, %d values written back exactly, %d bytes"
+assert back == values, "values do not read back"
+print("options file checked: %d records, the %d values written back exactly (%d bytes)"
       % (len(big) - 1, n, sum(len(l) + 2 for l in big) - 2))
 EOF
 
-echo "== bare conversions of the same values (from_chars + to_chars, in one process, 3 times):"
-for _ in 1 2 3; do "$bench" --bare-convert values.txt "$nvalues"; done
-echo "== bare conversions as a whole process (reads the file, converts both ways):"
-"$bench" --spawn "$runs" /dev/null - "$bench" --bare-convert values.txt "$nvalues"
-echo "== wizard, $nvalues values, $runs runs (options file created afresh each run):"
-"$bench" --spawn "$runs" answers.txt options.txt "$wizard"
+echo "bare conversions of the same values in one process (from_chars, then to_chars to /dev/null):"
+for _ in 1 2 3 4 5; do "$bench" --bare-convert values.txt "$nvalues"; done | tee bare.txt | sed 's/^/  /'
+bare=$(field total < bare.txt | median)
+echo "the same as a whole process (reading the file whole, then converting):"
+"$bench" --spawn "$runs" /dev/null - "$bench" --bare-convert values.txt "$nvalues" | sed 's/^/  /'
+echo "the wizard, $runs runs, the options file created afresh each time:"
+"$bench" --spawn "$runs" answers.txt options.txt "$wizard" | tee whole.txt | sed 's/^/  /'
+whole=$(field median < whole.txt)
+rss=$(field max_rss < whole.txt)
 
-# -- 2. a typical run beside a C program that prints one line ---------------
+# -- 3. a typical run beside a C program that prints one line ---------------
 
 cp "$here/tests/dialogues/full-typical/answers" typical.txt
-touch bed.txt
 cat > hello.c <<'EOF'
 #include <stdio.h>
 int main(void) { puts(" Enter name of a file to save the options to: "); return 0; }
 EOF
 cc -O2 -o hello hello.c
 "$wizard" < typical.txt > /dev/null
-echo "== typical run ($(wc -l < typical.txt) answers) and a C program printing one line, 2000 runs each:"
-for round in 1 2; do
-  printf 'wizard: '; "$bench" --spawn 2000 typical.txt options.txt "$wizard"
-  printf 'C:      '; "$bench" --spawn 2000 /dev/null - "$work/hello"
+echo
+echo "== 3. typical run ($(wc -l < typical.txt) answers) and a C program printing one line, 1000 runs a round"
+: > typical-ratios.txt
+for round in 1 2 3 4 5; do
+  w=$("$bench" --spawn 1000 typical.txt options.txt "$wizard")
+  c=$("$bench" --spawn 1000 /dev/null - "$work/hello")
+  echo "  wizard: $w"
+  echo "  C:      $c"
+  awk -v a="$(field median <<< "$w")" -v b="$(field median <<< "$c")" 'BEGIN { print a / b }' >> typical-ratios.txt
 done
-if command -v hyperfine > /dev/null; then
-  echo "== the same with hyperfine:"
-  hyperfine --warmup 50 --runs 1000 --style basic "$wizard < typical.txt > /dev/null" \
-    "$work/hello > /dev/null" 2>&1 | grep -E 'Time|Range|faster|±'
-fi
+typical=$(median < typical-ratios.txt)
+
+# -- summary -----------------------------------------------------------------
+
+echo
+echo "== targets of the whole runs"
+awk -v w="$whole" -v b="$bare" -v r="$rss" -v t="$typical" -v n="$nvalues" 'BEGIN {
+  limit = 8 * n / 1024 + 16 * 1024
+  printf "%-46s %s\n", "1,000,000-value run / bare conversions", sprintf("%.3f s / %.3f s = %.2f (target 2: %s)", w, b, w / b, w / b <= 2 ? "met" : "NOT MET")
+  printf "%-46s %s\n", "peak resident memory", sprintf("%d KiB (target under %d KiB: %s)", r, limit, r < limit ? "met" : "NOT MET")
+  printf "%-46s %s\n", "typical run / C program printing one line", sprintf("%.2f, median of 5 rounds (target 1.2: %s)", t, t <= 1.2 ? "met" : "NOT MET")
+}'
+echo "== $(uptime)"

@@ -227,6 +227,14 @@ for entry in "${counts[@]}"; do
   fi
 done
 
+# The terrace uncertainties take the terrace count asked earlier: with no
+# terraces, every terrace array's answer is one line.
+printf 'options.txt\n1\n4\nterr.txt\n2\n0\n1\nparams.txt\n2\n500\n1\n0\n-2147483648\nx\nx\n0\n2\n0\n0\n7 8 9\n' >count.in
+run count.in
+check "count -2147483648 (terrace uncertainties): asked" grep -q "Enter Uncertainty in all  -2147483648  Terrace" c/out.txt
+check "count -2147483648 (terrace uncertainties): exit status 2" test $status -eq 2
+check "count -2147483648 (terrace uncertainties): end of file" grep -q "End of file" c/err.txt
+
 # -- an address-space limit -----------------------------------------------------------
 # Half a gigabyte cannot hold a 16 GiB array: exit 1 with the memory message,
 # and the records before it stay.

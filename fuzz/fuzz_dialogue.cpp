@@ -9,7 +9,8 @@
 //
 // Each input runs twice, handed over whole and in small pieces; both runs
 // must agree on the console, the options file, the diagnostic and the exit
-// status. Every run must end with a known status, a normal end with the
+// status. A third run gets the input cut at a line end near its middle and
+// must have written and shown the beginning of what the whole run did. Every run must end with a known status, a normal end with the
 // closing records, and every line written must end in carriage return and
 // line feed.
 //
@@ -179,6 +180,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(whole);
   const Outcome pieces = run(answers, 1 + size % 7);
   require(whole == pieces, "the run depends on how its input arrives");
+
+  // The same answers cut at a line end: what that run wrote and showed is
+  // how the whole run began, and unless the whole run ended before the cut,
+  // it stopped at the end of its input.
+  const std::size_t cut = answers.rfind('\n', answers.size() / 2 + size % 13);
+  if (cut != std::string::npos) {
+    const Outcome part = run(std::string_view(answers).substr(0, cut + 1), answers.size());
+    require(whole.options.compare(0, part.options.size(), part.options) == 0,
+            "a cut run wrote records the whole run did not");
+    require(whole.console.compare(0, part.console.size(), part.console) == 0,
+            "a cut run showed lines the whole run did not");
+    require(part == whole || (part.status == 2 && part.diagnostic.find("End of file") != std::string::npos),
+            "a cut run neither ended as the whole run nor at the end of its input");
+  }
   ::unlink(kOptions);
   require(::fchdir(start_fd) == 0, "cannot return to the start folder");
   return 0;

@@ -311,12 +311,13 @@ int bare_convert(const char* path, std::size_t n) {
   }
   while (!text.empty() && text.back() == '\n') text.pop_back();
   const std::size_t start = text.rfind('\n') + 1;  // npos + 1 == 0
-  const auto t0 = std::chrono::steady_clock::now();
+  // Memory is had and touched before the clock starts: only conversions count.
   std::vector<double> values(n);
+  std::vector<char> buf(kWriteChunk);
+  const int out = ::open("/dev/null", O_WRONLY);
+  const auto t0 = std::chrono::steady_clock::now();
   bare_from_chars(std::string_view(text).substr(start), values);
   const auto t1 = std::chrono::steady_clock::now();
-  const int out = ::open("/dev/null", O_WRONLY);
-  std::vector<char> buf(kWriteChunk);
   char* p = buf.data();
   for (const double x : values) {
     if (buf.data() + buf.size() - p < 32) {

@@ -227,6 +227,25 @@ for entry in "${counts[@]}"; do
   fi
 done
 
+# A huge list answered in part and refused: the elements no value was read
+# into are never touched, so memory stays small (on systems without a shared
+# zero page, reading them costs as much as writing them).
+if [ $sanitized = no ]; then
+  printf 'options.txt\n2147483647\n1 /\n' >partial.in
+  if [ $have_time = yes ]; then
+    run partial.in /usr/bin/time -f %M -o ../rss.txt
+  else
+    run partial.in
+  fi
+  check "count 2147483647, list answered in part: refused or no memory" \
+    grep -q "Invalid Command\|Allocation would exceed memory limit" c/out.txt c/err.txt
+  check "count 2147483647, list answered in part: exit status" test $status -eq 2 -o $status -eq 1
+  if [ $have_time = yes ]; then
+    check "count 2147483647, list answered in part: peak memory under 64 MiB" \
+      test "$(tail -n 1 rss.txt)" -lt 65536
+  fi
+fi
+
 # The terrace uncertainties take the terrace count asked earlier: with no
 # terraces, every terrace array's answer is one line.
 printf 'options.txt\n1\n4\nterr.txt\n2\n0\n1\nparams.txt\n2\n500\n1\n0\n-2147483648\nx\nx\n0\n2\n0\n0\n7 8 9\n' >count.in

@@ -12,6 +12,17 @@ using textio::kYesNo;
 using textio::read;
 using textio::say;
 
+void say_bed_prompt(const Answers& a, Dialogue& io, std::string_view lead,
+                    std::string_view group_lead) {
+  if (a.diff_sigma_bed == 1) {
+    say(io, lead, " for all ", a.nbeds, " beds: ");
+  } else if (a.diff_sigma_bed == 2) {
+    say(io, group_lead, " for all ", a.n_sigma_bed_groups, " bed groups: ");
+  } else {
+    say(io, lead, ": ");
+  }
+}
+
 void bed_uncertainties(Answers& a, Dialogue& io) {
   textio::ask_choice(io, a.diff_sigma_bed,
                      {"Are uncertainties different for different beds?",
@@ -60,35 +71,17 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
         "will come later.");
 
   if (a.sigma_xy_diff == 0) {
-    if (a.diff_sigma_bed == 1)
-      say(io, "Enter Uncertainty in Bed Data for all ", a.nbeds, " beds: ");
-    else if (a.diff_sigma_bed == 2)
-      say(io, "Enter Uncertainty in Bed Data for all ", a.n_sigma_bed_groups, " bed groups: ");
-    else
-      say(io, "Enter Uncertainty in Bed Data: ");
+    say_bed_prompt(a, io, "Enter Uncertainty in Bed Data", "Enter Uncertainty in Bed Data");
     read(io, a.sigma_bed);
     textio::real_list_record(io.file, a.sigma_bed.span());
     return;
   }
-
-  if (a.diff_sigma_bed == 1) {
-    say(io, "Enter Uncertainty in Bed Data (x position) for all ", a.nbeds, " beds: ");
-    read(io, a.sigma_bed_x);
-    say(io, "Enter Uncertainty in Bed Data (y position) for all ", a.nbeds, " beds: ");
-    read(io, a.sigma_bed_y);
-  } else if (a.diff_sigma_bed == 2) {
-    say(io, "Enter Uncertainty in Bed Data (x position) for all ", a.n_sigma_bed_groups,
-        " bed groups: ");
-    read(io, a.sigma_bed_x);
-    say(io, "Enter Uncertainty in Bed Data (y position) for all ", a.n_sigma_bed_groups,
-        " bed groups: ");
-    read(io, a.sigma_bed_y);
-  } else {
-    say(io, "Enter Uncertainty in Bed Data (x position): ");
-    read(io, a.sigma_bed_x);
-    say(io, "Enter Uncertainty in Bed Data (y position): ");
-    read(io, a.sigma_bed_y);
-  }
+  say_bed_prompt(a, io, "Enter Uncertainty in Bed Data (x position)",
+                 "Enter Uncertainty in Bed Data (x position)");
+  read(io, a.sigma_bed_x);
+  say_bed_prompt(a, io, "Enter Uncertainty in Bed Data (y position)",
+                 "Enter Uncertainty in Bed Data (y position)");
+  read(io, a.sigma_bed_y);
   textio::int_record(io.file, a.sigma_xy_diff);
   textio::real_list_record(io.file, a.sigma_bed_x.span());
   textio::real_list_record(io.file, a.sigma_bed_y.span());

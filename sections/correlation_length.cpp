@@ -36,38 +36,18 @@ void correlation_length(Answers& a, Dialogue& io) {
   /// already in the file. Two of the prompts have no blank after
   /// "(Correlated)"; the wording is part of the dialogue, keep it.
   if (a.sigma_xy_diff == 0) {
-    if (a.diff_sigma_bed == 1)
-      say(io, "Enter Second (Correlated)Uncertainty in Bed Data for all ", a.nbeds, " beds: ");
-    else if (a.diff_sigma_bed == 2)
-      say(io, "Enter Second (Correlated) Uncertainty in Bed Data for all ", a.n_sigma_bed_groups,
-          " bed groups: ");
-    else
-      say(io, "Enter Second (Correlated)Uncertainty in Bed Data: ");
+    say_bed_prompt(a, io, "Enter Second (Correlated)Uncertainty in Bed Data",
+                   "Enter Second (Correlated) Uncertainty in Bed Data");
     read(io, a.sigma_bed);
     textio::real_list_record(io.file, a.sigma_bed.span());
     return;
   }
-
-  if (a.diff_sigma_bed == 1) {
-    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (x position) for all ", a.nbeds,
-        " beds: ");
-    read(io, a.sigma_bed_x);
-    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (y position) for all ", a.nbeds,
-        " beds: ");
-    read(io, a.sigma_bed_y);
-  } else if (a.diff_sigma_bed == 2) {
-    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (x position) for all ",
-        a.n_sigma_bed_groups, " bed groups: ");
-    read(io, a.sigma_bed_x);
-    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (y position) for all ",
-        a.n_sigma_bed_groups, " bed groups: ");
-    read(io, a.sigma_bed_y);
-  } else {
-    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (x position): ");
-    read(io, a.sigma_bed_x);
-    say(io, "Enter Second (Correlated) Uncertainty in Bed Data (y position): ");
-    read(io, a.sigma_bed_y);
-  }
+  say_bed_prompt(a, io, "Enter Second (Correlated) Uncertainty in Bed Data (x position)",
+                 "Enter Second (Correlated) Uncertainty in Bed Data (x position)");
+  read(io, a.sigma_bed_x);
+  say_bed_prompt(a, io, "Enter Second (Correlated) Uncertainty in Bed Data (y position)",
+                 "Enter Second (Correlated) Uncertainty in Bed Data (y position)");
+  read(io, a.sigma_bed_y);
   /// No sigma_xy_diff record here: the first pair already carried it.
   textio::real_list_record(io.file, a.sigma_bed_x.span());
   textio::real_list_record(io.file, a.sigma_bed_y.span());

@@ -55,16 +55,19 @@ void data_types(Answers& a, Dialogue& io) {
     say(io, "(4) marine terraces");
     say(io, "(5) points on restored state beds");
     read(io, a.datalist);
-    /// The flags always describe the last list read, refused or not.
+    /// The flags come from the last list read. A refused list is read again
+    /// whole and its flags never count, so the check stops at the first
+    /// number off the menu: a huge list answered in part is not walked
+    /// through elements no value was typed into.
     a.dattypes.fill(0);
     bool all_known = true;
     for (const i32 menu_number : a.datalist.span()) {
       const int code = code_of_menu_number(menu_number);
       if (code == 0) {
         all_known = false;
-      } else {
-        a.dattypes[static_cast<std::size_t>(code)] = 1;
+        break;
       }
+      a.dattypes[static_cast<std::size_t>(code)] = 1;
     }
     if (all_known) break;
     say(io, "Invalid Command");

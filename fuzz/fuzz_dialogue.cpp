@@ -14,10 +14,11 @@
 // closing records, and every line written must end in carriage return and
 // line feed.
 //
-// Arrays above 512 MiB cannot be had here (the sanitizer's allocator
-// returns null, and the run stops with status 1): the sanitizer marks out
-// every block it maps, so a count of 2147483647 would cost gigabytes and
-// seconds per input. The process tests cover such counts without it.
+// Arrays above 1 MiB cannot be had here (the sanitizer's allocator returns
+// null, and the run stops with status 1). A list record holds every element
+// of its array however few were answered, so a count of a few million costs
+// seconds per input for a correct run, and the sanitizer marks out every
+// block it maps. The process tests cover huge counts without it.
 //
 // Repeat counts above 100000 (up to the 200000000 the reader allows) are
 // skipped: they legitimately fill that many array elements, which costs
@@ -147,7 +148,7 @@ int start_fd = -1;
 }  // namespace
 
 extern "C" const char* __asan_default_options() {
-  return "allocator_may_return_null=1:max_allocation_size_mb=512";
+  return "allocator_may_return_null=1:max_allocation_size_mb=1";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -14,15 +14,15 @@
 // closing records, and every line written must end in carriage return and
 // line feed.
 //
-// Arrays above 1 MiB cannot be had here (the sanitizer's allocator returns
-// null, and the run stops with status 1). A list record holds every element
-// of its array however few were answered, so a count of a few million costs
-// seconds per input for a correct run, and the sanitizer marks out every
-// block it maps. The process tests cover huge counts without it.
+// Arrays above 512 MiB cannot be had here (the sanitizer's allocator
+// returns null, and the run stops with status 1): the sanitizer marks out
+// every block it maps, so a count of 2147483647 would cost gigabytes and
+// seconds per input.
 //
-// Repeat counts above 100000 (up to the 200000000 the reader allows) are
-// skipped: they legitimately fill that many array elements, which costs
-// time and memory in proportion and would only be reported as a slow input.
+// Inputs holding a number above 100000 and up to 2^27, or a repeat count
+// above 100000, are skipped: a correct run then fills, or writes a list
+// record of, that many elements, which costs time in proportion and would
+// only be reported as a slow input. The process tests cover such counts.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,18 +72,22 @@ std::string slurp(const char* name) {
   return s;
 }
 
-/// True when some repeat count lies above 100000 and within the reader's limit.
-bool fills_huge_repeats(std::string_view text) {
+/// True when a number lies above 100000 and at most 2^27 (an array that
+/// can be had and is costly to write), or a repeat count above 100000 and
+/// within the reader's limit (as costly to fill).
+bool costly_counts(std::string_view text) {
   std::uint64_t value = 0;
   bool in_digits = false;
-  for (const char c : text) {
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
     if (c >= '0' && c <= '9') {
       value = in_digits ? value * 10 + static_cast<std::uint64_t>(c - '0') : static_cast<std::uint64_t>(c - '0');
       if (value > 1000000000) value = 1000000000;
       in_digits = true;
       continue;
     }
-    if (c == '*' && in_digits && value > 100000 && value <= 200000000) return true;
+    if (in_digits && value > 100000 && (value <= (1u << 27) || (c == '*' && value <= 200000000)))
+      return true;
     in_digits = false;
   }
   return false;
@@ -148,7 +152,7 @@ int start_fd = -1;
 }  // namespace
 
 extern "C" const char* __asan_default_options() {
-  return "allocator_may_return_null=1:max_allocation_size_mb=1";
+  return "allocator_may_return_null=1:max_allocation_size_mb=512";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -171,7 +175,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view typed(reinterpret_cast<const char*>(data), size);
-  if (fills_huge_repeats(typed)) return -1;
+  if (costly_counts(typed)) return -1;
   const std::size_t first_line = typed.find('\n');
   typed.remove_prefix(first_line == std::string_view::npos ? typed.size() : first_line + 1);
   const std::string answers = std::string(kOptions) + "\n" + std::string(typed);

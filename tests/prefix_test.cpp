@@ -168,13 +168,19 @@ Outcome run_prefix(const Fixture& f, std::size_t at) {
 bool waiting_on(long tid, int fd) {
   int unread = 0;
   if (::ioctl(fd, FIONREAD, &unread) != 0 || unread != 0) return false;
-  std::ifstream sys("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  std::ifstream sys(task + "/syscall");
   long number = -1;
   std::string first_arg;
-  if (!(sys >> number >> first_arg)) return false;
-  std::ostringstream want;
-  want << "0x" << std::hex << fd;
-  return number == SYS_read && first_arg == want.str();
+  if (sys >> number >> first_arg) {
+    std::ostringstream want;
+    want << "0x" << std::hex << fd;
+    return number == SYS_read && first_arg == want.str();
+  }
+  // Without the system-call view: where the thread sleeps.
+  std::ifstream wchan(task + "/wchan");
+  std::string where;
+  return (wchan >> where) && (where == "pipe_read" || where == "pipe_wait");
 }
 
 /// The live run: after each line of the answers is fed, the state once the

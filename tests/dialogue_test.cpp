@@ -25,33 +25,15 @@
 #include <vector>
 
 #include "app/run.h"
+#include "tests/fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-std::map<std::string, std::string> read_expect(const fs::path& p) {
-  std::map<std::string, std::string> kv;
-  std::istringstream in(fs::exists(p) ? slurp(p) : "");
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) kv[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return kv;
-}
+using fixture::read_expect;
+using fixture::slurp;
+using fixture::spit;
 
 std::vector<std::string> case_names() {
   std::vector<std::string> names;
@@ -71,36 +53,15 @@ struct Outcome {
 
 Outcome run_case(const fs::path& dir, const std::map<std::string, std::string>& expect,
                  std::size_t chunk) {
-  const fs::path work = fs::temp_directory_path() / ("dialogue-" + std::to_string(::getpid()));
-  fs::remove_all(work);
-  fs::create_directories(work);
-  const fs::path old = fs::current_path();
-  fs::current_path(work);
-
-  const std::string file = expect.count("file") ? expect.at("file") : "options.txt";
-  if (expect.count("exists")) {
-    std::istringstream names(expect.at("exists"));
-    std::string n;
-    while (names >> n) {
-      if (n.back() == '/') {
-        fs::create_directories(n);
-      } else {
-        spit(n, "data\n");
-      }
-    }
-  }
-  if (fs::exists(dir / "options.before")) spit(file, slurp(dir / "options.before"));
-
+  const fixture::Workdir work("dialogue", dir, expect);
   const std::string answers = slurp(dir / "answers");
   Outcome o;
   {
     textio::Dialogue io(answers, chunk, textio::Sink{-1, &o.console});
     o.status = app::run(io, textio::Sink{-1, &o.diagnostic});
   }
-  o.has_options = fs::is_regular_file(file);
-  if (o.has_options) o.options = slurp(file);
-  fs::current_path(old);
-  fs::remove_all(work);
+  o.has_options = work.has_options();
+  if (o.has_options) o.options = work.options();
   return o;
 }
 

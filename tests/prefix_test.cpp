@@ -34,33 +34,15 @@
 #include <vector>
 
 #include "app/run.h"
+#include "tests/fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-std::map<std::string, std::string> read_expect(const fs::path& p) {
-  std::map<std::string, std::string> kv;
-  std::istringstream in(fs::exists(p) ? slurp(p) : "");
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) kv[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return kv;
-}
+using fixture::read_expect;
+using fixture::slurp;
+using fixture::spit;
 
 /// The fixtures of complete runs, whatever fixtures exist.
 std::vector<std::string> complete_runs() {
@@ -82,47 +64,13 @@ struct State {
   std::string console;
 };
 
-/// A fixture's working folder: made fresh, with the files its expect names,
-/// entered for the run and left (and removed) afterwards.
-class Workdir {
- public:
-  Workdir(const fs::path& fixture, const std::map<std::string, std::string>& expect)
-      : root_(fs::temp_directory_path() / ("prefix-" + std::to_string(::getpid()))),
-        old_(fs::current_path()) {
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "run");
-    fs::current_path(root_ / "run");
-    if (expect.count("exists")) {
-      std::istringstream names(expect.at("exists"));
-      std::string n;
-      while (names >> n) {
-        if (n.back() == '/') {
-          fs::create_directories(n);
-        } else {
-          spit(n, "data\n");
-        }
-      }
-    }
-    file_ = expect.count("file") ? expect.at("file") : "options.txt";
-    if (fs::exists(fixture / "options.before")) spit(file_, slurp(fixture / "options.before"));
-  }
-  ~Workdir() {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
-  State options_now() const {
-    State s;
-    s.has_options = fs::is_regular_file(file_);
-    if (s.has_options) s.options = slurp(file_);
-    return s;
-  }
-  fs::path console_path() const { return root_ / "console"; }
-
- private:
-  fs::path root_;
-  fs::path old_;
-  std::string file_;
-};
+/// The options file as a run left it.
+State options_now(const fixture::Workdir& w) {
+  State s;
+  s.has_options = w.has_options();
+  if (s.has_options) s.options = w.options();
+  return s;
+}
 
 struct Fixture {
   fs::path dir;
@@ -151,14 +99,14 @@ struct Outcome {
 
 /// Runs the fixture on the first `at` bytes of its answers.
 Outcome run_prefix(const Fixture& f, std::size_t at) {
-  Workdir w(f.dir, f.expect);
+  const fixture::Workdir w("prefix", f.dir, f.expect);
   Outcome o;
   {
     textio::Dialogue io(std::string_view(f.answers).substr(0, at), 1 << 20,
                         textio::Sink{-1, &o.state.console});
     o.status = app::run(io, textio::Sink{-1, &o.diagnostic});
   }
-  const State files = w.options_now();
+  const State files = options_now(w);
   o.state.has_options = files.has_options;
   o.state.options = files.options;
   return o;
@@ -187,7 +135,7 @@ bool waiting_on(long tid, int fd) {
 /// run waits for more (index k: after k lines; index 0: before any input).
 /// The last entry is the state after the run ended.
 std::vector<State> live_timeline(const Fixture& f, int& final_status) {
-  Workdir w(f.dir, f.expect);
+  const fixture::Workdir w("prefix", f.dir, f.expect);
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   const int console_fd = ::open(w.console_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -215,7 +163,7 @@ std::vector<State> live_timeline(const Fixture& f, int& final_status) {
       }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    State s = w.options_now();
+    State s = options_now(w);
     s.console = slurp(w.console_path());
     return s;
   };

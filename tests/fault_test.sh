@@ -7,26 +7,14 @@
 # Every run has a generous time limit; nothing here measures speed.
 # Usage: fault_test.sh path/to/trishear-options
 set -u
+. "$(dirname "$(readlink -f "$0")")/check.sh"
 bin=$(readlink -f "$1")
 fixtures=$(cd "$(dirname "$0")/dialogues" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 cp "$bin" ./wizard
-passed=0
-failed=0
 limit=600  # seconds a single run may take before it counts as hung
-
-check() {  # name, condition...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
 
 # A sanitized build reserves terabytes of address space and its memory use
 # says nothing about the program's: the limits and huge counts are skipped.
@@ -267,5 +255,4 @@ if [ $sanitized = no ]; then
   check "address-space limit: earlier records kept" test "$(cat c/options.txt)" = "$before"
 fi
 
-echo "$passed passed, $failed failed"
-test $failed -eq 0
+summary

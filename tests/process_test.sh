@@ -3,6 +3,7 @@
 # input and output, file modes, files that cannot be written, other users.
 # Usage: process_test.sh path/to/trishear-options
 set -u
+. "$(dirname "$(readlink -f "$0")")/check.sh"
 bin=$(readlink -f "$1")
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -10,19 +11,6 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 cp "$bin" ./wizard
 chmod 755 ./wizard
-passed=0
-failed=0
-
-check() {  # name, condition...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
 
 # A new file gets mode 0666 less the umask.
 printf 'new.txt\n0\n' | (umask 027 && ./wizard >/dev/null 2>&1)
@@ -78,5 +66,4 @@ exec 3>&-
 wait $pid
 check "end of input exit status" test $? -eq 2
 
-echo "$passed passed, $failed failed"
-test $failed -eq 0
+summary

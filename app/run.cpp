@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/answers.h"
+#include "app/diagnostic.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
@@ -22,40 +23,6 @@ std::string shown(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.size() > 120) return std::string(line.substr(0, 117)) + "...";
   return std::string(line);
-}
-
-/// The diagnostic of a stop: where it happened, the message, and the active
-/// frames from the innermost out (answer, question, section, run).
-std::string diagnostic(const textio::Stop& stop, const Dialogue& io) {
-  const std::string question = shown(io.out.last_line);
-  const std::string section(io.section);
-  std::string d;
-  std::string frame0;
-  if (!stop.os_error.empty()) {
-    d += "Operating system error: " + stop.os_error + "\n" + stop.message + "\n";
-    frame0 = "creating an array for the answer to \"" + question + "\"";
-  } else {
-    if (stop.stream == textio::Stream::console_input) {
-      d += "At ";
-      if (stop.item > 0) d += "item " + std::to_string(stop.item) + " of ";
-      d += "the answer to \"" + question + "\" in section " + section + " (console input)\n";
-      frame0 = "reading the answer";
-      if (stop.item > 0) frame0 += ", item " + std::to_string(stop.item);
-    } else {
-      d += "At section " + section + " (options file '" + io.file.name() + "')\n";
-      const bool opening = stop.message.rfind("Cannot open", 0) == 0;
-      frame0 = (opening ? "opening" : "writing to") + std::string(" the options file '") +
-               io.file.name() + "'";
-    }
-    d += "Runtime error: " + stop.message + "\n";
-  }
-  d += "\nError termination. Backtrace:\n";
-  d += "#0  " + frame0 + "\n";
-  int n = 1;
-  if (!question.empty()) d += "#" + std::to_string(n++) + "  question \"" + question + "\"\n";
-  d += "#" + std::to_string(n++) + "  section " + section + "\n";
-  d += "#" + std::to_string(n) + "  run of the options wizard\n";
-  return d;
 }
 
 void sections_in_order(Answers& a, Dialogue& io) {
@@ -112,12 +79,13 @@ int run(Dialogue& io, textio::Sink diagnostics) {
       textio::empty_record(io.file);
       io.file.close();
     } catch (const std::bad_alloc&) {
-      textio::stop_out_of_memory(ENOMEM);
+      textio::stop_out_of_memory(textio::Cause::no_memory, ENOMEM);
     }
   } catch (const textio::Stop& stop) {
     io.out.flush();
-    textio::write_all(diagnostics, diagnostic(stop, io));
-    return stop.status;
+    const std::string question = shown(io.out.last_line);
+    textio::write_all(diagnostics, diagnostic(stop, Where{question, io.section, io.file.name()}));
+    return stop.status();
   }
   io.out.flush();
   return 0;

@@ -96,8 +96,9 @@ Outcome read_all(const Shape& shape, std::string_view text, std::size_t chunk) {
       o.values.push_back(s.words);
     }
   } catch (const textio::Stop& stop) {
-    require(stop.status == 2, "a reader stop with a status other than 2");
-    require(stop.stream == textio::Stream::console_input, "a reader stop not on the console input");
+    require(stop.status() == 2, "a reader stop with a status other than 2");
+    require(stop.cause == textio::Cause::bad_answer || stop.cause == textio::Cause::end_of_input,
+            "a reader stop that is not about the answer");
     require(!stop.message.empty(), "a stop without a message");
     o.values.push_back(s.words);
     o.stop = stop.message + "#" + std::to_string(stop.item);

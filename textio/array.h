@@ -23,7 +23,7 @@ class Array {
     if (count <= 0) return;
     errno = 0;
     void* p = std::calloc(static_cast<std::size_t>(count), sizeof(T));
-    if (p == nullptr) stop_out_of_memory(errno != 0 ? errno : ENOMEM);
+    if (p == nullptr) stop_out_of_memory(Cause::no_memory_for_array, errno != 0 ? errno : ENOMEM);
     data_.reset(static_cast<T*>(p));
     size_ = static_cast<std::size_t>(count);
   }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 #include "textio/console.h"
+#include "textio/stop.h"
 
 namespace textio {
 
@@ -42,7 +44,8 @@ bool Input::more() {
   const std::size_t keep = static_cast<std::size_t>(end_ - pos_);
   if (!buf_ || keep == cap_) {
     const std::size_t cap = std::max(kInitialBuffer, cap_ * 2);
-    std::unique_ptr<char[]> grown(new char[cap]);
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[cap]);
+    if (!grown) stop_out_of_memory(Cause::no_memory_for_input, ENOMEM);
     if (keep > 0) std::memcpy(grown.get(), pos_, keep);
     buf_ = std::move(grown);
     cap_ = cap;

@@ -68,7 +68,7 @@ TEST(AskChoice, UnreadableAnswerStopsWithoutErrorLine) {
     FAIL() << "no stop";
   } catch (const Stop& s) {
     EXPECT_EQ(s.message, "Bad integer for item 1 in list input");
-    EXPECT_EQ(s.status, 2);
+    EXPECT_EQ(s.status(), 2);
   }
   c.io.out.flush();
   EXPECT_EQ(c.out, " Q? (0/1)\r\n");

@@ -29,7 +29,7 @@ bool ends_value(char c) { return kSeparators.ends[static_cast<unsigned char>(c)]
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] void end_of_file() { stop_on_input("End of file", 0); }
+[[noreturn]] void end_of_file() { stop_end_of_input(); }
 
 std::string item_message(const char* before, int item, const char* after) {
   return before + std::to_string(item) + after;
@@ -160,13 +160,13 @@ void convert(std::string_view s, Kind kind, void* dest, int item) {
     case Kind::int64: {
       const Parsed p = kind == Kind::int32 ? parse_integer(s, *static_cast<std::int32_t*>(dest))
                                            : parse_integer(s, *static_cast<std::int64_t*>(dest));
-      if (p == Parsed::bad) stop_on_input(item_message("Bad integer for item ", item, " in list input"), item);
-      if (p == Parsed::overflow) stop_on_input(item_message("Integer overflow while reading item ", item, ""), item);
+      if (p == Parsed::bad) stop_bad_answer(item_message("Bad integer for item ", item, " in list input"), item);
+      if (p == Parsed::overflow) stop_bad_answer(item_message("Integer overflow while reading item ", item, ""), item);
       return;
     }
     case Kind::real:
       if (!parse_real(s, *static_cast<double*>(dest)))
-        stop_on_input(item_message("Bad real number in item ", item, " of list input"), item);
+        stop_bad_answer(item_message("Bad real number in item ", item, " of list input"), item);
       return;
     case Kind::name:
       *static_cast<Name*>(dest) = Name(s);
@@ -356,7 +356,7 @@ Item AnswerReader::read_quoted(void* dest, int item, bool remember) {
   }
   const int after = peek();
   if (after >= 0 && !ends_value(static_cast<char>(after)))
-    stop_on_input(item_message("Invalid string input in item ", item, ""), item);
+    stop_bad_answer(item_message("Invalid string input in item ", item, ""), item);
   if (dest != nullptr) *static_cast<Name*>(dest) = Name(text);
   if (remember) {
     repeat_quoted_ = true;
@@ -439,9 +439,9 @@ Item AnswerReader::next(Kind kind, void* dest, int item) {
   std::int64_t r = 0;
   for (std::size_t i = 0; i < digits; ++i) {
     r = r * 10 + (b[i] - '0');
-    if (r > kMaxRepeat) stop_on_input(item_message("Repeat count overflow in item ", item, " of list input"), item);
+    if (r > kMaxRepeat) stop_bad_answer(item_message("Repeat count overflow in item ", item, " of list input"), item);
   }
-  if (r == 0) stop_on_input(item_message("Zero repeat count in item ", item, " of list input"), item);
+  if (r == 0) stop_bad_answer(item_message("Zero repeat count in item ", item, " of list input"), item);
   repeat_left_ = r - 1;
   repeat_quoted_ = false;
   cached_ = false;

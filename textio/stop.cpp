@@ -1,21 +1,21 @@
 #include "textio/stop.h"
 
-#include <cstring>
 #include <utility>
 
 namespace textio {
 
-void stop_on_input(std::string message, int item) {
-  throw Stop{2, std::move(message), Stream::console_input, {}, item};
+void stop_bad_answer(std::string message, int item) {
+  throw Stop{Cause::bad_answer, std::move(message), item, 0};
 }
 
-void stop_on_options_file(std::string message) {
-  throw Stop{2, std::move(message), Stream::options_file, {}, 0};
+void stop_end_of_input() { throw Stop{Cause::end_of_input, "End of file", 0, 0}; }
+
+void stop_on_options_file(Cause cause, std::string message) {
+  throw Stop{cause, std::move(message), 0, 0};
 }
 
-void stop_out_of_memory(int error_number) {
-  throw Stop{1, "Allocation would exceed memory limit", Stream::none, std::strerror(error_number),
-             0};
+void stop_out_of_memory(Cause cause, int error_number) {
+  throw Stop{cause, "Allocation would exceed memory limit", 0, error_number};
 }
 
 }  // namespace textio

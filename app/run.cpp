@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "app/answers.h"
+#include "sections/answers.h"
 #include "app/diagnostic.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
@@ -15,6 +15,9 @@ namespace app {
 
 namespace {
 
+using sections::Answers;
+using sections::dattype_beds;
+using sections::i32;
 using textio::Dialogue;
 
 /// A console line as a person saw it: without the leading blank and line end.

@@ -33,7 +33,7 @@ void age_order_terraces(Answers& a, Dialogue& io) {
     }
   }
 
-  if (a.dattypes[app::dattype_terr] != 1) return;
+  if (a.dattypes[dattype_terr] != 1) return;
   /// nterr is not recorded here; the terrace uncertainties ask for that many.
   say(io, "Enter number of terraces");
   textio::read(io, a.nterr);

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "sections/sections.h"
+#include "sections/shared.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -31,7 +32,7 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
                       "    (2) Group of beds have different uncertainties."},
                      Allowed{0, 2}, "Invalid Command", Again::none);
 
-  app::i32 count = 1;
+  i32 count = 1;
   if (a.diff_sigma_bed == 1) {
     say(io, "Enter number of beds: ");
     read(io, a.nbeds);
@@ -48,16 +49,16 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
     say(io, "Note: All beds in a group must be together in the data file.");
     /// A wide counter: a count of 2147483647 must not overflow it.
     for (std::int64_t g = 1; g <= a.n_sigma_bed_groups; ++g) {
-      say(io, "Enter number of first bed in group ", static_cast<app::i32>(g));
+      say(io, "Enter number of first bed in group ", static_cast<i32>(g));
       read(io, a.sigma_bed_group_start);
       textio::int_record(io.file, a.sigma_bed_group_start);
     }
     count = a.n_sigma_bed_groups;
   }
   /// All three exist whichever are filled; the correlated values reuse them.
-  a.sigma_bed = app::Array<double>(count);
-  a.sigma_bed_x = app::Array<double>(count);
-  a.sigma_bed_y = app::Array<double>(count);
+  a.sigma_bed = Array<double>(count);
+  a.sigma_bed_x = Array<double>(count);
+  a.sigma_bed_y = Array<double>(count);
 
   textio::ask_choice(io, a.sigma_xy_diff,
                      {"Are x and y uncertainties different for bed data? (0/1)"}, kYesNo,

@@ -1,4 +1,5 @@
 #include "sections/sections.h"
+#include "sections/shared.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 

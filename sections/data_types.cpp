@@ -6,7 +6,6 @@
 namespace sections {
 
 using namespace textio;
-using app::i32;
 
 namespace {
 
@@ -14,11 +13,11 @@ namespace {
 /// for a number that is not on the menu.
 int code_of_menu_number(i32 menu_number) {
   switch (menu_number) {
-    case 1: return app::dattype_beds;
-    case 2: return app::dattype_dips;
-    case 3: return app::dattype_faultpts;
-    case 4: return app::dattype_terr;
-    case 5: return app::dattype_beds_restored;
+    case 1: return dattype_beds;
+    case 2: return dattype_dips;
+    case 3: return dattype_faultpts;
+    case 4: return dattype_terr;
+    case 5: return dattype_beds_restored;
     default: return 0;
   }
 }
@@ -75,17 +74,17 @@ void data_types(Answers& a, Dialogue& io) {
   int_list_record(io.file, a.datalist.span());
 
   /// File questions go in code order, whatever order the list was typed in.
-  if (a.dattypes[app::dattype_beds] == 1) {
+  if (a.dattypes[dattype_beds] == 1) {
     ask_existing_file(io, a.file_name, "Input bedding file name (with extension)");
     growth_strata(a, io);
   }
-  if (a.dattypes[app::dattype_dips] == 1)
+  if (a.dattypes[dattype_dips] == 1)
     ask_existing_file(io, a.file_name, "Input dip file name (with extension)");
-  if (a.dattypes[app::dattype_terr] == 1)
+  if (a.dattypes[dattype_terr] == 1)
     ask_existing_file(io, a.file_name, "Input terrace file name (with extension)");
-  if (a.dattypes[app::dattype_faultpts] == 1)
+  if (a.dattypes[dattype_faultpts] == 1)
     ask_existing_file(io, a.file_name, "Input fault file name (with extension)");
-  if (a.dattypes[app::dattype_beds_restored] == 1)
+  if (a.dattypes[dattype_beds_restored] == 1)
     ask_existing_file(io, a.file_name, "Input restored bedding file name (with extension)");
 }
 

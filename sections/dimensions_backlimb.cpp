@@ -1,4 +1,5 @@
 #include "sections/sections.h"
+#include "sections/shared.h"
 
 #include <cstdint>
 
@@ -8,7 +9,6 @@
 namespace sections {
 
 using namespace textio;
-using app::i32;
 
 void dimensions_backlimb(Answers& a, Dialogue& io) {
   say(io, "Enter number of fault segments with different ramp angles");

@@ -1,4 +1,5 @@
 #include "sections/sections.h"
+#include "sections/shared.h"
 
 #include <cstdint>
 #include <span>
@@ -9,7 +10,6 @@
 namespace sections {
 
 using namespace textio;
-using app::i32;
 
 namespace {
 

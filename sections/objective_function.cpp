@@ -9,8 +9,6 @@
 
 namespace sections {
 
-using app::dattype_beds;
-using app::dattype_dips;
 using textio::say;
 
 namespace {
@@ -49,9 +47,7 @@ void fit_best_line(Answers& a, Dialogue& io) {
 }
 
 void fit_known_line(Answers& a, Dialogue& io) {
-  int in_use = 0;
-  for (int t = 1; t <= 5; ++t) in_use += a.dattypes[static_cast<std::size_t>(t)];
-  if (in_use > 1) {
+  if (a.data_types_in_use() > 1) {
     say(io, "Note: Only beds will be fit to specified lines.");
     say(io, "Dips, terraces, and points on the fault will not be affected.");
   }
@@ -90,7 +86,7 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
       say(io, "Note: All beds in a group must be together in the data file.");
       /// A wide counter: a count of 2147483647 must not overflow it.
       for (std::int64_t i = 1; i <= a.n_bed_groups; ++i) {
-        say(io, "Enter number of first bed in group ", static_cast<app::i32>(i));
+        say(io, "Enter number of first bed in group ", static_cast<i32>(i));
         textio::read(io, a.bed_group_start);
         textio::int_record(io.file, a.bed_group_start);
       }

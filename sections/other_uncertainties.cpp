@@ -12,7 +12,7 @@ using textio::say;
 void other_uncertainties(Answers& a, Dialogue& io) {
   const bool values = a.fit_sigma == 0;
 
-  if (a.dattypes[app::dattype_dips] == 1) {
+  if (a.dattypes[dattype_dips] == 1) {
     if (values) {
       say(io, "Enter Uncertainty in Dip Data: ");
       read(io, a.sigma_dip);
@@ -35,25 +35,25 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     }
   }
 
-  if (a.dattypes[app::dattype_terr] == 1 && values) {
+  if (a.dattypes[dattype_terr] == 1 && values) {
     say(io, "Enter Uncertainties in Terrace Data for all ", a.nterr, " terraces: ");
-    a.sigma_terr = app::Array<double>(a.nterr);
+    a.sigma_terr = Array<double>(a.nterr);
     read(io, a.sigma_terr);
     textio::real_list_record(io.file, a.sigma_terr.span());
 
     say(io, "Enter Uncertainty in all ", a.nterr, " Terrace Inner Edge Original Elevations");
-    a.sigma_orig_elev = app::Array<double>(a.nterr);
+    a.sigma_orig_elev = Array<double>(a.nterr);
     read(io, a.sigma_orig_elev);
     textio::real_list_record(io.file, a.sigma_orig_elev.span());
   }
 
-  if (a.dattypes[app::dattype_faultpts] == 1 && values) {
+  if (a.dattypes[dattype_faultpts] == 1 && values) {
     say(io, "Enter Uncertainty in Fault Point Data: ");
     read(io, a.sigma_fault);
     textio::real_record(io.file, {a.sigma_fault});
   }
 
-  if (a.dattypes[app::dattype_beds_restored] == 1 && values) {
+  if (a.dattypes[dattype_beds_restored] == 1 && values) {
     /// Without bed data sigma_xy_diff was never asked and stays 0.
     if (a.sigma_xy_diff == 0) {
       say(io, "Enter Uncertainty in Restored Bed Data: ");

@@ -20,25 +20,22 @@ void result_type(Answers& a, Dialogue& io) {
       "(3) Chi-square statistic (Quorvan, 2005)",
   };
   /// The correlated measures only make sense along beds.
-  if (a.dattypes[app::dattype_beds] == 1) {
+  if (a.dattypes[dattype_beds] == 1) {
     menu.push_back("(4) Probability (unnormalized) for data correlated along a bed");
     menu.push_back(
         "(5) Uncorrelated and correlated probability along a bed (combination of 1 and 4)");
   }
-  app::i32 ntypes = 0;
-  for (int t = 1; t <= 5; ++t) ntypes += a.dattypes[static_cast<std::size_t>(t)];
-
   for (;;) {
     for (const std::string_view line : menu) say(io, line);
     read(io, a.resulttype);
-    const app::i32 r = a.resulttype;
+    const i32 r = a.resulttype;
     if (r == 1 || r == 3) {
       /// The method test comes first, so it wins over the data-type tests.
       if (a.method > 3) {
         say(io, "Error: For a Metropolis Algorithm you must choose probability");
-      } else if (r == 1 && ntypes > 1) {
+      } else if (r == 1 && a.data_types_in_use() > 1) {
         say(io, "Error: If fitting more than one data type, you must choose probability.");
-      } else if (r == 3 && a.dattypes[app::dattype_faultpts] != 0) {
+      } else if (r == 3 && a.dattypes[dattype_faultpts] != 0) {
         say(io, "Chi squared is not supported for fault points.");
       } else {
         textio::int_record(io.file, r);

@@ -49,7 +49,7 @@ void search_method(Answers& a, Dialogue& io) {
   if (a.init_mod_rand == 1) {
     textio::int_record(io.file, a.init_mod_rand);
   } else {
-    app::i32 count = a.nparams;
+    i32 count = a.nparams;
     if (a.method == 7) {
       /// Only a hint: a total below nparams is taken as typed.
       say(io, "Enter number of model parameters: (currently expecting at least ", a.nparams, ")");

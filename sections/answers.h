@@ -4,12 +4,13 @@
 /// answer to a first question leaves a defined value.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "textio/array.h"
 #include "textio/name.h"
 
-namespace app {
+namespace sections {
 
 using textio::Array;
 using textio::Name;
@@ -36,6 +37,13 @@ struct Answers {
   std::array<i32, 6> dattypes{};  ///< indexed 1 to 5 by the codes above; [0] unused
   i32 has_growth = 0;
   i32 growth_slip_parameterization = 0;
+
+  /// How many of the five data types are in use.
+  int data_types_in_use() const {
+    int n = 0;
+    for (std::size_t t = 1; t <= 5; ++t) n += dattypes[t];
+    return n;
+  }
 
   // Fault tip
   i32 tiptosolve = 0;
@@ -135,4 +143,4 @@ struct Answers {
   double sigma_bed_restored_x = 0, sigma_bed_restored_y = 0;
 };
 
-}  // namespace app
+}  // namespace sections

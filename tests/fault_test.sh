@@ -209,7 +209,13 @@ for entry in "${counts[@]}"; do
   check "count 2147483647 ($prompt): end of input or no memory" \
     grep -q "End of file\|Allocation would exceed memory limit" c/err.txt
   check "count 2147483647 ($prompt): exit status" test $status -eq 2 -o $status -eq 1
-  check "count 2147483647 ($prompt): earlier records kept" starts_with "$(cat c/options.txt)" "$before"
+  if [ -n "$before" ]; then
+    check "count 2147483647 ($prompt): earlier records kept" starts_with "$(cat c/options.txt)" "$before"
+  else
+    # The count is the first answer: its record is all there is.
+    check "count 2147483647 ($prompt): only the count record" \
+      test "$(cat c/options.txt)" = " 2147483647"$'\r'
+  fi
   if [ $have_time = yes ]; then
     check "count 2147483647 ($prompt): peak memory under 64 MiB" test "$(tail -n 1 rss.txt)" -lt 65536
   fi

@@ -66,4 +66,30 @@ exec 3>&-
 wait $pid
 check "end of input exit status" test $? -eq 2
 
+# A reader of standard output that goes away costs only prompts: the run
+# goes on and writes every record. The answers after the first are sent only
+# once the reader is gone, so the prompts for them meet a closed pipe.
+typical=$(dirname "$(readlink -f "$0")")/dialogues/full-typical
+touch bed.txt dip.txt params.txt
+rm -f answers.fifo out.fifo options.txt
+mkfifo answers.fifo out.fifo
+./wizard <answers.fifo >out.fifo 2>gone.err &
+pid=$!
+head -c 1 <out.fifo >/dev/null &
+reader=$!
+exec 3>answers.fifo
+head -n 1 "$typical/answers" >&3
+wait $reader
+# The second answer alone, so that the prompts after it go out before the
+# rest arrives (the wait only makes the old fault show; the check holds
+# without it).
+sed -n 2p "$typical/answers" >&3
+sleep 0.3
+tail -n +3 "$typical/answers" >&3
+exec 3>&-
+wait $pid
+check "reader gone: exit status 0" test $? -eq 0
+check "reader gone: every record written" cmp -s options.txt "$typical/options"
+check "reader gone: nothing on standard error" test ! -s gone.err
+
 summary

@@ -30,8 +30,6 @@ class Array {
   std::span<T> span() { return {data_.get(), size_}; }
   std::span<const T> span() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
-  /// Elements are numbered from 1, as in prompts and messages.
-  T& at1(std::size_t i) { return data_.get()[i - 1]; }
 
  private:
   struct Free {

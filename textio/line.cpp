@@ -65,11 +65,7 @@ void format_real(double x, char* out) {
 }
 
 void LineBuilder::separate(bool is_text) {
-  if (last_ == Last::nothing) {
-    out_.push_back(' ');
-  } else if (!(is_text && last_ == Last::text)) {
-    out_.push_back(' ');
-  }
+  if (!(is_text && last_ == Last::text)) out_.push_back(' ');
   last_ = is_text ? Last::text : Last::number;
 }
 

@@ -37,4 +37,18 @@ class LineBuilder {
   Last last_ = Last::nothing;
 };
 
+inline void add_item(LineBuilder& b, std::string_view text) { b.text(text); }
+inline void add_item(LineBuilder& b, std::int32_t v) { b.int32(v); }
+inline void add_item(LineBuilder& b, std::int64_t v) { b.int64(v); }
+
+/// One whole line of texts and integers, line end included.
+template <class... Items>
+std::string make_line(const Items&... items) {
+  std::string line;
+  LineBuilder b(line);
+  (add_item(b, items), ...);
+  b.end();
+  return line;
+}
+
 }  // namespace textio

@@ -67,18 +67,9 @@ void read(Dialogue& io, Array<T>& array) {
   read_answer(io.in, std::span<const Target>(&t, 1));
 }
 
-// -- implementation of say() -------------------------------------------
-
-inline void add_item(LineBuilder& b, std::string_view text) { b.text(text); }
-inline void add_item(LineBuilder& b, std::int32_t v) { b.int32(v); }
-
 template <class... Items>
 void say(Dialogue& io, const Items&... items) {
-  std::string line;
-  LineBuilder b(line);
-  (add_item(b, items), ...);
-  b.end();
-  io.out.put_line(std::move(line));
+  io.out.put_line(make_line(items...));
 }
 
 }  // namespace textio

@@ -1,6 +1,7 @@
 #include "textio/records.h"
 
 #include <string>
+#include <vector>
 
 #include "textio/line.h"
 #include "textio/options_file.h"
@@ -9,93 +10,61 @@ namespace textio {
 
 namespace {
 
-/// Lists are written through a buffer of this size, so a record of any
-/// length costs a fixed amount of memory.
-constexpr std::size_t kChunk = 64 * 1024;
-
-void write_line(OptionsFile& f, std::string& line) {
+void write_line(OptionsFile& f, const std::string& line) {
   f.write(line);
   f.end_record();
 }
 
-template <class T, std::size_t Width, class Format>
-void write_list(OptionsFile& f, std::span<const T> values, Format format) {
+/// Writes a list record through a buffer of chunk bytes, so a record of any
+/// length costs a fixed amount of memory. Room for the line end is kept
+/// with every element, so the buffer never holds more than chunk bytes.
+template <std::size_t Width, class T, class Format>
+void write_list(OptionsFile& f, std::span<const T> values, std::size_t chunk, Format format) {
   if (values.empty()) {
     empty_record(f);
     return;
   }
-  char buf[kChunk];
+  if (chunk < 1 + Width + kLineEnd.size()) chunk = 1 + Width + kLineEnd.size();
+  std::vector<char> buf(chunk);
   std::size_t n = 0;
   for (const T& v : values) {
-    if (n + Width + 1 > kChunk) {
-      f.write({buf, n});
+    if (n + 1 + Width + kLineEnd.size() > chunk) {
+      f.write({buf.data(), n});
       n = 0;
     }
     buf[n++] = ' ';
-    format(v, buf + n);
+    format(v, buf.data() + n);
     n += Width;
   }
-  buf[n++] = '\r';
-  if (n == kChunk) {
-    f.write({buf, n});
-    n = 0;
-  }
-  buf[n++] = '\n';
-  f.write({buf, n});
+  kLineEnd.copy(buf.data() + n, kLineEnd.size());
+  n += kLineEnd.size();
+  f.write({buf.data(), n});
   f.end_record();
 }
 
 }  // namespace
 
-void key_record(OptionsFile& f, std::string_view keyword) {
-  std::string line;
-  LineBuilder b(line);
-  b.text(keyword);
-  b.end();
-  write_line(f, line);
-}
+void key_record(OptionsFile& f, std::string_view keyword) { write_line(f, make_line(keyword)); }
 
-void int_record(OptionsFile& f, std::int32_t v) {
-  std::string line;
-  LineBuilder b(line);
-  b.int32(v);
-  b.end();
-  write_line(f, line);
-}
+void int_record(OptionsFile& f, std::int32_t v) { write_line(f, make_line(v)); }
 
-void long_record(OptionsFile& f, std::int64_t v) {
-  std::string line;
-  LineBuilder b(line);
-  b.int64(v);
-  b.end();
-  write_line(f, line);
-}
+void long_record(OptionsFile& f, std::int64_t v) { write_line(f, make_line(v)); }
 
 void real_record(OptionsFile& f, std::initializer_list<double> values) {
   real_list_record(f, std::span<const double>(values.begin(), values.size()));
 }
 
-void real_list_record(OptionsFile& f, std::span<const double> values) {
-  write_list<double, kRealWidth>(f, values, [](double x, char* out) { format_real(x, out); });
+void real_list_record(OptionsFile& f, std::span<const double> values, std::size_t chunk) {
+  write_list<kRealWidth>(f, values, chunk, [](double x, char* out) { format_real(x, out); });
 }
 
-void int_list_record(OptionsFile& f, std::span<const std::int32_t> values) {
-  write_list<std::int32_t, kIntWidth>(f, values,
-                                      [](std::int32_t v, char* out) { format_int(v, kIntWidth, out); });
+void int_list_record(OptionsFile& f, std::span<const std::int32_t> values, std::size_t chunk) {
+  write_list<kIntWidth>(f, values, chunk,
+                        [](std::int32_t v, char* out) { format_int(v, kIntWidth, out); });
 }
 
-void name_record(OptionsFile& f, const Name& name) {
-  std::string line;
-  LineBuilder b(line);
-  b.text(name.full());
-  b.end();
-  write_line(f, line);
-}
+void name_record(OptionsFile& f, const Name& name) { write_line(f, make_line(name.full())); }
 
-void empty_record(OptionsFile& f) {
-  std::string line;
-  LineBuilder(line).end();
-  write_line(f, line);
-}
+void empty_record(OptionsFile& f) { write_line(f, make_line()); }
 
 }  // namespace textio

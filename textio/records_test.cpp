@@ -67,7 +67,31 @@ TEST(Records, EveryKind) {
               const double one[] = {-0.0};
               real_list_record(f, one);
             }),
-            written([](OptionsFile& f) { real_record(f, {-0.0}); }));
+            "  -0.0000000000000000     \r\n");
+}
+
+/// Every list length against every small buffer size: the record's end falls
+/// exactly at, one before and one after the end of a piece, and the bytes are
+/// those of the list written whole.
+TEST(Records, ListPiecesEndAnywhere) {
+  for (std::size_t chunk = 12; chunk <= 80; ++chunk) {
+    for (std::size_t n = 1; n <= 12; ++n) {
+      std::vector<std::int32_t> ints(n);
+      std::vector<double> reals(n);
+      std::string int_line, real_line;
+      for (std::size_t i = 0; i < n; ++i) {
+        ints[i] = static_cast<std::int32_t>(i * 7) - 20;
+        reals[i] = static_cast<double>(i) / 4;
+        int_line += make_line(ints[i]).substr(0, 12);
+        real_line += written([&](OptionsFile& f) { real_record(f, {reals[i]}); }).substr(0, 26);
+      }
+      EXPECT_EQ(written([&](OptionsFile& f) { int_list_record(f, ints, chunk); }), int_line + "\r\n")
+          << "chunk " << chunk << ", " << n << " integers";
+      EXPECT_EQ(written([&](OptionsFile& f) { real_list_record(f, reals, chunk); }),
+                real_line + "\r\n")
+          << "chunk " << chunk << ", " << n << " reals";
+    }
+  }
 }
 
 /// A list longer than the write buffer is one line, every value in place.

@@ -214,7 +214,7 @@ for entry in "${counts[@]}"; do
   else
     # The count is the first answer: its record is all there is.
     check "count 2147483647 ($prompt): only the count record" \
-      test "$(cat c/options.txt)" = " 2147483647"$'\r'
+      test "$(cat c/options.txt)" = "  2147483647"$'\r'
   fi
   if [ $have_time = yes ]; then
     check "count 2147483647 ($prompt): peak memory under 64 MiB" test "$(tail -n 1 rss.txt)" -lt 65536

@@ -86,7 +86,7 @@ int run(Dialogue& io, textio::Sink diagnostics) {
     }
   } catch (const textio::Stop& stop) {
     io.out.flush();
-    const std::string question = shown(io.out.last_line);
+    const std::string question = shown(io.question);
     textio::write_all(diagnostics, diagnostic(stop, Where{question, io.section, io.file.name()}));
     return stop.status();
   }

@@ -7,11 +7,7 @@
 
 namespace sections {
 
-using textio::Again;
-using textio::Allowed;
-using textio::kYesNo;
-using textio::read;
-using textio::say;
+using namespace textio;
 
 void say_bed_prompt(const Answers& a, Dialogue& io, std::string_view lead,
                     std::string_view group_lead) {
@@ -25,7 +21,7 @@ void say_bed_prompt(const Answers& a, Dialogue& io, std::string_view lead,
 }
 
 void bed_uncertainties(Answers& a, Dialogue& io) {
-  textio::ask_choice(io, a.diff_sigma_bed,
+  ask_choice(io, a.diff_sigma_bed,
                      {"Are uncertainties different for different beds?",
                       "    (0) All bed uncertainties are the same.",
                       "    (1) All beds have independent uncertainties.",
@@ -36,22 +32,22 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
   if (a.diff_sigma_bed == 1) {
     say(io, "Enter number of beds: ");
     read(io, a.nbeds);
-    textio::key_record(io.file, "diff_sigma_bed");
+    key_record(io.file, "diff_sigma_bed");
     count = a.nbeds;
   } else if (a.diff_sigma_bed == 2) {
     say(io, "Enter number of groups: ");
     /// The keyword goes out before the count is read, so a stop at the count
     /// still leaves it in the file.
-    textio::key_record(io.file, "diff_sigma_bed_groups");
+    key_record(io.file, "diff_sigma_bed_groups");
     read(io, a.n_sigma_bed_groups);
-    textio::int_record(io.file, a.n_sigma_bed_groups);
-    say(io, "Beds are numbered by their order in the data file.");
-    say(io, "Note: All beds in a group must be together in the data file.");
+    int_record(io.file, a.n_sigma_bed_groups);
+    remark(io, "Beds are numbered by their order in the data file.");
+    remark(io, "Note: All beds in a group must be together in the data file.");
     /// A wide counter: a count of 2147483647 must not overflow it.
     for (std::int64_t g = 1; g <= a.n_sigma_bed_groups; ++g) {
       say(io, "Enter number of first bed in group ", static_cast<i32>(g));
       read(io, a.sigma_bed_group_start);
-      textio::int_record(io.file, a.sigma_bed_group_start);
+      int_record(io.file, a.sigma_bed_group_start);
     }
     count = a.n_sigma_bed_groups;
   }
@@ -60,21 +56,21 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
   a.sigma_bed_x = Array<double>(count);
   a.sigma_bed_y = Array<double>(count);
 
-  textio::ask_choice(io, a.sigma_xy_diff,
+  ask_choice(io, a.sigma_xy_diff,
                      {"Are x and y uncertainties different for bed data? (0/1)"}, kYesNo,
                      "Invalid Command", Again::none);
-  if (a.sigma_xy_diff == 1) textio::key_record(io.file, "sigma_xy_diff");
+  if (a.sigma_xy_diff == 1) key_record(io.file, "sigma_xy_diff");
   if (a.fit_sigma == 1) return;
 
   if (a.resulttype == 5)
-    say(io,
+    remark(io,
         "Enter uncorrelated uncertainty at first prompts. Prompts for correlated uncertainty "
         "will come later.");
 
   if (a.sigma_xy_diff == 0) {
     say_bed_prompt(a, io, "Enter Uncertainty in Bed Data", "Enter Uncertainty in Bed Data");
     read(io, a.sigma_bed);
-    textio::real_list_record(io.file, a.sigma_bed.span());
+    real_list_record(io.file, a.sigma_bed.span());
     return;
   }
   say_bed_prompt(a, io, "Enter Uncertainty in Bed Data (x position)",
@@ -83,9 +79,9 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
   say_bed_prompt(a, io, "Enter Uncertainty in Bed Data (y position)",
                  "Enter Uncertainty in Bed Data (y position)");
   read(io, a.sigma_bed_y);
-  textio::int_record(io.file, a.sigma_xy_diff);
-  textio::real_list_record(io.file, a.sigma_bed_x.span());
-  textio::real_list_record(io.file, a.sigma_bed_y.span());
+  int_record(io.file, a.sigma_xy_diff);
+  real_list_record(io.file, a.sigma_bed_x.span());
+  real_list_record(io.file, a.sigma_bed_y.span());
 }
 
 }  // namespace sections

@@ -5,30 +5,26 @@
 
 namespace sections {
 
-using textio::Again;
-using textio::Allowed;
-using textio::kYesNo;
-using textio::read;
-using textio::say;
+using namespace textio;
 
 void correlation_length(Answers& a, Dialogue& io) {
-  textio::ask_choice(io, a.state_for_lc,
+  ask_choice(io, a.state_for_lc,
                      {"Note: Only point data (beds) will be affected by correlation length.",
                       "    Dips and other data will still be considered uncorrelated.",
                       "Do you want to calculate correlation matrix based on (1) deformed state or "
                       "(2) restored state bed length?"},
                      Allowed{1, 2}, "Invalid Command", Again::none);
-  textio::key_record(io.file, a.state_for_lc == 1 ? "Lc_deformed_state" : "Lc_restored_state");
+  key_record(io.file, a.state_for_lc == 1 ? "Lc_deformed_state" : "Lc_restored_state");
 
-  textio::ask_choice(io, a.fit_lc,
+  ask_choice(io, a.fit_lc,
                      {"Do you want to fit for the correlation length as a model parameter? (0/1)"},
                      kYesNo, "Invalid Command", Again::none);
   if (a.fit_lc == 1) {
-    textio::key_record(io.file, "fit_Lc");
+    key_record(io.file, "fit_Lc");
   } else {
     say(io, "Enter correlation length for bed data: ");
     read(io, a.lc);
-    textio::real_record(io.file, {a.lc});
+    real_record(io.file, {a.lc});
   }
 
   if (a.resulttype != 5 || a.fit_sigma == 1) return;
@@ -40,7 +36,7 @@ void correlation_length(Answers& a, Dialogue& io) {
     say_bed_prompt(a, io, "Enter Second (Correlated)Uncertainty in Bed Data",
                    "Enter Second (Correlated) Uncertainty in Bed Data");
     read(io, a.sigma_bed);
-    textio::real_list_record(io.file, a.sigma_bed.span());
+    real_list_record(io.file, a.sigma_bed.span());
     return;
   }
   say_bed_prompt(a, io, "Enter Second (Correlated) Uncertainty in Bed Data (x position)",
@@ -50,8 +46,8 @@ void correlation_length(Answers& a, Dialogue& io) {
                  "Enter Second (Correlated) Uncertainty in Bed Data (y position)");
   read(io, a.sigma_bed_y);
   /// No sigma_xy_diff record here: the first pair already carried it.
-  textio::real_list_record(io.file, a.sigma_bed_x.span());
-  textio::real_list_record(io.file, a.sigma_bed_y.span());
+  real_list_record(io.file, a.sigma_bed_x.span());
+  real_list_record(io.file, a.sigma_bed_y.span());
 }
 
 }  // namespace sections

@@ -69,7 +69,7 @@ void data_types(Answers& a, Dialogue& io) {
       a.dattypes[static_cast<std::size_t>(code)] = 1;
     }
     if (all_known) break;
-    say(io, "Invalid Command");
+    remark(io, "Invalid Command");
   }
   int_list_record(io.file, a.datalist.span());
 

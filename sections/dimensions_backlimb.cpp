@@ -30,12 +30,12 @@ void dimensions_backlimb(Answers& a, Dialogue& io) {
               "(2) Fault Bend Folding (Preserves line length)", "(3) Inclined Shear"},
              Allowed{1, 3}, "Invalid Command");
   if (a.backlimb_fold_type == 2) {
-    say(io,
+    remark(io,
         "Warning: Restored state beds are assumed to be flat for calculating fold axis "
         "orientation");
   } else if (a.backlimb_fold_type == 3) {
-    say(io, "Shear angle should be in degrees (range: [0,90], 90 deg = vertical):");
-    say(io, "(Only antithetic shear is allowed)");
+    remark(io, "Shear angle should be in degrees (range: [0,90], 90 deg = vertical):");
+    remark(io, "(Only antithetic shear is allowed)");
   }
   int_record(io.file, a.backlimb_fold_type);
 }

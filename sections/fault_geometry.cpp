@@ -39,16 +39,16 @@ void listric_approximate(Answers& a, Dialogue& io) {
     key_record(io.file, "ellipse_parameterization");
     int_record(io.file, a.ellipse_parameterization);
     if (a.ellipse_parameterization == 2) {
-      say(io,
+      remark(io,
           "For the purpose of this program, ellipticity should be positive if the horizontal "
           "semiaxis islonger");
-      say(io, "and negative if the vertical semiaxis is longer.");
+      remark(io, "and negative if the vertical semiaxis is longer.");
     }
   }
-  say(io,
+  remark(io,
       "Note: number of fault segments is the number of segments the listric fault will be "
       "divided into.");
-  say(io, "This includes the horizontal detachment and the upper straight segment.");
+  remark(io, "This includes the horizontal detachment and the upper straight segment.");
   if (a.tiptosolve == 1) closing_detachment(a, io);
 }
 
@@ -58,10 +58,10 @@ void spline(Answers& a, Dialogue& io) {
               "This includes the bottom end point, but not the fault tip."},
              at_least(2), "Error: You must have at least 2 knots", Again::none);
   int_record(io.file, a.nknots);
-  say(io,
+  remark(io,
       "Note: number of fault segments is the number of segments the ellipse or circle will be "
       "divided into.");
-  say(io, "This includes the horizontal detachment and the upper straight segment.");
+  remark(io, "This includes the horizontal detachment and the upper straight segment.");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void fault_tip(Answers& a, Dialogue& io) {
   ask_choice(io, a.constrain_nonparam_tip, {constrain_prompt}, kYesNo, "Invalid Command");
   if (a.constrain_nonparam_tip != 1) return;
 
-  say(io,
+  remark(io,
       "Warning: Constraining non-parameter tip position will only work if you are using a "
       "Straight, Multi-bend, Listric (approximate), or Spline fault type.");
   ask_choice(io, a.constraint_type,

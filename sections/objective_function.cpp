@@ -9,7 +9,7 @@
 
 namespace sections {
 
-using textio::say;
+using namespace textio;
 
 namespace {
 
@@ -18,95 +18,95 @@ constexpr std::string_view kDipDataNote =
 
 void ask_regional_dip(Answers& a, Dialogue& io) {
   say(io, "Enter regional dip in degrees. (Negative is down to the left, positive right)");
-  textio::read(io, a.regdip);
+  read(io, a.regdip);
 }
 
 void fit_best_line(Answers& a, Dialogue& io) {
-  say(io, "Note: This method uses an unweighted least squares fit");
+  remark(io, "Note: This method uses an unweighted least squares fit");
   if (a.dattypes[dattype_beds] == 1)
-    say(io, "Warning: If there is more than one bed, each bed will be fit separately for dip.");
-  textio::int_record(io.file, a.fittype);
+    remark(io, "Warning: If there is more than one bed, each bed will be fit separately for dip.");
+  int_record(io.file, a.fittype);
 
   /// No error line here: anything but 1 means no limits.
   say(io, "Do you want to put limits on restored bed dips? (0=no, 1=yes)");
-  textio::read(io, a.limit_bed_dips);
+  read(io, a.limit_bed_dips);
   if (a.limit_bed_dips != 1) return;
-  textio::key_record(io.file, "limit_bed_dips");
+  key_record(io.file, "limit_bed_dips");
 
   say(io, "Enter number of beds: ");
-  textio::read(io, a.nbeds);
-  a.min_bed_dips = textio::Array<double>(a.nbeds);
-  a.max_bed_dips = textio::Array<double>(a.nbeds);
-  say(io, "Note: Bed dips are negative down to left and positive down to right.");
+  read(io, a.nbeds);
+  a.min_bed_dips = Array<double>(a.nbeds);
+  a.max_bed_dips = Array<double>(a.nbeds);
+  remark(io, "Note: Bed dips are negative down to left and positive down to right.");
   say(io, "Enter minimum dips for all ", a.nbeds, " beds:");
-  textio::read(io, a.min_bed_dips);
-  textio::real_list_record(io.file, a.min_bed_dips.span());
+  read(io, a.min_bed_dips);
+  real_list_record(io.file, a.min_bed_dips.span());
   say(io, "Enter maximum dips for all ", a.nbeds, " beds:");
-  textio::read(io, a.max_bed_dips);
-  textio::real_list_record(io.file, a.max_bed_dips.span());
+  read(io, a.max_bed_dips);
+  real_list_record(io.file, a.max_bed_dips.span());
 }
 
 void fit_known_line(Answers& a, Dialogue& io) {
   if (a.data_types_in_use() > 1) {
-    say(io, "Note: Only beds will be fit to specified lines.");
-    say(io, "Dips, terraces, and points on the fault will not be affected.");
+    remark(io, "Note: Only beds will be fit to specified lines.");
+    remark(io, "Dips, terraces, and points on the fault will not be affected.");
   }
   ask_regional_dip(a, io);
   say(io, "Enter number of beds: ");
-  textio::read(io, a.nbeds);
-  a.intercepts = textio::Array<double>(a.nbeds);
+  read(io, a.nbeds);
+  a.intercepts = Array<double>(a.nbeds);
   say(io, "Enter y intercepts of all ", a.nbeds, " beds in order");
-  textio::read(io, a.intercepts);
-  textio::int_record(io.file, a.fittype);
-  textio::real_record(io.file, {a.regdip});
-  textio::real_list_record(io.file, a.intercepts.span());
+  read(io, a.intercepts);
+  int_record(io.file, a.fittype);
+  real_record(io.file, {a.regdip});
+  real_list_record(io.file, a.intercepts.span());
 }
 
 void fit_restored_parameters(Answers& a, Dialogue& io) {
-  textio::int_record(io.file, a.fittype);
-  textio::ask_choice(io, a.fit_dips, {"Fit for dips? (0/1)"}, textio::kYesNo, "Invalid Command");
-  textio::int_record(io.file, a.fit_dips);
+  int_record(io.file, a.fittype);
+  ask_choice(io, a.fit_dips, {"Fit for dips? (0/1)"}, kYesNo, "Invalid Command");
+  int_record(io.file, a.fit_dips);
   if (a.fit_dips == 0) {
     ask_regional_dip(a, io);
-    textio::real_record(io.file, {a.regdip});
+    real_record(io.file, {a.regdip});
   } else if (a.dattypes[dattype_beds] == 1) {
     /// The bed menu answer takes the place of the 1 just recorded.
-    textio::ask_choice(io, a.fit_dips,
+    ask_choice(io, a.fit_dips,
                        {"For bed / contact data:",
                         "(1) Use same restored dip for all beds (and dip data).",
                         "(2) Fit dip separately for each bed.", "(3) Fit dips for groups of beds."},
                        {1, 3}, "Invalid Command");
-    textio::int_record(io.file, a.fit_dips);
-    if (a.fit_dips == 2 && a.dattypes[dattype_dips] == 1) say(io, kDipDataNote);
+    int_record(io.file, a.fit_dips);
+    if (a.fit_dips == 2 && a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     if (a.fit_dips == 3) {
       say(io, "Enter number of groups: ");
-      textio::read(io, a.n_bed_groups);
-      textio::int_record(io.file, a.n_bed_groups);
-      say(io, "Beds are numbered by their order in the data file.");
-      say(io, "Note: All beds in a group must be together in the data file.");
+      read(io, a.n_bed_groups);
+      int_record(io.file, a.n_bed_groups);
+      remark(io, "Beds are numbered by their order in the data file.");
+      remark(io, "Note: All beds in a group must be together in the data file.");
       /// A wide counter: a count of 2147483647 must not overflow it.
       for (std::int64_t i = 1; i <= a.n_bed_groups; ++i) {
         say(io, "Enter number of first bed in group ", static_cast<i32>(i));
-        textio::read(io, a.bed_group_start);
-        textio::int_record(io.file, a.bed_group_start);
+        read(io, a.bed_group_start);
+        int_record(io.file, a.bed_group_start);
       }
-      if (a.dattypes[dattype_dips] == 1) say(io, kDipDataNote);
+      if (a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     }
   }
-  textio::ask_choice(io, a.fit_beds, {"Fit for y intercepts of beds (0/1)?"}, textio::kYesNo,
+  ask_choice(io, a.fit_beds, {"Fit for y intercepts of beds (0/1)?"}, kYesNo,
                      "Invalid Command.");
-  textio::int_record(io.file, a.fit_beds);
-  textio::name_record(io.file, a.file_name);
+  int_record(io.file, a.fit_beds);
+  name_record(io.file, a.file_name);
 }
 
 void fit_segmented_beds(Answers& a, Dialogue& io) {
-  textio::int_record(io.file, a.fittype);
-  say(io, "Note: Did data will all be fit to the same restored dip");
-  say(io, kDipDataNote);
+  int_record(io.file, a.fittype);
+  remark(io, "Note: Did data will all be fit to the same restored dip");
+  remark(io, kDipDataNote);
   say(io, "Enter number of segments per bed: ");
-  textio::read(io, a.n_bed_segs);
-  textio::int_record(io.file, a.n_bed_segs);
-  textio::name_record(io.file, a.file_name);
+  read(io, a.n_bed_segs);
+  int_record(io.file, a.n_bed_segs);
+  name_record(io.file, a.file_name);
 }
 
 }  // namespace
@@ -124,20 +124,20 @@ void objective_function(Answers& a, Dialogue& io) {
   } else if (a.dattypes[dattype_dips] == 1) {
     menu.push_back("(5) Fit for restored dips and/or bed elevations as model parameters");
   }
-  textio::ask_choice(io, a.fittype, menu, {1, 6}, "Invalid Command");
+  ask_choice(io, a.fittype, menu, {1, 6}, "Invalid Command");
 
   switch (a.fittype) {
     case 1:
-      say(io, "Note: This method fits to an average (unweighted) of the restored bed points");
-      textio::int_record(io.file, a.fittype);
+      remark(io, "Note: This method fits to an average (unweighted) of the restored bed points");
+      int_record(io.file, a.fittype);
       break;
     case 2:
-      say(io,
+      remark(io,
           "Note: This method fits to an average (unweighted) of the restored bed intercepts "
           "corresponding to the given slope");
       ask_regional_dip(a, io);
-      textio::int_record(io.file, a.fittype);
-      textio::real_record(io.file, {a.regdip});
+      int_record(io.file, a.fittype);
+      real_record(io.file, {a.regdip});
       break;
     case 3:
       fit_best_line(a, io);

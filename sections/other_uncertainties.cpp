@@ -4,10 +4,7 @@
 
 namespace sections {
 
-using textio::Again;
-using textio::kYesNo;
-using textio::read;
-using textio::say;
+using namespace textio;
 
 void other_uncertainties(Answers& a, Dialogue& io) {
   const bool values = a.fit_sigma == 0;
@@ -16,21 +13,21 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     if (values) {
       say(io, "Enter Uncertainty in Dip Data: ");
       read(io, a.sigma_dip);
-      textio::real_record(io.file, {a.sigma_dip});
+      real_record(io.file, {a.sigma_dip});
     }
     /// Asked even when uncertainties are fitted: the choice is a setting,
     /// not a value.
-    textio::ask_choice(io, a.use_sigma_restored_dip,
+    ask_choice(io, a.use_sigma_restored_dip,
                        {"Do you want to include a separate uncertainty in the restored state dips "
                         "(which will not be propagated through restoration)? (0/1) "},
                        kYesNo, "Invalid Command", Again::all);
     if (a.use_sigma_restored_dip == 1) {
-      textio::key_record(io.file, "use_sigma_restored_dip");
-      textio::int_record(io.file, a.use_sigma_restored_dip);
+      key_record(io.file, "use_sigma_restored_dip");
+      int_record(io.file, a.use_sigma_restored_dip);
       if (values) {
         say(io, "Enter Uncertainty in Restored State Dip Data: ");
         read(io, a.sigma_restored_dip);
-        textio::real_record(io.file, {a.sigma_restored_dip});
+        real_record(io.file, {a.sigma_restored_dip});
       }
     }
   }
@@ -39,18 +36,18 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     say(io, "Enter Uncertainties in Terrace Data for all ", a.nterr, " terraces: ");
     a.sigma_terr = Array<double>(a.nterr);
     read(io, a.sigma_terr);
-    textio::real_list_record(io.file, a.sigma_terr.span());
+    real_list_record(io.file, a.sigma_terr.span());
 
     say(io, "Enter Uncertainty in all ", a.nterr, " Terrace Inner Edge Original Elevations");
     a.sigma_orig_elev = Array<double>(a.nterr);
     read(io, a.sigma_orig_elev);
-    textio::real_list_record(io.file, a.sigma_orig_elev.span());
+    real_list_record(io.file, a.sigma_orig_elev.span());
   }
 
   if (a.dattypes[dattype_faultpts] == 1 && values) {
     say(io, "Enter Uncertainty in Fault Point Data: ");
     read(io, a.sigma_fault);
-    textio::real_record(io.file, {a.sigma_fault});
+    real_record(io.file, {a.sigma_fault});
   }
 
   if (a.dattypes[dattype_beds_restored] == 1 && values) {
@@ -58,16 +55,16 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     if (a.sigma_xy_diff == 0) {
       say(io, "Enter Uncertainty in Restored Bed Data: ");
       read(io, a.sigma_bed_restored);
-      textio::real_record(io.file, {a.sigma_bed_restored});
+      real_record(io.file, {a.sigma_bed_restored});
     } else if (a.sigma_xy_diff == 1) {
       say(io, "Enter Uncertainty in Restored Bed Data (x position): ");
       read(io, a.sigma_bed_restored_x);
       say(io, "Enter Uncertainty in Restored Bed Data (y position): ");
       read(io, a.sigma_bed_restored_y);
-      textio::real_record(io.file, {a.sigma_bed_restored_x});
-      textio::real_record(io.file, {a.sigma_bed_restored_y});
+      real_record(io.file, {a.sigma_bed_restored_x});
+      real_record(io.file, {a.sigma_bed_restored_y});
     } else {
-      say(io, "Invalid Command");
+      remark(io, "Invalid Command");
     }
   }
 }

@@ -7,10 +7,7 @@
 
 namespace sections {
 
-using textio::Again;
-using textio::kYesNo;
-using textio::read;
-using textio::say;
+using namespace textio;
 
 void result_type(Answers& a, Dialogue& io) {
   std::vector<std::string_view> menu = {
@@ -32,38 +29,38 @@ void result_type(Answers& a, Dialogue& io) {
     if (r == 1 || r == 3) {
       /// The method test comes first, so it wins over the data-type tests.
       if (a.method > 3) {
-        say(io, "Error: For a Metropolis Algorithm you must choose probability");
+        remark(io, "Error: For a Metropolis Algorithm you must choose probability");
       } else if (r == 1 && a.data_types_in_use() > 1) {
-        say(io, "Error: If fitting more than one data type, you must choose probability.");
+        remark(io, "Error: If fitting more than one data type, you must choose probability.");
       } else if (r == 3 && a.dattypes[dattype_faultpts] != 0) {
-        say(io, "Chi squared is not supported for fault points.");
+        remark(io, "Chi squared is not supported for fault points.");
       } else {
-        textio::int_record(io.file, r);
+        int_record(io.file, r);
         return;  // no uncertainties for the non-probability measures
       }
     } else if (r == 2 || r == 4) {
-      textio::int_record(io.file, r);
+      int_record(io.file, r);
       break;
     } else if (r == 5) {
-      say(io, "Warning: Second (correlated) error will not be propagated.");
+      remark(io, "Warning: Second (correlated) error will not be propagated.");
       say(io,
           "It is recommended not to use error propagation with this option, as it will only "
           "appply to the uncorrelated error.");
-      textio::int_record(io.file, r);
+      int_record(io.file, r);
       break;
     } else {
-      say(io, "Invalid Command");
+      remark(io, "Invalid Command");
     }
   }
 
-  textio::ask_choice(io, a.fit_sigma,
+  ask_choice(io, a.fit_sigma,
                      {"Should data uncertainties be fit for as a model parameter? (0/1)"}, kYesNo,
                      "Invalid Command", Again::all);
-  if (a.fit_sigma == 1) textio::key_record(io.file, "fit_sigma");
+  if (a.fit_sigma == 1) key_record(io.file, "fit_sigma");
 
-  textio::ask_choice(io, a.propagate, {"Do you want to propagate errors? (0/1): "}, kYesNo,
+  ask_choice(io, a.propagate, {"Do you want to propagate errors? (0/1): "}, kYesNo,
                      "Invalid Command", Again::all);
-  textio::int_record(io.file, a.propagate);
+  int_record(io.file, a.propagate);
 }
 
 }  // namespace sections

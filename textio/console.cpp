@@ -22,11 +22,6 @@ bool write_all(const Sink& sink, std::string_view data) {
   return true;
 }
 
-void Console::put_line(std::string line) {
-  pending.append(line);
-  last_line = std::move(line);
-}
-
 void Console::flush() {
   if (pending.empty()) return;
   write_all(sink, pending);  // a console that cannot be written to loses only its prompts

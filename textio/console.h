@@ -18,11 +18,10 @@ bool write_all(const Sink& sink, std::string_view data);
 
 struct Console {
   Sink sink;
-  std::string pending;    ///< written lines not yet handed to the sink
-  std::string last_line;  ///< the most recent line, for the stop report
+  std::string pending;  ///< written lines not yet handed to the sink
 
   /// Queues one complete line (its line end included).
-  void put_line(std::string line);
+  void put_line(std::string_view line) { pending.append(line); }
   void flush();
 };
 

@@ -3,6 +3,7 @@
 /// file, and where the run stands (for the report of a stop).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "textio/console.h"
@@ -23,6 +24,12 @@ struct Dialogue {
   Input in;
   OptionsFile file;
   std::string_view section = "start";  ///< the section being asked, for stops
+  /// The first prompt line of the question being asked (a menu's title, not
+  /// its last item; not an error line shown after a refused answer), for stops.
+  std::string question;
+  /// No prompt line was shown since the last answer: the next one starts a
+  /// question.
+  bool between_questions = true;
 };
 
 }  // namespace textio

@@ -11,7 +11,7 @@ void ask_choice(Dialogue& io, std::int32_t& field, std::span<const std::string_v
   for (;;) {
     read(io, field);
     if (allowed.contains(field)) return;
-    say(io, error);
+    remark(io, error);
     if (again == Again::all)
       for (const std::string_view line : lines) say(io, line);
   }
@@ -22,7 +22,7 @@ void ask_existing_name(Dialogue& io, Name& file_name, std::string_view prompt) {
     say(io, prompt);
     read(io, file_name);
     if (exists(file_name)) return;
-    say(io, "Invalid File Name");
+    remark(io, "Invalid File Name");
   }
 }
 

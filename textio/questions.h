@@ -32,9 +32,16 @@ inline constexpr Allowed at_least(std::int32_t lo) {
   return {lo, std::numeric_limits<std::int32_t>::max()};
 }
 
-/// Writes one console line of texts and 4-byte integers.
+/// Writes one prompt line of texts and 4-byte integers; the first after an
+/// answer starts the next question.
 template <class... Items>
 void say(Dialogue& io, const Items&... items);
+/// Writes a line that belongs to no question: an error after a refused
+/// answer, a warning or a note.
+template <class... Items>
+void remark(Dialogue& io, const Items&... items) {
+  io.out.put_line(make_line(items...));
+}
 
 /// Choice and yes/no questions: reads one integer into field until it is
 /// allowed.
@@ -60,16 +67,23 @@ void ask_name(Dialogue& io, Name& field, std::string_view prompt);
 template <class... Fields>
 void read(Dialogue& io, Fields&... fields) {
   read_values(io.in, fields...);
+  io.between_questions = true;
 }
 template <class T>
 void read(Dialogue& io, Array<T>& array) {
   const Target t = target(array.span());
   read_answer(io.in, std::span<const Target>(&t, 1));
+  io.between_questions = true;
 }
 
 template <class... Items>
 void say(Dialogue& io, const Items&... items) {
-  io.out.put_line(make_line(items...));
+  const std::string line = make_line(items...);
+  if (io.between_questions) {
+    io.question = line;
+    io.between_questions = false;
+  }
+  io.out.put_line(line);
 }
 
 }  // namespace textio

@@ -129,7 +129,7 @@ void fault_geometry(Answers& a, Dialogue& io) {
     case 7:
       listric_approximate(a, io);
       break;
-    default:
+    case 8:
       spline(a, io);
       break;
   }

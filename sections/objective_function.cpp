@@ -148,7 +148,7 @@ void objective_function(Answers& a, Dialogue& io) {
     case 5:
       fit_restored_parameters(a, io);
       break;
-    default:
+    case 6:
       fit_segmented_beds(a, io);
       break;
   }

@@ -108,13 +108,7 @@ TEST_P(Dialogue, MatchesFixture) {
   }
 }
 
-std::string test_name(const testing::TestParamInfo<std::string>& info) {
-  std::string n = info.param;
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, Dialogue, testing::ValuesIn(case_names()), test_name);
+INSTANTIATE_TEST_SUITE_P(Fixtures, Dialogue, testing::ValuesIn(case_names()),
+                         [](const auto& p) { return fixture::test_name(p.param); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,14 @@ inline std::string slurp(const fs::path& p) {
 inline void spit(const fs::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f << bytes;
+}
+
+/// A case folder's name as a test name, which takes only letters, digits
+/// and underscores.
+inline std::string test_name(std::string folder) {
+  for (char& c : folder)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return folder;
 }
 
 /// The key=value lines of a case's expect file.

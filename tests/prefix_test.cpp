@@ -284,14 +284,8 @@ TEST_P(EndOfInput, KeepsExactlyTheAcceptedRecords) {
   }
 }
 
-std::string test_name(const testing::TestParamInfo<std::string>& info) {
-  std::string n = info.param;
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-}
-
-INSTANTIATE_TEST_SUITE_P(CompleteRuns, EndOfInput, testing::ValuesIn(complete_runs()), test_name);
+INSTANTIATE_TEST_SUITE_P(CompleteRuns, EndOfInput, testing::ValuesIn(complete_runs()),
+                         [](const auto& p) { return fixture::test_name(p.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(EndOfInput);
 
 class CutCount : public testing::Environment {

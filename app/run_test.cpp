@@ -123,7 +123,8 @@ TEST(RunStop, EveryCauseHasItsForm) {
   for (const FormCase& c : cases) {
     const std::string d = diagnostic(c.stop, where);
     EXPECT_EQ(d.substr(0, d.find("\nError termination")), std::string(c.head)) << c.frame0;
-    EXPECT_NE(d.find(std::string("\n#0  ") + c.frame0 + "\n#1  question \"Enter number of models "
+    EXPECT_NE(d.find(std::string("\n#0  ") + c.frame0 +
+                     "\n#1  question \"Enter number of models "
                      "to run: \"\n#2  section search method\n#3  run of the options wizard\n"),
               std::string::npos)
         << d;

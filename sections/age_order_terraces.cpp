@@ -1,5 +1,4 @@
 #include "sections/sections.h"
-
 #include "textio/questions.h"
 #include "textio/records.h"
 

@@ -9,6 +9,11 @@ namespace sections {
 
 using namespace textio;
 
+namespace {
+
+/// The prompt of one bed-uncertainty answer, by the grouping of the beds:
+/// "<lead> for all N beds: ", "<group_lead> for all N bed groups: " or
+/// "<lead>: " for one value.
 void say_bed_prompt(const Answers& a, Dialogue& io, std::string_view lead,
                     std::string_view group_lead) {
   if (a.diff_sigma_bed == 1) {
@@ -20,13 +25,31 @@ void say_bed_prompt(const Answers& a, Dialogue& io, std::string_view lead,
   }
 }
 
+}  // namespace
+
+void ask_bed_values(Answers& a, Dialogue& io, const BedPrompts& p, bool xy_record) {
+  if (a.sigma_xy_diff == 0) {
+    say_bed_prompt(a, io, p.lead, p.group_lead);
+    read(io, a.sigma_bed);
+    real_list_record(io.file, a.sigma_bed.span());
+    return;
+  }
+  say_bed_prompt(a, io, p.x_lead, p.x_lead);
+  read(io, a.sigma_bed_x);
+  say_bed_prompt(a, io, p.y_lead, p.y_lead);
+  read(io, a.sigma_bed_y);
+  if (xy_record) int_record(io.file, a.sigma_xy_diff);
+  real_list_record(io.file, a.sigma_bed_x.span());
+  real_list_record(io.file, a.sigma_bed_y.span());
+}
+
 void bed_uncertainties(Answers& a, Dialogue& io) {
   ask_choice(io, a.diff_sigma_bed,
-                     {"Are uncertainties different for different beds?",
-                      "    (0) All bed uncertainties are the same.",
-                      "    (1) All beds have independent uncertainties.",
-                      "    (2) Group of beds have different uncertainties."},
-                     Allowed{0, 2}, "Invalid Command", Again::none);
+             {"Are uncertainties different for different beds?",
+              "    (0) All bed uncertainties are the same.",
+              "    (1) All beds have independent uncertainties.",
+              "    (2) Group of beds have different uncertainties."},
+             Allowed{0, 2}, "Invalid Command", Again::none);
 
   i32 count = 1;
   if (a.diff_sigma_bed == 1) {
@@ -56,32 +79,21 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
   a.sigma_bed_x = Array<double>(count);
   a.sigma_bed_y = Array<double>(count);
 
-  ask_choice(io, a.sigma_xy_diff,
-                     {"Are x and y uncertainties different for bed data? (0/1)"}, kYesNo,
-                     "Invalid Command", Again::none);
+  ask_choice(io, a.sigma_xy_diff, {"Are x and y uncertainties different for bed data? (0/1)"},
+             kYesNo, "Invalid Command", Again::none);
   if (a.sigma_xy_diff == 1) key_record(io.file, "sigma_xy_diff");
   if (a.fit_sigma == 1) return;
 
   if (a.resulttype == 5)
     remark(io,
-        "Enter uncorrelated uncertainty at first prompts. Prompts for correlated uncertainty "
-        "will come later.");
+           "Enter uncorrelated uncertainty at first prompts. Prompts for correlated uncertainty "
+           "will come later.");
 
-  if (a.sigma_xy_diff == 0) {
-    say_bed_prompt(a, io, "Enter Uncertainty in Bed Data", "Enter Uncertainty in Bed Data");
-    read(io, a.sigma_bed);
-    real_list_record(io.file, a.sigma_bed.span());
-    return;
-  }
-  say_bed_prompt(a, io, "Enter Uncertainty in Bed Data (x position)",
-                 "Enter Uncertainty in Bed Data (x position)");
-  read(io, a.sigma_bed_x);
-  say_bed_prompt(a, io, "Enter Uncertainty in Bed Data (y position)",
-                 "Enter Uncertainty in Bed Data (y position)");
-  read(io, a.sigma_bed_y);
-  int_record(io.file, a.sigma_xy_diff);
-  real_list_record(io.file, a.sigma_bed_x.span());
-  real_list_record(io.file, a.sigma_bed_y.span());
+  ask_bed_values(
+      a, io,
+      {"Enter Uncertainty in Bed Data", "Enter Uncertainty in Bed Data",
+       "Enter Uncertainty in Bed Data (x position)", "Enter Uncertainty in Bed Data (y position)"},
+      true);
 }
 
 }  // namespace sections

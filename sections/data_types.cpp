@@ -1,5 +1,4 @@
 #include "sections/sections.h"
-
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -13,12 +12,18 @@ namespace {
 /// for a number that is not on the menu.
 int code_of_menu_number(i32 menu_number) {
   switch (menu_number) {
-    case 1: return dattype_beds;
-    case 2: return dattype_dips;
-    case 3: return dattype_faultpts;
-    case 4: return dattype_terr;
-    case 5: return dattype_beds_restored;
-    default: return 0;
+    case 1:
+      return dattype_beds;
+    case 2:
+      return dattype_dips;
+    case 3:
+      return dattype_faultpts;
+    case 4:
+      return dattype_terr;
+    case 5:
+      return dattype_beds_restored;
+    default:
+      return 0;
   }
 }
 

@@ -1,8 +1,7 @@
-#include "sections/sections.h"
-#include "sections/shared.h"
-
 #include <cstdint>
 
+#include "sections/sections.h"
+#include "sections/shared.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -31,8 +30,8 @@ void dimensions_backlimb(Answers& a, Dialogue& io) {
              Allowed{1, 3}, "Invalid Command");
   if (a.backlimb_fold_type == 2) {
     remark(io,
-        "Warning: Restored state beds are assumed to be flat for calculating fold axis "
-        "orientation");
+           "Warning: Restored state beds are assumed to be flat for calculating fold axis "
+           "orientation");
   } else if (a.backlimb_fold_type == 3) {
     remark(io, "Shear angle should be in degrees (range: [0,90], 90 deg = vertical):");
     remark(io, "(Only antithetic shear is allowed)");

@@ -1,5 +1,4 @@
 #include "sections/sections.h"
-
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -9,7 +8,8 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kDetachment = "Must detachment depth be at initial fault tip depth? (0/1)";
+constexpr std::string_view kDetachment =
+    "Must detachment depth be at initial fault tip depth? (0/1)";
 
 /// The closing detachment question of the segmented listric and multi-bend
 /// faults: written as a keyword, and only for a yes.
@@ -19,8 +19,8 @@ void closing_detachment(Answers& a, Dialogue& io) {
 }
 
 void below_bend(Answers& a, Dialogue& io) {
-  ask_choice(io, a.tipy_can_be_below_bend, {"Can initial tipy be below fault bend? (0/1)"},
-             kYesNo, "Invalid Command");
+  ask_choice(io, a.tipy_can_be_below_bend, {"Can initial tipy be below fault bend? (0/1)"}, kYesNo,
+             "Invalid Command");
 }
 
 void listric_approximate(Answers& a, Dialogue& io) {
@@ -40,14 +40,14 @@ void listric_approximate(Answers& a, Dialogue& io) {
     int_record(io.file, a.ellipse_parameterization);
     if (a.ellipse_parameterization == 2) {
       remark(io,
-          "For the purpose of this program, ellipticity should be positive if the horizontal "
-          "semiaxis islonger");
+             "For the purpose of this program, ellipticity should be positive if the horizontal "
+             "semiaxis islonger");
       remark(io, "and negative if the vertical semiaxis is longer.");
     }
   }
   remark(io,
-      "Note: number of fault segments is the number of segments the listric fault will be "
-      "divided into.");
+         "Note: number of fault segments is the number of segments the listric fault will be "
+         "divided into.");
   remark(io, "This includes the horizontal detachment and the upper straight segment.");
   if (a.tiptosolve == 1) closing_detachment(a, io);
 }
@@ -59,8 +59,8 @@ void spline(Answers& a, Dialogue& io) {
              at_least(2), "Error: You must have at least 2 knots", Again::none);
   int_record(io.file, a.nknots);
   remark(io,
-      "Note: number of fault segments is the number of segments the ellipse or circle will be "
-      "divided into.");
+         "Note: number of fault segments is the number of segments the ellipse or circle will be "
+         "divided into.");
   remark(io, "This includes the horizontal detachment and the upper straight segment.");
 }
 
@@ -69,10 +69,10 @@ void spline(Answers& a, Dialogue& io) {
 void fault_geometry(Answers& a, Dialogue& io) {
   /// The spline fault is built from the final tip, so it is offered only then.
   ask_choice(io, a.faulttype,
-             {"Choose Fault Type", "(1) Straight Fault Ramp",
-              "(2) Ramp from Horizontal Detachment", "(3) Fault with a bend in it",
-              "(4) Listric Fault (fault parallel flow)", "(5) Parallel Fault Propagation Fold",
-              "(6) Multi-bend fault", "(7) Listric Fault (circular or elliptic, approximate)",
+             {"Choose Fault Type", "(1) Straight Fault Ramp", "(2) Ramp from Horizontal Detachment",
+              "(3) Fault with a bend in it", "(4) Listric Fault (fault parallel flow)",
+              "(5) Parallel Fault Propagation Fold", "(6) Multi-bend fault",
+              "(7) Listric Fault (circular or elliptic, approximate)",
               "(8) Spline Fault (Requires tip position is final)"},
              Allowed{1, a.tiptosolve == 2 ? 8 : 7}, "Invalid Command");
   int_record(io.file, a.faulttype);

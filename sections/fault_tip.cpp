@@ -1,7 +1,6 @@
-#include "sections/sections.h"
-
 #include <string_view>
 
+#include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -30,15 +29,14 @@ void fault_tip(Answers& a, Dialogue& io) {
   int_record(io.file, a.tiptosolve);
 
   const std::string_view constrain_prompt =
-      a.tiptosolve == 1
-          ? "Do you want to place constraints on the final tip position too? (0/1)"
-          : "Do you want to place constraints on the initial tip position too? (0/1)";
+      a.tiptosolve == 1 ? "Do you want to place constraints on the final tip position too? (0/1)"
+                        : "Do you want to place constraints on the initial tip position too? (0/1)";
   ask_choice(io, a.constrain_nonparam_tip, {constrain_prompt}, kYesNo, "Invalid Command");
   if (a.constrain_nonparam_tip != 1) return;
 
   remark(io,
-      "Warning: Constraining non-parameter tip position will only work if you are using a "
-      "Straight, Multi-bend, Listric (approximate), or Spline fault type.");
+         "Warning: Constraining non-parameter tip position will only work if you are using a "
+         "Straight, Multi-bend, Listric (approximate), or Spline fault type.");
   ask_choice(io, a.constraint_type,
              {"Do you want to:", "(1) Constrain the tip position within a box?",
               "(2) Constrain the tip position relative to a line?"},

@@ -1,9 +1,8 @@
-#include "sections/sections.h"
-#include "sections/shared.h"
-
 #include <cstdint>
 #include <span>
 
+#include "sections/sections.h"
+#include "sections/shared.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -33,8 +32,9 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
 
   const std::int64_t segs_and_bends = std::int64_t{a.nsegs} + a.nbends;
   if (a.faulttype == 6 && a.tiptosolve == 1) {
-    ask_choice(io, a.bend_at_tipy, {"Must initial fault tip position be at one of the bends? (0/1)"},
-               kYesNo, "Invalid Command");
+    ask_choice(io, a.bend_at_tipy,
+               {"Must initial fault tip position be at one of the bends? (0/1)"}, kYesNo,
+               "Invalid Command");
     if (a.bend_at_tipy == 1) {
       /// A tip that starts at a bend takes its position from the bend.
       a.nparams = wrap32(segs_and_bends - 1);
@@ -90,9 +90,10 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
   }
 
   ask_choice(io, a.fault_concave_up,
-             {"Must the fault be concave upward at all points? (0 = no, 1= yes (default))"},
-             kYesNo, "Invalid Command");
-  key_record(io.file, a.fault_concave_up == 1 ? "fault_concave_up" : "fault_concave_up_not_required");
+             {"Must the fault be concave upward at all points? (0 = no, 1= yes (default))"}, kYesNo,
+             "Invalid Command");
+  key_record(io.file,
+             a.fault_concave_up == 1 ? "fault_concave_up" : "fault_concave_up_not_required");
 
   ask_choice(io, a.constrain_backlimb_syncline,
              {"Do you want to put constraints on the x position of the backlimb syncline? (0/1)"},

@@ -1,9 +1,8 @@
-#include "sections/sections.h"
-
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -72,10 +71,9 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
   } else if (a.dattypes[dattype_beds] == 1) {
     /// The bed menu answer takes the place of the 1 just recorded.
     ask_choice(io, a.fit_dips,
-                       {"For bed / contact data:",
-                        "(1) Use same restored dip for all beds (and dip data).",
-                        "(2) Fit dip separately for each bed.", "(3) Fit dips for groups of beds."},
-                       {1, 3}, "Invalid Command");
+               {"For bed / contact data:", "(1) Use same restored dip for all beds (and dip data).",
+                "(2) Fit dip separately for each bed.", "(3) Fit dips for groups of beds."},
+               {1, 3}, "Invalid Command");
     int_record(io.file, a.fit_dips);
     if (a.fit_dips == 2 && a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     if (a.fit_dips == 3) {
@@ -93,8 +91,7 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
       if (a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     }
   }
-  ask_choice(io, a.fit_beds, {"Fit for y intercepts of beds (0/1)?"}, kYesNo,
-                     "Invalid Command.");
+  ask_choice(io, a.fit_beds, {"Fit for y intercepts of beds (0/1)?"}, kYesNo, "Invalid Command.");
   int_record(io.file, a.fit_beds);
   name_record(io.file, a.file_name);
 }
@@ -117,10 +114,9 @@ void objective_function(Answers& a, Dialogue& io) {
                                         "(2) Fit to known dip.",
                                         "(3) Fit to best fit line / mean dip."};
   if (a.dattypes[dattype_beds] == 1) {
-    menu.insert(menu.end(),
-                {"(4) Fit to known line",
-                 "(5) Fit for restored dips and/or bed elevations as model parameters",
-                 "(6) Multi-segment restored beds"});
+    menu.insert(menu.end(), {"(4) Fit to known line",
+                             "(5) Fit for restored dips and/or bed elevations as model parameters",
+                             "(6) Multi-segment restored beds"});
   } else if (a.dattypes[dattype_dips] == 1) {
     menu.push_back("(5) Fit for restored dips and/or bed elevations as model parameters");
   }
@@ -133,8 +129,8 @@ void objective_function(Answers& a, Dialogue& io) {
       break;
     case 2:
       remark(io,
-          "Note: This method fits to an average (unweighted) of the restored bed intercepts "
-          "corresponding to the given slope");
+             "Note: This method fits to an average (unweighted) of the restored bed intercepts "
+             "corresponding to the given slope");
       ask_regional_dip(a, io);
       int_record(io.file, a.fittype);
       real_record(io.file, {a.regdip});

@@ -18,9 +18,9 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     /// Asked even when uncertainties are fitted: the choice is a setting,
     /// not a value.
     ask_choice(io, a.use_sigma_restored_dip,
-                       {"Do you want to include a separate uncertainty in the restored state dips "
-                        "(which will not be propagated through restoration)? (0/1) "},
-                       kYesNo, "Invalid Command", Again::all);
+               {"Do you want to include a separate uncertainty in the restored state dips "
+                "(which will not be propagated through restoration)? (0/1) "},
+               kYesNo, "Invalid Command", Again::all);
     if (a.use_sigma_restored_dip == 1) {
       key_record(io.file, "use_sigma_restored_dip");
       int_record(io.file, a.use_sigma_restored_dip);

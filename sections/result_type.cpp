@@ -53,13 +53,12 @@ void result_type(Answers& a, Dialogue& io) {
     }
   }
 
-  ask_choice(io, a.fit_sigma,
-                     {"Should data uncertainties be fit for as a model parameter? (0/1)"}, kYesNo,
-                     "Invalid Command", Again::all);
+  ask_choice(io, a.fit_sigma, {"Should data uncertainties be fit for as a model parameter? (0/1)"},
+             kYesNo, "Invalid Command", Again::all);
   if (a.fit_sigma == 1) key_record(io.file, "fit_sigma");
 
   ask_choice(io, a.propagate, {"Do you want to propagate errors? (0/1): "}, kYesNo,
-                     "Invalid Command", Again::all);
+             "Invalid Command", Again::all);
   int_record(io.file, a.propagate);
 }
 

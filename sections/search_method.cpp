@@ -1,5 +1,4 @@
 #include "sections/sections.h"
-
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -11,11 +10,11 @@ void search_method(Answers& a, Dialogue& io) {
   ask_existing_file(io, a.file_name, "Input Parameter File Name (with extension)");
 
   ask_choice(io, a.method,
-                     {"Choose Method: ", "(1) Grid Search", "(2) Grid Monte Carlo",
-                      "(3) Monte Carlo from a normal distribution",
-                      "(4) Metropolis-Hastings Algorithm", "(5) Adaptive Metropolis",
-                      "(6) Robust Adaptive Metropolis", "(7) Adaptive Parallel Tempering"},
-                     {1, 7}, "Invalid Command");
+             {"Choose Method: ", "(1) Grid Search", "(2) Grid Monte Carlo",
+              "(3) Monte Carlo from a normal distribution", "(4) Metropolis-Hastings Algorithm",
+              "(5) Adaptive Metropolis", "(6) Robust Adaptive Metropolis",
+              "(7) Adaptive Parallel Tempering"},
+             {1, 7}, "Invalid Command");
   int_record(io.file, a.method);
   if (a.method == 1) return;
 
@@ -33,8 +32,8 @@ void search_method(Answers& a, Dialogue& io) {
   if (a.method == 2) return;
 
   if (a.method == 7) {
-    ask_choice(io, a.save_at_interval, {"Do you want to save only every n models? (0/1)"},
-                       kYesNo, "Error: Invalid Response");
+    ask_choice(io, a.save_at_interval, {"Do you want to save only every n models? (0/1)"}, kYesNo,
+               "Error: Invalid Response");
     if (a.save_at_interval == 1) {
       key_record(io.file, "save_at_interval");
       say(io, "Enter interval at which to save model results:");
@@ -43,8 +42,8 @@ void search_method(Answers& a, Dialogue& io) {
     }
   }
 
-  ask_choice(io, a.init_mod_rand, {"Should initial model be (1) random or (2) specified?"},
-                     {1, 2}, "Invalid Command");
+  ask_choice(io, a.init_mod_rand, {"Should initial model be (1) random or (2) specified?"}, {1, 2},
+             "Invalid Command");
   if (a.init_mod_rand == 1) {
     int_record(io.file, a.init_mod_rand);
   } else {
@@ -71,9 +70,8 @@ void search_method(Answers& a, Dialogue& io) {
   }
 
   if (a.method == 7) {
-    ask_choice(io, a.nlevels, {"Enter number of temperature levels to use: "},
-                       at_least(2), "Error: Must have 2 or more levels for APT algorithm.",
-                       Again::all);
+    ask_choice(io, a.nlevels, {"Enter number of temperature levels to use: "}, at_least(2),
+               "Error: Must have 2 or more levels for APT algorithm.", Again::all);
     int_record(io.file, a.nlevels);
   }
 }

@@ -13,10 +13,18 @@ namespace sections {
 /// they wrap as 4-byte two's-complement sums do, computed without overflow.
 inline i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uint32_t>(v)); }
 
-/// The prompt of a bed-uncertainty answer, by the grouping of the beds:
-/// "<lead> for all N beds: ", "<group_lead> for all N bed groups: " or
-/// "<lead>: " for one value. Shared by the first and second uncertainties.
-void say_bed_prompt(const Answers& a, textio::Dialogue& io, std::string_view lead,
-                    std::string_view group_lead);
+/// The leads of the bed-uncertainty prompts: one value or a list per bed or
+/// group (lead, or group_lead for groups), or x and y lists apart.
+struct BedPrompts {
+  std::string_view lead;
+  std::string_view group_lead;
+  std::string_view x_lead;
+  std::string_view y_lead;
+};
+
+/// Asks the bed uncertainties (one list, or x and y lists when they differ)
+/// and writes their records; xy_record puts the sigma_xy_diff flag before
+/// the x and y lists. Shared by the first and the second (correlated) values.
+void ask_bed_values(Answers& a, textio::Dialogue& io, const BedPrompts& prompts, bool xy_record);
 
 }  // namespace sections

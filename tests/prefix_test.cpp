@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -131,6 +132,33 @@ bool waiting_on(long tid, int fd) {
   return (wchan >> where) && (where == "pipe_read" || where == "pipe_wait");
 }
 
+/// Whether this system lets waiting_on() see a thread blocked in read():
+/// one is made to wait on an empty pipe and looked at for a while.
+bool can_tell_waiting() {
+  static const bool can = [] {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    std::atomic<long> tid{0};
+    std::thread reader([&] {
+      tid = ::syscall(SYS_gettid);
+      char c;
+      while (::read(fds[0], &c, 1) < 0 && errno == EINTR) {
+      }
+    });
+    bool seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+      seen = tid != 0 && waiting_on(tid, fds[0]);
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(fds[1]);
+    reader.join();
+    ::close(fds[0]);
+    return seen;
+  }();
+  return can;
+}
+
 /// The live run: after each line of the answers is fed, the state once the
 /// run waits for more (index k: after k lines; index 0: before any input).
 /// The last entry is the state after the run ended.
@@ -200,6 +228,9 @@ std::size_t total_cuts = 0;
 class EndOfInput : public testing::TestWithParam<std::string> {};
 
 TEST_P(EndOfInput, KeepsExactlyTheAcceptedRecords) {
+  if (!can_tell_waiting())
+    GTEST_SKIP() << "this system shows neither /proc/<pid>/task/<tid>/syscall nor wchan, so a "
+                    "run waiting for input cannot be told from a busy one";
   const Fixture f = load(GetParam());
   const std::string before = fs::exists(f.dir / "options.before") ? slurp(f.dir / "options.before") : "";
   const bool has_before = fs::exists(f.dir / "options.before");

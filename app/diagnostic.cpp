@@ -16,6 +16,8 @@ std::string diagnostic(const textio::Stop& stop, const Where& where) {
   const std::string file = "the options file '" + std::string(where.file_name) + "'";
   const std::string question = quoted(where.question);
   const std::string section(where.section);
+  const std::string at_file =
+      "At section " + section + " (options file '" + std::string(where.file_name) + "')";
 
   std::string position;  // empty for the operating-system form
   std::string frame;
@@ -30,16 +32,16 @@ std::string diagnostic(const textio::Stop& stop, const Where& where) {
       frame = "reading the answer";
       break;
     case Cause::cannot_open:
-      position = "At section " + section + " (options file '" + std::string(where.file_name) + "')";
+      position = at_file;
       frame = "opening " + file;
       break;
     case Cause::read_only:
     case Cause::cannot_write:
-      position = "At section " + section + " (options file '" + std::string(where.file_name) + "')";
+      position = at_file;
       frame = "writing to " + file;
       break;
     case Cause::cannot_close:
-      position = "At section " + section + " (options file '" + std::string(where.file_name) + "')";
+      position = at_file;
       frame = "closing " + file;
       break;
     case Cause::no_memory_for_array:

@@ -27,6 +27,17 @@ void say_bed_prompt(const Answers& a, Dialogue& io, std::string_view lead,
 
 }  // namespace
 
+void ask_group_starts(Dialogue& io, i32 ngroups, i32& start) {
+  remark(io, "Beds are numbered by their order in the data file.");
+  remark(io, "Note: All beds in a group must be together in the data file.");
+  /// A wide counter: a count of 2147483647 must not overflow it.
+  for (std::int64_t g = 1; g <= ngroups; ++g) {
+    say(io, "Enter number of first bed in group ", static_cast<i32>(g));
+    read(io, start);
+    int_record(io.file, start);
+  }
+}
+
 void ask_bed_values(Answers& a, Dialogue& io, const BedPrompts& p, bool xy_record) {
   if (a.sigma_xy_diff == 0) {
     say_bed_prompt(a, io, p.lead, p.group_lead);
@@ -64,14 +75,7 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
     key_record(io.file, "diff_sigma_bed_groups");
     read(io, a.n_sigma_bed_groups);
     int_record(io.file, a.n_sigma_bed_groups);
-    remark(io, "Beds are numbered by their order in the data file.");
-    remark(io, "Note: All beds in a group must be together in the data file.");
-    /// A wide counter: a count of 2147483647 must not overflow it.
-    for (std::int64_t g = 1; g <= a.n_sigma_bed_groups; ++g) {
-      say(io, "Enter number of first bed in group ", static_cast<i32>(g));
-      read(io, a.sigma_bed_group_start);
-      int_record(io.file, a.sigma_bed_group_start);
-    }
+    ask_group_starts(io, a.n_sigma_bed_groups, a.sigma_bed_group_start);
     count = a.n_sigma_bed_groups;
   }
   /// All three exist whichever are filled; the correlated values reuse them.

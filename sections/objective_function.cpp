@@ -1,8 +1,8 @@
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "sections/sections.h"
+#include "sections/shared.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 
@@ -80,14 +80,7 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
       say(io, "Enter number of groups: ");
       read(io, a.n_bed_groups);
       int_record(io.file, a.n_bed_groups);
-      remark(io, "Beds are numbered by their order in the data file.");
-      remark(io, "Note: All beds in a group must be together in the data file.");
-      /// A wide counter: a count of 2147483647 must not overflow it.
-      for (std::int64_t i = 1; i <= a.n_bed_groups; ++i) {
-        say(io, "Enter number of first bed in group ", static_cast<i32>(i));
-        read(io, a.bed_group_start);
-        int_record(io.file, a.bed_group_start);
-      }
+      ask_group_starts(io, a.n_bed_groups, a.bed_group_start);
       if (a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     }
   }

@@ -13,6 +13,10 @@ namespace sections {
 /// they wrap as 4-byte two's-complement sums do, computed without overflow.
 inline i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uint32_t>(v)); }
 
+/// The first bed of each of ngroups groups, each answer read into start and
+/// written as it is accepted.
+void ask_group_starts(textio::Dialogue& io, i32 ngroups, i32& start);
+
 /// The leads of the bed-uncertainty prompts: one value or a list per bed or
 /// group (lead, or group_lead for groups), or x and y lists apart.
 struct BedPrompts {

@@ -1,6 +1,9 @@
 #include <fcntl.h>
 
+#include <memory>
+
 #include "app/run.h"
+#include "textio/line_editor.h"
 
 int main() {
   /// A standard stream that was closed would hand its number to the options
@@ -8,5 +11,10 @@ int main() {
   for (int fd = 0; fd <= 2; ++fd)
     if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDWR);
   textio::Dialogue io(0, textio::Sink{1, nullptr});
+  /// A person at a terminal edits each line before the reader sees it; a
+  /// pipe or a file is read as it is. The editor goes before the run's
+  /// status is returned, putting the terminal back as it was found.
+  const std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();
+  if (editor) io.in.read_lines_from(editor.get());
   return app::run(io, textio::Sink{2, nullptr});
 }

@@ -154,6 +154,9 @@ class Terminal:
         self.status_pipe = os.fdopen(status_r, "rb", buffering=0)
         os.set_blocking(status_r, False)
         self.reports = b""
+        self.hold = None  # a pipe standing for the options file, and what came through it
+        self.drain_hold = False
+        self.held = b""
         slave = self.slave
 
         def new_session():
@@ -208,6 +211,23 @@ class Terminal:
                 self.out += os.read(self.master, 1 << 16)
             except (BlockingIOError, OSError):
                 pass
+        while self.drain_hold:
+            try:
+                chunk = os.read(self.hold, 1 << 16)
+            except BlockingIOError:
+                break
+            if not chunk:
+                break
+            self.held += chunk
+
+    def wait_for(self, condition, what, limit=LIMIT, fail=True):
+        end = time.monotonic() + limit
+        while not condition():
+            if time.monotonic() > end:
+                if fail:
+                    raise TimeoutError("waited in vain for %s" % what)
+                return
+            self.pump(0.02)
 
     def expect(self, text, what=None):
         """Waits until text appears in the output after what was matched last."""
@@ -300,8 +320,9 @@ class Terminal:
                 pass
             self.shell.kill()
             self.shell.wait()
-        for fd in (self.master, self.slave, self.command):
-            os.close(fd)
+        for fd in (self.master, self.slave, self.command, self.hold):
+            if fd is not None:
+                os.close(fd)
         self.status_pipe.close()
         shutil.rmtree(self.work)
         os.remove(self.err_path)
@@ -466,37 +487,73 @@ def ways_out():
     t.close()
 
 
+def syscall(pid):
+    """The system call the process waits in and its first argument, if any."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()[:2]
+    except OSError:
+        return []
+
+
 def pasted():
     """Several answers pasted at once, an answer over two lines, a repeat
     count, then a line of 600 values (more than the 4095 bytes a terminal's
-    own line editing takes): all read as from a pipe, each line shown once."""
+    own line editing takes): all read as from a pipe, each line shown once.
+    Pasted at a prompt, and pasted while the wizard is still handling the
+    answer before (held writing its first record into a full pipe)."""
     values = " ".join("%.11f" % (1000 + i * 1.000000013) for i in range(600))
-    head = ["options.txt", "2", "2", "1", "bed.txt", "1", "2", "dip.txt", "1", "1", "1", "-10,10,2*0", "3", "0",
-            "1", "params.txt", "7", "50000", "1", "10", "2", "600"]
-    answers = head + [values]
     check("pasted: the line of values is long", len(values) > 10000, str(len(values)))
-    t = Terminal()
-    try:
-        t.expect("save the options to: \r\r\n")
-        t.send("".join(a + "\r" for a in head))
-        t.expect("parameters: \r\r\n", "pasted")
-        t.send(values + "\r")
-        t.expect("Enter number of temperature levels to use: \r\r\n", "long line")
-        t.send(CTRL["D"])
-        status = t.wait()
-        want_status, want_options, _ = piped(answers)
-        check("pasted: exit status", status == want_status == 2, "got %s" % status)
-        check("pasted: options file as from a pipe", t.options() == want_options,
-              "got %r\n  want %r" % ((t.options() or b"")[-300:], (want_options or b"")[-300:]))
-        screen = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]|[\r\x08]", b"", t.out)
-        lines = screen.split(b"\n")
-        for line in ("params.txt", "dip.txt", "-10,10,2*0", "50000"):
-            check("pasted: %s shown once" % line, lines.count(line.encode()) == 1,
-                  str(lines.count(line.encode())))
-        check("terminal as found after the long line", t.stty() == t.before)
-    except TimeoutError as e:
-        check("pasted", False, str(e))
-    t.close()
+    head = ["2", "2", "1", "bed.txt", "1", "2", "dip.txt", "1", "1", "1", "-10,10,2*0", "3", "0", "1",
+            "params.txt", "7", "50000", "1", "10", "2", "600"]
+    for held in (False, True):
+        name = "pasted while busy" if held else "pasted"
+        t = Terminal()
+        try:
+            if held:
+                # The options file is a pipe that is full until the wizard
+                # has been sent the rest: its first record waits.
+                fifo = os.path.join(t.work, "held")
+                os.mkfifo(fifo)
+                t.hold = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+                filled = 0
+                try:
+                    while True:
+                        filled += os.write(t.hold, b"x" * 4096)
+                except BlockingIOError:
+                    pass
+                t.expect("save the options to: \r\r\n")
+                t.send("held\r")
+                t.expect("different data types: \r\r\n")
+                t.type([head[0] + "\r"])
+                t.wait_for(lambda: syscall(t.pid)[:1] == ["1"] and syscall(t.pid)[1] not in ("0x1", "0x2"),
+                           "the first record to wait")
+                t.send("".join(a + "\r" for a in head[1:]) + values + "\r")
+                inq = lambda: struct.unpack("i", fcntl.ioctl(t.slave, termios.FIONREAD, b"\0\0\0\0"))[0]
+                t.wait_for(lambda: inq() >= 4000, "the paste to arrive", limit=10, fail=False)
+                t.drain_hold = True
+            else:
+                t.expect("save the options to: \r\r\n")
+                t.send("".join(a + "\r" for a in ["options.txt"] + head))
+                t.expect("parameters: \r\r\n", "pasted")
+                t.send(values + "\r")
+            t.expect("Enter number of temperature levels to use: \r\r\n", "the long line")
+            t.send(CTRL["D"])
+            status = t.wait()
+            want_status, want_options, _ = piped(["options.txt"] + head + [values])
+            got = t.held[filled:] if held else t.options()
+            check("%s: exit status" % name, status == want_status == 2, "got %s" % status)
+            check("%s: options file as from a pipe" % name, got == want_options,
+                  "got %r\n  want %r" % ((got or b"")[-200:], (want_options or b"")[-200:]))
+            screen = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]|[\r\x08]", b"", t.out)
+            lines = screen.split(b"\n")
+            for line in ("params.txt", "dip.txt", "-10,10,2*0", "50000"):
+                check("%s: %s shown once" % (name, line), lines.count(line.encode()) == 1,
+                      str(lines.count(line.encode())))
+            check("%s: terminal as found" % name, t.stty() == t.before)
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
 
 
 def terminal_kinds():

@@ -219,9 +219,11 @@ bool LineEditor::open() {
   // nor cut to the kernel's line length.
   el_set(el_, EL_SETTY, "-x", "-icanon", "-echo", nullptr);
 
-  el_set(el_, EL_ADDFN, "answer-complete", "Complete a file or folder name", complete);
-  el_set(el_, EL_ADDFN, "answer-end-or-delete", "End of input, or delete a character", end_or_delete);
-  el_set(el_, EL_ADDFN, "answer-delete-value", "Delete the value before the cursor", delete_value);
+  // Added through the wide interface, which keeps the names as given: the
+  // narrow one copies them and never frees the copies.
+  el_wset(el_, EL_ADDFN, L"answer-complete", L"Complete a file or folder name", complete);
+  el_wset(el_, EL_ADDFN, L"answer-end-or-delete", L"End of input, or delete a character", end_or_delete);
+  el_wset(el_, EL_ADDFN, L"answer-delete-value", L"Delete the value before the cursor", delete_value);
   el_set(el_, EL_BIND, "^I", "answer-complete", nullptr);
   el_set(el_, EL_BIND, "^D", "answer-end-or-delete", nullptr);
   el_set(el_, EL_BIND, "^W", "answer-delete-value", nullptr);

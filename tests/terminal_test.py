@@ -477,12 +477,12 @@ def ways_out():
         check("Ctrl-Z: terminal as found while stopped", t.stty() == t.before,
               "before %s  stopped %s" % (t.before, t.stty()))
         t.resume()
-        t.send("0" + ENTER)
+        t.send(ENTER)  # the 0 typed before the stop is still on the line
         for prompt, a in BEDS[7:]:
             t.expect(prompt + "\r\r\n")
             t.send(a + ENTER)
 
-    steps = [(prompt, a + ENTER) for prompt, a in BEDS[:6]] + [(BEDS[6][0], CTRL["Z"])]
+    steps = [(prompt, a + ENTER) for prompt, a in BEDS[:6]] + [(BEDS[6][0], ["0", CTRL["Z"]])]
     t, _ = run_case("Ctrl-Z", steps, [a for _, a in BEDS], finish=suspend)
     t.close()
 

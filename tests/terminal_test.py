@@ -27,6 +27,10 @@ import time
 
 WIZARD = os.path.abspath(sys.argv[1])
 PLAIN = "--plain" in sys.argv[2:]
+# Under the address sanitizer a segmentation fault is the sanitizer's to
+# report, and it ends the process without the wizard's handler.
+with open(WIZARD, "rb") as f:
+    SANITIZED = b"__asan_init" in f.read()
 LIMIT = 120  # seconds any single wait may take before the case fails
 
 passed = 0
@@ -74,7 +78,7 @@ def make_folder():
     work = tempfile.mkdtemp(prefix="terminal-")
     for d in ("data", "my data"):
         os.makedirs(os.path.join(work, d))
-    for f in ("bed.txt", "dip.txt", "params.txt", "p1.txt", "data/beds.txt", "my data/beds.txt"):
+    for f in ("bed.txt", "dip.txt", "params.txt", "p1.txt", "data/beds.txt", "my data/beds.txt", "bédé.txt"):
         open(os.path.join(work, f), "w").close()
     return work
 
@@ -98,8 +102,9 @@ def piped(answers, folder_files=None):
 # "pid N", "stopped" (then waits for a byte on the command pipe to continue
 # the job), and at the end the exit status or minus the signal.
 SHELL = r"""
-import os, signal, sys
+import os, resource, signal, sys
 wizard, status, command = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core files from the signals that would leave one
 tty = os.open("/dev/tty", os.O_RDWR)
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
 pid = os.fork()
@@ -145,7 +150,9 @@ class Terminal:
         self.out = b""
         self.seen = 0  # output before this offset was matched by expect
         child_env = {k: v for k, v in os.environ.items() if k not in ("TERM", "LANG", "LC_ALL", "LC_CTYPE")}
-        child_env.update({"TERM": "xterm", "LANG": "C.UTF-8"})
+        # The shell's part is Python, which would set LC_CTYPE for its
+        # children when it finds no locale: the wizard sees the one given.
+        child_env.update({"TERM": "xterm", "LANG": "C.UTF-8", "PYTHONCOERCECLOCALE": "0"})
         child_env.update(env or {})
         child_env = {k: v for k, v in child_env.items() if v is not None}
         self.err_path = self.work + ".err"
@@ -415,6 +422,14 @@ def completion():
     t, _ = run_case("completion through a folder", steps, answers[:3] + ["'data/beds.txt'", "0"], status=2)
     t.close()
 
+    # Letters beyond ASCII, typed and completed, also where the environment
+    # names no locale.
+    for lang in ("C.UTF-8", None):
+        steps[3] = (BEDS[3][0], ["b\u00e9", TAB, HOME + RIGHT + DELETE + "\u00e9" + ENTER])
+        t, _ = run_case("accents, LANG=%s" % lang, steps, answers[:3] + ["b\u00e9d\u00e9.txt", "0"], status=2,
+                        env={"LANG": lang})
+        t.close()
+
 
 def ways_out():
     """Every way out leaves the terminal as found and the records accepted."""
@@ -435,7 +450,8 @@ def ways_out():
     t.close()
 
     for name, keys, sig in [("Ctrl-C", "\x03", signal.SIGINT),
-                            ("Ctrl-C with a half-typed line", "12" + LEFT + "\x03", signal.SIGINT)]:
+                            ("Ctrl-C with a half-typed line", "12" + LEFT + "\x03", signal.SIGINT),
+                            ("Ctrl-\\", "1\x1c", signal.SIGQUIT)]:
         t = Terminal()
         try:
             for prompt, a in first:
@@ -451,7 +467,11 @@ def ways_out():
             check(name, False, str(e))
         t.close()
 
-    for name, typed in [("SIGTERM at a prompt", ""), ("SIGTERM in the middle of a line", "2" + LEFT)]:
+    for name, typed, sig in [("SIGTERM at a prompt", "", signal.SIGTERM),
+                             ("SIGTERM in the middle of a line", "2" + LEFT, signal.SIGTERM),
+                             ("SIGHUP", "2", signal.SIGHUP),
+                             ("SIGABRT", "", signal.SIGABRT)] + \
+                            ([] if SANITIZED else [("SIGSEGV", "", signal.SIGSEGV)]):
         t = Terminal()
         try:
             for prompt, a in first:
@@ -461,9 +481,9 @@ def ways_out():
             if typed:
                 t.type([typed])
             t.idle()
-            t.signal(signal.SIGTERM)
+            t.signal(sig)
             status = t.wait()
-            check("%s: ends the run by the signal" % name, status == -signal.SIGTERM, "status %s" % status)
+            check("%s: ends the run by the signal" % name, status == -sig, "status %s" % status)
             check("%s: terminal as found" % name, t.stty() == t.before)
             check("%s: records kept" % name, t.options() == piped(answers)[1])
         except TimeoutError as e:

@@ -24,50 +24,58 @@ namespace {
 
 // -- the terminal as found, put back by the signal handlers ---------------
 
-/// The signals that end or suspend the process from the terminal or from
-/// outside while the terminal is in the editor's mode.
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+/// The signals that end or suspend the process while the terminal is in the
+/// editor's mode: from the keyboard, from outside, and the faults of a crash.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP,
+                            SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr std::size_t kSignalCount = std::size(kSignals);
 
 /// Set before the handlers are installed and left alone while they are.
 termios found_settings;
+struct sigaction our_action;
 struct sigaction previous_actions[kSignalCount];
 bool handled[kSignalCount];
 
-/// Puts the terminal back, then lets the signal do what it does by default:
-/// end the process, or stop it (Ctrl-Z). A process that is continued takes
-/// the editor's settings back and reads on.
-extern "C" void on_signal(int sig) {
+bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+/// Puts the terminal back, then lets the signal take the action it had
+/// before (by default: end the process, or stop it for Ctrl-Z). A process
+/// that is continued takes the editor's settings back and reads on.
+extern "C" void on_signal(int sig, siginfo_t* info, void*) {
   const int saved_errno = errno;
+  std::size_t i = 0;
+  while (i < kSignalCount && kSignals[i] != sig) ++i;
   termios editing{};
   const bool editing_known = ::tcgetattr(STDIN_FILENO, &editing) == 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &found_settings);
-  struct sigaction by_default {};
-  by_default.sa_handler = SIG_DFL;
-  sigemptyset(&by_default.sa_mask);
-  struct sigaction ours {};
-  ::sigaction(sig, &by_default, &ours);
+  ::sigaction(sig, &previous_actions[i], nullptr);
+  // A fault of the processor comes again when the handler returns, to the
+  // earlier action and with its own context; a signal sent is sent again.
+  if (is_fault(sig) && info != nullptr && info->si_code > 0) {
+    errno = saved_errno;
+    return;
+  }
   sigset_t just_this;
   sigemptyset(&just_this);
   sigaddset(&just_this, sig);
   ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
   ::raise(sig);
-  ::sigaction(sig, &ours, nullptr);
+  ::sigaction(sig, &our_action, nullptr);
   if (editing_known) ::tcsetattr(STDIN_FILENO, TCSANOW, &editing);
   errno = saved_errno;
 }
 
 void install_handlers() {
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  action.sa_flags = SA_RESTART;  // a read the editor is in goes on after a stop
-  sigemptyset(&action.sa_mask);
-  for (const int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  our_action = {};
+  our_action.sa_sigaction = on_signal;
+  our_action.sa_flags = SA_SIGINFO | SA_RESTART;  // a read the editor is in goes on after a stop
+  sigemptyset(&our_action.sa_mask);
+  for (const int sig : kSignals) sigaddset(&our_action.sa_mask, sig);
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     handled[i] = false;
     if (::sigaction(kSignals[i], nullptr, &previous_actions[i]) != 0) continue;
     if (previous_actions[i].sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
-    handled[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+    handled[i] = ::sigaction(kSignals[i], &our_action, nullptr) == 0;
   }
 }
 

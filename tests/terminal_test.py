@@ -376,8 +376,8 @@ def editing_keys():
         "xoptions.txt" + HOME + DELETE + ENTER,                   # Home, Delete
         "21" + LEFT + BACKSPACE + ENTER,                           # Left, Backspace
         "3" + CTRL["A"] + "1" + CTRL["K"] + ENTER,                 # Ctrl-A, Ctrl-K
-        "bad" + CTRL["U"] + "bed.txt" + ENTER,                     # Ctrl-U
-        "7 x" + CTRL["W"] + CTRL["W"] + "0" + ENTER,               # Ctrl-W, twice
+        "xbed.txt" + HOME + RIGHT + CTRL["U"] + ENTER,             # Ctrl-U: from the start to the cursor
+        "7 x/y.z" + CTRL["W"] + CTRL["W"] + "0" + ENTER,           # Ctrl-W: a whole value, twice
         "22" + HOME + CTRL["D"] + ENTER,                           # Ctrl-D inside a line deletes
         UP + UP + UP + DOWN + ENTER,                               # Up, Down: 2, 0, bed.txt, back to 0
         "x1" + HOME_SS3 + RIGHT + BACKSPACE + ENTER,               # Home (SS3 form), Right
@@ -439,6 +439,7 @@ def ways_out():
 
     t, _ = run_case("Ctrl-D", steps + [(BEDS[5][0], CTRL["D"])], answers, status=2)
     check("Ctrl-D: the stop says end of file", "End of file" in t.errors(), t.errors())
+    check("Ctrl-D: nothing drawn for it", t.out.endswith(BEDS[5][0].encode() + b"\r\r\n"), repr(t.out[-40:]))
     t.close()
 
     t, _ = run_case("Ctrl-D after a line was typed and cleared", steps + [(BEDS[5][0], "12" + CTRL["U"] + CTRL["D"])],

@@ -114,7 +114,7 @@ unsigned char end_or_delete(EditLine* el, int) {
 }
 
 /// Ctrl-W: deletes the value before the cursor, back to the blank, comma or
-/// semicolon before it (the editor's own word stops at dots and slashes).
+/// semicolon before it (the editor's own word ends at a slash or a quote).
 unsigned char delete_value(EditLine* el, int) {
   const std::string_view line = before_cursor(el);
   std::size_t from = line.size();
@@ -238,8 +238,10 @@ bool LineEditor::open() {
   el_set(el_, EL_BIND, "^U", "vi-kill-line-prev", nullptr);
   // Home, End and Delete as the common terminals send them, whatever the
   // terminal description says.
-  for (const char* key : {"\\e[H", "\\eOH", "\\e[1~", "\\e[7~"}) el_set(el_, EL_BIND, key, "ed-move-to-beg", nullptr);
-  for (const char* key : {"\\e[F", "\\eOF", "\\e[4~", "\\e[8~"}) el_set(el_, EL_BIND, key, "ed-move-to-end", nullptr);
+  for (const char* key : {"\\e[H", "\\eOH", "\\e[1~", "\\e[7~"})
+    el_set(el_, EL_BIND, key, "ed-move-to-beg", nullptr);
+  for (const char* key : {"\\e[F", "\\eOF", "\\e[4~", "\\e[8~"})
+    el_set(el_, EL_BIND, key, "ed-move-to-end", nullptr);
   el_set(el_, EL_BIND, "\\e[3~", "ed-delete-next-char", nullptr);
   return true;
 }

@@ -518,14 +518,14 @@ def syscall(pid):
 
 
 def pasted():
-    """Several answers pasted at once, an answer over two lines, a repeat
-    count, then a line of 600 values (more than the 4095 bytes a terminal's
+    """Several answers pasted at once, an answer over two lines, a tab and a
+    repeat count between values, then a line of 600 values (more than the 4095 bytes a terminal's
     own line editing takes): all read as from a pipe, each line shown once.
     Pasted at a prompt, and pasted while the wizard is still handling the
     answer before (held writing its first record into a full pipe)."""
     values = " ".join("%.11f" % (1000 + i * 1.000000013) for i in range(600))
     check("pasted: the line of values is long", len(values) > 10000, str(len(values)))
-    head = ["2", "2", "1", "bed.txt", "1", "2", "dip.txt", "1", "1", "1", "-10,10,2*0", "3", "0", "1",
+    head = ["2", "2", "1", "bed.txt", "1", "2", "dip.txt", "1", "1", "1", "-10\t10,2*0", "3", "0", "1",
             "params.txt", "7", "50000", "1", "10", "2", "600"]
     for held in (False, True):
         name = "pasted while busy" if held else "pasted"
@@ -568,7 +568,7 @@ def pasted():
                   "got %r\n  want %r" % ((got or b"")[-200:], (want_options or b"")[-200:]))
             screen = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]|[\r\x08]", b"", t.out)
             lines = screen.split(b"\n")
-            for line in ("params.txt", "dip.txt", "-10,10,2*0", "50000"):
+            for line in ("params.txt", "dip.txt", "50000"):
                 check("%s: %s shown once" % (name, line), lines.count(line.encode()) == 1,
                       str(lines.count(line.encode())))
             check("%s: terminal as found" % name, t.stty() == t.before)

@@ -8,8 +8,9 @@ Usage: terminal_test.py path/to/trishear-options [--plain]
 --plain: the wizard was built without line editing; only what a terminal
 must do without it is checked.
 
-Every wait is for output the wizard writes (or for the process to change
-state), with a generous limit; nothing sleeps for a fixed time.
+Every wait is for output the wizard writes, for the wizard to sit in a read
+of its input (seen in /proc), or for the process to change state, each with
+a generous limit; nothing sleeps for a fixed time.
 """
 
 import fcntl
@@ -83,7 +84,7 @@ def make_folder():
     return work
 
 
-def piped(answers, folder_files=None):
+def piped(answers):
     """The options file, status and console of a piped run of these answer lines."""
     work = make_folder()
     try:
@@ -94,6 +95,15 @@ def piped(answers, folder_files=None):
         return p.returncode, options, p.stdout
     finally:
         shutil.rmtree(work)
+
+
+def syscall(pid):
+    """The system call the process waits in and its first argument, if any."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()[:2]
+    except OSError:
+        return []
 
 
 # A shell's part, in the pseudo-terminal's session: the wizard runs as the
@@ -280,11 +290,11 @@ class Terminal:
             before = len(self.out)
             self.pump(0.02)
             waiting = struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0"))[0]
-            try:
-                with open("/proc/%d/syscall" % self.pid) as f:
-                    reading = f.read().split()[:2] == ["0", "0x0"]
-            except OSError:
-                quiet_since = quiet_since if len(self.out) == before else time.monotonic()
+            call = syscall(self.pid)
+            if call:
+                reading = call == ["0", "0x0"]
+            else:
+                quiet_since = quiet_since if quiet_since and len(self.out) == before else time.monotonic()
                 reading = time.monotonic() - quiet_since > 1
             if waiting == 0 and reading:
                 return
@@ -506,15 +516,6 @@ def ways_out():
     steps = [(prompt, a + ENTER) for prompt, a in BEDS[:6]] + [(BEDS[6][0], ["0", CTRL["Z"]])]
     t, _ = run_case("Ctrl-Z", steps, [a for _, a in BEDS], finish=suspend)
     t.close()
-
-
-def syscall(pid):
-    """The system call the process waits in and its first argument, if any."""
-    try:
-        with open("/proc/%d/syscall" % pid) as f:
-            return f.read().split()[:2]
-    except OSError:
-        return []
 
 
 def pasted():

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 
 #include <csignal>
+#include <memory>
 
 #include "app/run.h"
+#include "textio/line_editor.h"
 
 int main() {
   /// A standard stream that was closed would hand its number to the options
@@ -13,5 +15,10 @@ int main() {
   /// closed standard output does: writes to it fail and the run goes on.
   std::signal(SIGPIPE, SIG_IGN);
   textio::Dialogue io(0, textio::Sink{1, nullptr});
+  /// A person at a terminal edits each line before the reader sees it; a
+  /// pipe or a file is read as it is. The editor goes before the run's
+  /// status is returned, putting the terminal back as it was found.
+  const std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();
+  if (editor) io.in.read_lines_from(editor.get());
   return app::run(io, textio::Sink{2, nullptr});
 }

@@ -23,6 +23,14 @@ Input::Input(std::string_view data, std::size_t chunk, Console* flush_first)
 Input::~Input() = default;
 
 std::size_t Input::fetch(char* into, std::size_t room) {
+  if (source_ != nullptr) {
+    if (line_.empty()) line_ = source_->next_line();
+    if (line_.empty()) return 0;
+    const std::size_t n = std::min(room, line_.size());
+    std::memcpy(into, line_.data(), n);
+    line_.remove_prefix(n);
+    return n;
+  }
   if (fd_ < 0) {
     const std::size_t n = std::min({room, chunk_, data_.size()});
     std::memcpy(into, data_.data(), n);

@@ -11,6 +11,16 @@ namespace textio {
 
 struct Console;
 
+/// Whole lines from somewhere other than a descriptor: a line editor at a
+/// terminal. The reader sees its lines exactly as it would see them in a pipe.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  /// The next line, its line end included; empty at the end of the input.
+  /// The bytes stay valid until the next call.
+  virtual std::string_view next_line() = 0;
+};
+
 class Input {
  public:
   /// Reads a file descriptor (standard input for a real run).
@@ -19,6 +29,9 @@ class Input {
   /// tests can exercise every buffer boundary.
   Input(std::string_view data, std::size_t chunk, Console* flush_first = nullptr);
   ~Input();
+  /// From now on, takes its bytes line by line from source (which must
+  /// outlive the input) instead of the descriptor.
+  void read_lines_from(LineSource* source) { source_ = source; }
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
@@ -41,6 +54,8 @@ class Input {
   std::string_view data_;
   std::size_t chunk_ = 0;
   Console* flush_first_ = nullptr;
+  LineSource* source_ = nullptr;
+  std::string_view line_;  ///< the part of the source's line not yet fetched
   bool ended_ = false;
 
   std::unique_ptr<char[]> buf_;

@@ -1,0 +1,641 @@
+#!/usr/bin/env python3
+"""The wizard as a person at a terminal meets it: run in a pseudo-terminal,
+keys typed as a terminal sends them, the options file compared with the one
+a pipe of the intended answers leaves, and the terminal's settings compared
+before and after every way out.
+
+Usage: terminal_test.py path/to/trishear-options [--plain]
+--plain: the wizard was built without line editing; only what a terminal
+must do without it is checked.
+
+Every wait is for output the wizard writes, for the wizard to sit in a read
+of its input (seen in /proc), or for the process to change state, each with
+a generous limit; nothing sleeps for a fixed time.
+"""
+
+import fcntl
+import os
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+WIZARD = os.path.abspath(sys.argv[1])
+PLAIN = "--plain" in sys.argv[2:]
+# Under the address sanitizer a segmentation fault is the sanitizer's to
+# report, and it ends the process without the wizard's handler.
+with open(WIZARD, "rb") as f:
+    SANITIZED = b"__asan_init" in f.read()
+LIMIT = 120  # seconds any single wait may take before the case fails
+
+passed = 0
+failed = 0
+
+
+def check(name, ok, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+        print("FAILED: %s%s" % (name, ("\n  " + detail) if detail else ""))
+
+
+# Keys as a terminal of the xterm kind sends them.
+LEFT, RIGHT, UP, DOWN = "\x1b[D", "\x1b[C", "\x1b[A", "\x1b[B"
+HOME, END, DELETE = "\x1b[H", "\x1b[F", "\x1b[3~"
+HOME_SS3, END_SS3, HOME_VT, END_VT = "\x1bOH", "\x1bOF", "\x1b[1~", "\x1b[4~"
+BACKSPACE, TAB, ENTER = "\x7f", "\t", "\r"
+CTRL = {c: chr(ord(c) - ord("A") + 1) for c in "ACDEKUWZ"}
+
+# A complete dialogue with bed data: (text of the last prompt line before
+# the answer, the answer).
+BEDS = [
+    ("save the options to: ", "options.txt"),
+    ("different data types: ", "1"),
+    ("(5) points on restored state beds", "1"),
+    ("Input bedding file name (with extension)", "bed.txt"),
+    ("growth strata? (0/1)", "0"),
+    ("(2) Final", "2"),
+    ("initial tip position too? (0/1)", "0"),
+    ("(8) Spline Fault (Requires tip position is final)", "1"),
+    ("Input Parameter File Name (with extension)", "params.txt"),
+    ("(7) Adaptive Parallel Tempering", "2"),
+    ("Enter number of models to run: ", "500"),
+    ("(6) Multi-segment restored beds", "1"),
+    ("(2) Oldest to youngest", "0"),
+    ("(combination of 1 and 4)", "1"),
+    ("Input file name to save results to.", "results.txt"),
+]
+
+
+def make_folder():
+    work = tempfile.mkdtemp(prefix="terminal-")
+    for d in ("data", "my data"):
+        os.makedirs(os.path.join(work, d))
+    for f in ("bed.txt", "dip.txt", "params.txt", "p1.txt", "data/beds.txt", "my data/beds.txt", "bédé.txt"):
+        open(os.path.join(work, f), "w").close()
+    return work
+
+
+def piped(answers):
+    """The options file, status and console of a piped run of these answer lines."""
+    work = make_folder()
+    try:
+        p = subprocess.run([WIZARD], input="".join(a + "\n" for a in answers).encode(), cwd=work,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=LIMIT)
+        path = os.path.join(work, "options.txt")
+        options = open(path, "rb").read() if os.path.exists(path) else None
+        return p.returncode, options, p.stdout
+    finally:
+        shutil.rmtree(work)
+
+
+def syscall(pid):
+    """The system call the process waits in and its first argument, if any."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            return f.read().split()[:2]
+    except OSError:
+        return []
+
+
+# A shell's part, in the pseudo-terminal's session: the wizard runs as the
+# foreground job in a process group of its own, so that Ctrl-C, Ctrl-Z and
+# a continue reach it as they do from a shell. Reports on the status pipe:
+# "pid N", "stopped" (then waits for a byte on the command pipe to continue
+# the job), and at the end the exit status or minus the signal.
+SHELL = r"""
+import os, resource, signal, sys
+wizard, status, command = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core files from the signals that would leave one
+tty = os.open("/dev/tty", os.O_RDWR)
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(tty, os.getpgrp())
+    os.close(tty)
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(wizard, [wizard])
+try:
+    os.setpgid(pid, pid)
+except OSError:
+    pass
+os.tcsetpgrp(tty, pid)
+os.write(status, b"pid %d\n" % pid)
+while True:
+    _, st = os.waitpid(pid, os.WUNTRACED)
+    if os.WIFSTOPPED(st):
+        os.tcsetpgrp(tty, os.getpgrp())
+        os.write(status, b"stopped\n")
+        os.read(command, 1)
+        os.tcsetpgrp(tty, pid)
+        os.killpg(pid, signal.SIGCONT)
+        continue
+    code = os.WEXITSTATUS(st) if os.WIFEXITED(st) else -os.WTERMSIG(st)
+    os.write(status, b"%d\n" % code)
+    break
+"""
+
+
+class Terminal:
+    """The wizard as the foreground job of a pseudo-terminal's session."""
+
+    def __init__(self, env=None, stty=("-echoctl",), stdin_tty=True, stdout_tty=True, stdin_data=b""):
+        self.work = make_folder()
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 120, 0, 0))
+        # Start from settings a little off the defaults, which the editor's
+        # own idea of a normal terminal would change.
+        subprocess.run(["stty"] + list(stty), stdin=self.slave, check=True)
+        self.before = self.stty()
+        os.set_blocking(self.master, False)
+        self.out = b""
+        self.seen = 0  # output before this offset was matched by expect
+        child_env = {k: v for k, v in os.environ.items() if k not in ("TERM", "LANG", "LC_ALL", "LC_CTYPE")}
+        # The shell's part is Python, which would set LC_CTYPE for its
+        # children when it finds no locale: the wizard sees the one given.
+        child_env.update({"TERM": "xterm", "LANG": "C.UTF-8", "PYTHONCOERCECLOCALE": "0"})
+        child_env.update(env or {})
+        child_env = {k: v for k, v in child_env.items() if v is not None}
+        self.err_path = self.work + ".err"
+        status_r, status_w = os.pipe()
+        command_r, self.command = os.pipe()
+        self.status_pipe = os.fdopen(status_r, "rb", buffering=0)
+        os.set_blocking(status_r, False)
+        self.reports = b""
+        self.hold = None  # a pipe standing for the options file, and what came through it
+        self.drain_hold = False
+        self.held = b""
+        slave = self.slave
+
+        def new_session():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        with open(self.err_path, "wb") as err:
+            self.shell = subprocess.Popen(
+                [sys.executable, "-c", SHELL, WIZARD, str(status_w), str(command_r)],
+                stdin=self.slave if stdin_tty else subprocess.PIPE,
+                stdout=self.slave if stdout_tty else subprocess.PIPE, stderr=err, cwd=self.work, env=child_env,
+                pass_fds=(status_w, command_r, self.slave), preexec_fn=new_session)
+        os.close(status_w)
+        os.close(command_r)
+        if not stdin_tty:
+            self.shell.stdin.write(stdin_data)
+            self.shell.stdin.close()
+        self.pid = int(self.report("pid")[1])
+        self.status = None
+
+    def report(self, word=None):
+        """The next line on the status pipe (starting with word, if given)."""
+        end = time.monotonic() + LIMIT
+        while True:
+            if b"\n" in self.reports:
+                line, self.reports = self.reports.split(b"\n", 1)
+                fields = line.decode().split()
+                if word is None or fields[0] == word:
+                    return fields
+            if time.monotonic() > end:
+                raise TimeoutError("no report from the shell (%s)" % word)
+            r, _, _ = select.select([self.master, self.status_pipe], [], [], 0.2)
+            if self.master in r:
+                self.pump(0)
+            if self.status_pipe in r:
+                chunk = self.status_pipe.read(4096)
+                if chunk:
+                    self.reports += chunk
+                elif self.shell.poll() is not None:
+                    raise TimeoutError("the shell ended without a report")
+
+    def stty(self):
+        return subprocess.run(["stty", "-g"], stdin=self.slave, capture_output=True, text=True).stdout
+
+    def settings(self):
+        return subprocess.run(["stty", "-a"], stdin=self.slave, capture_output=True, text=True).stdout
+
+    def pump(self, wait):
+        r, _, _ = select.select([self.master], [], [], wait)
+        if r:
+            try:
+                self.out += os.read(self.master, 1 << 16)
+            except (BlockingIOError, OSError):
+                pass
+        while self.drain_hold:
+            try:
+                chunk = os.read(self.hold, 1 << 16)
+            except BlockingIOError:
+                break
+            if not chunk:
+                break
+            self.held += chunk
+
+    def wait_for(self, condition, what, limit=LIMIT, fail=True):
+        end = time.monotonic() + limit
+        while not condition():
+            if time.monotonic() > end:
+                if fail:
+                    raise TimeoutError("waited in vain for %s" % what)
+                return
+            self.pump(0.02)
+
+    def expect(self, text, what=None):
+        """Waits until text appears in the output after what was matched last."""
+        needle = text.encode() if isinstance(text, str) else text
+        end = time.monotonic() + LIMIT
+        while True:
+            at = self.out.find(needle, self.seen)
+            if at >= 0:
+                self.seen = at + len(needle)
+                return True
+            if time.monotonic() > end or self.status is not None:
+                raise TimeoutError("no %r (%s); output ends %r" % (text, what or "", self.out[-300:]))
+            self.pump(0.2)
+            if self.shell.poll() is not None:
+                self.pump(0.2)
+                self.status = "ended"
+
+    def send(self, keys):
+        """Writes the keys, reading output meanwhile: a long paste is echoed
+        while it is written, and a full output would stop the wizard."""
+        data = keys.encode() if isinstance(keys, str) else keys
+        end = time.monotonic() + LIMIT
+        while data:
+            r, w, _ = select.select([self.master], [self.master], [], 1)
+            if r:
+                self.pump(0)
+            if w:
+                try:
+                    n = os.write(self.master, data[:4096])
+                    data = data[n:]
+                except BlockingIOError:
+                    pass
+            if time.monotonic() > end:
+                raise TimeoutError("keys not taken")
+
+    def idle(self):
+        """Waits until the wizard has read every key sent and waits for the
+        next one: its input queue is empty and it sits in a read of standard
+        input (without /proc's view of system calls: until its output rests)."""
+        end = time.monotonic() + LIMIT
+        quiet_since = None
+        while time.monotonic() < end:
+            before = len(self.out)
+            self.pump(0.02)
+            waiting = struct.unpack("i", fcntl.ioctl(self.slave, termios.FIONREAD, b"\0\0\0\0"))[0]
+            call = syscall(self.pid)
+            if call:
+                reading = call == ["0", "0x0"]
+            else:
+                quiet_since = quiet_since if quiet_since and len(self.out) == before else time.monotonic()
+                reading = time.monotonic() - quiet_since > 1
+            if waiting == 0 and reading:
+                return
+        raise TimeoutError("the wizard does not come to wait for a key")
+
+    def type(self, chunks):
+        """Sends each chunk once the wizard waits for a key."""
+        for chunk in chunks:
+            self.idle()
+            self.send(chunk)
+
+    def wait(self):
+        """The wizard's exit status, or minus the signal that ended it."""
+        self.status = int(self.report()[0])
+        self.shell.wait(LIMIT)
+        self.pump(0)
+        return self.status
+
+    def wait_stopped(self):
+        return self.report()[0] == "stopped"
+
+    def resume(self):
+        os.write(self.command, b"c")
+
+    def signal(self, sig):
+        os.kill(self.pid, sig)
+
+    def options(self):
+        path = os.path.join(self.work, "options.txt")
+        return open(path, "rb").read() if os.path.exists(path) else None
+
+    def errors(self):
+        return open(self.err_path, "rb").read().decode(errors="replace")
+
+    def close(self):
+        if self.shell.poll() is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.shell.kill()
+            self.shell.wait()
+        for fd in (self.master, self.slave, self.command, self.hold):
+            if fd is not None:
+                os.close(fd)
+        self.status_pipe.close()
+        shutil.rmtree(self.work)
+        os.remove(self.err_path)
+
+
+def run_case(name, steps, intended, status=0, env=None, finish=None):
+    """Types steps (prompt, keys) one after another; the options file must be
+    that of a pipe of the intended answers, and the terminal as found."""
+    t = Terminal(env=env)
+    try:
+        for prompt, keys in steps:
+            t.expect(prompt + "\r\r\n", name)
+            t.type(keys if isinstance(keys, list) else [keys])
+        if finish:
+            finish(t)
+        got = t.wait()
+        want_status, want_options, want_console = piped(intended)
+        check("%s: exit status" % name, got == status == want_status, "got %s, piped %s" % (got, want_status))
+        check("%s: options file as from a pipe" % name, t.options() == want_options,
+              "got %r\n  want %r" % (t.options(), want_options))
+        check("%s: terminal as found" % name, t.stty() == t.before, "before %s  after %s" % (t.before, t.stty()))
+        return t, want_console
+    except TimeoutError as e:
+        check(name, False, str(e))
+        return t, b""
+
+
+def prompts_in_order(name, t, console):
+    """Every console line of the piped run is on the terminal, byte for byte
+    (the terminal adds a carriage return before each line feed), in order."""
+    at = 0
+    for line in console.split(b"\n")[:-1]:
+        found = t.out.find(line + b"\r\n", at)
+        if found < 0:
+            check("%s: prompt line %r shown as from a pipe" % (name, line), False)
+            return
+        at = found + len(line)
+    check("%s: every prompt line shown as from a pipe" % name, True)
+
+
+def editing_keys():
+    """A whole dialogue, each answer typed with a slip mended by a different key."""
+    keys = [
+        "xoptions.txt" + HOME + DELETE + ENTER,                   # Home, Delete
+        "21" + LEFT + BACKSPACE + ENTER,                           # Left, Backspace
+        "3" + CTRL["A"] + "1" + CTRL["K"] + ENTER,                 # Ctrl-A, Ctrl-K
+        "xbed.txt" + HOME + RIGHT + CTRL["U"] + ENTER,             # Ctrl-U: from the start to the cursor
+        "7 x/y.z" + CTRL["W"] + CTRL["W"] + "0" + ENTER,           # Ctrl-W: a whole value, twice
+        "22" + HOME + CTRL["D"] + ENTER,                           # Ctrl-D inside a line deletes
+        UP + UP + UP + DOWN + ENTER,                               # Up, Down: 2, 0, bed.txt, back to 0
+        "x1" + HOME_SS3 + RIGHT + BACKSPACE + ENTER,               # Home (SS3 form), Right
+        "params" + CTRL["A"] + CTRL["E"] + ".txt" + ENTER,         # Ctrl-E
+        "9" + BACKSPACE + "2" + ENTER,
+        "50" + HOME_VT + END_VT + "0" + ENTER,                     # Home and End (VT forms)
+        "11" + LEFT + CTRL["K"] + ENTER,
+        "0" + ENTER,
+        UP + UP + ENTER,                                           # two back: 1
+        "esults.txt" + CTRL["A"] + "r" + END_SS3 + ENTER,          # End (SS3 form)
+    ]
+    steps = [(prompt, k) for (prompt, _), k in zip(BEDS, keys)]
+    t, console = run_case("editing keys", steps, [a for _, a in BEDS])
+    if console:
+        prompts_in_order("editing keys", t, console)
+    t.close()
+
+
+def completion():
+    """Tab: a unique file; a file in a folder, quoted whole; a folder with a
+    blank in its name inside a quote the person typed; a choice shown."""
+    answers = [a for _, a in BEDS]
+    steps = [(prompt, a + ENTER) for prompt, a in BEDS]
+    steps[3] = (BEDS[3][0], ["data/b", TAB, ENTER])               # -> 'data/beds.txt'
+    answers[3] = "'data/beds.txt'"
+    steps[8] = (BEDS[8][0], ["p", TAB, "a", TAB, ENTER])          # p1.txt or params.txt: listed, then chosen
+    steps[14] = (BEDS[14][0], ["'my", TAB, "b", TAB, ENTER])       # -> 'my data/beds.txt'
+    answers[14] = "'my data/beds.txt'"
+    t, _ = run_case("completion", steps, answers)
+    check("completion: the choices listed", re.search(rb"p1\.txt +params\.txt", t.out) is not None)
+    options = (t.options() or b"").split(b"\r\n")
+    check("completion: the folder's file is the bed file's name record", b" %-50s" % b"data/beds.txt" in options)
+    check("completion: a blank inside quotes", b" %-50s" % b"my data/beds.txt" in options)
+    t.close()
+
+    # A unique data file from the current folder, and a folder with its slash.
+    steps = [(prompt, a + ENTER) for prompt, a in BEDS[:5]] + [(BEDS[5][0], CTRL["D"])]
+    steps[3] = (BEDS[3][0], ["be", TAB, ENTER])
+    t, _ = run_case("completion of a unique file", steps, answers[:3] + ["bed.txt", "0"], status=2)
+    t.close()
+    steps[3] = (BEDS[3][0], ["da", TAB, "b", TAB, ENTER])
+    t, _ = run_case("completion through a folder", steps, answers[:3] + ["'data/beds.txt'", "0"], status=2)
+    t.close()
+
+    # Letters beyond ASCII, typed and completed, also where the environment
+    # names no locale.
+    for lang in ("C.UTF-8", None):
+        steps[3] = (BEDS[3][0], ["b\u00e9", TAB, HOME + RIGHT + DELETE + "\u00e9" + ENTER])
+        t, _ = run_case("accents, LANG=%s" % lang, steps, answers[:3] + ["b\u00e9d\u00e9.txt", "0"], status=2,
+                        env={"LANG": lang})
+        t.close()
+
+
+def ways_out():
+    """Every way out leaves the terminal as found and the records accepted."""
+    first = BEDS[:5]
+    steps = [(prompt, a + ENTER) for prompt, a in first]
+    answers = [a for _, a in first]
+
+    t, _ = run_case("Ctrl-D", steps + [(BEDS[5][0], CTRL["D"])], answers, status=2)
+    check("Ctrl-D: the stop says end of file", "End of file" in t.errors(), t.errors())
+    check("Ctrl-D: nothing drawn for it", t.out.endswith(BEDS[5][0].encode() + b"\r\r\n"), repr(t.out[-40:]))
+    t.close()
+
+    t, _ = run_case("Ctrl-D after a line was typed and cleared", steps + [(BEDS[5][0], "12" + CTRL["U"] + CTRL["D"])],
+                    answers, status=2)
+    t.close()
+
+    t, _ = run_case("unreadable answer", steps + [(BEDS[5][0], "abc" + ENTER)], answers + ["abc"], status=2)
+    check("unreadable answer: the stop names it", "Bad integer for item 1" in t.errors(), t.errors())
+    t.close()
+
+    for name, keys, sig in [("Ctrl-C", "\x03", signal.SIGINT),
+                            ("Ctrl-C with a half-typed line", "12" + LEFT + "\x03", signal.SIGINT),
+                            ("Ctrl-\\", "1\x1c", signal.SIGQUIT)]:
+        t = Terminal()
+        try:
+            for prompt, a in first:
+                t.expect(prompt + "\r\r\n")
+                t.send(a + ENTER)
+            t.expect(BEDS[5][0] + "\r\r\n")
+            t.send(keys)
+            status = t.wait()
+            check("%s: ends the run by the signal" % name, status == -sig, "status %s" % status)
+            check("%s: terminal as found" % name, t.stty() == t.before)
+            check("%s: records kept" % name, t.options() == piped(answers)[1])
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+    for name, typed, sig in [("SIGTERM at a prompt", "", signal.SIGTERM),
+                             ("SIGTERM in the middle of a line", "2" + LEFT, signal.SIGTERM),
+                             ("SIGHUP", "2", signal.SIGHUP),
+                             ("SIGABRT", "", signal.SIGABRT)] + \
+                            ([] if SANITIZED else [("SIGSEGV", "", signal.SIGSEGV)]):
+        t = Terminal()
+        try:
+            for prompt, a in first:
+                t.expect(prompt + "\r\r\n")
+                t.send(a + ENTER)
+            t.expect(BEDS[5][0] + "\r\r\n")
+            if typed:
+                t.type([typed])
+            t.idle()
+            t.signal(sig)
+            status = t.wait()
+            check("%s: ends the run by the signal" % name, status == -sig, "status %s" % status)
+            check("%s: terminal as found" % name, t.stty() == t.before)
+            check("%s: records kept" % name, t.options() == piped(answers)[1])
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+    # Ctrl-Z: while stopped, the terminal is as found (the shell has it);
+    # continued, the line typed so far is still there and the run goes on.
+    def suspend(t):
+        check("Ctrl-Z: stops the wizard", t.wait_stopped())
+        check("Ctrl-Z: terminal as found while stopped", t.stty() == t.before,
+              "before %s  stopped %s" % (t.before, t.stty()))
+        t.resume()
+        t.send(ENTER)  # the 0 typed before the stop is still on the line
+        for prompt, a in BEDS[7:]:
+            t.expect(prompt + "\r\r\n")
+            t.send(a + ENTER)
+
+    steps = [(prompt, a + ENTER) for prompt, a in BEDS[:6]] + [(BEDS[6][0], ["0", CTRL["Z"]])]
+    t, _ = run_case("Ctrl-Z", steps, [a for _, a in BEDS], finish=suspend)
+    t.close()
+
+
+def pasted():
+    """Several answers pasted at once, an answer over two lines, a tab and a
+    repeat count between values, then a line of 600 values (more than the 4095 bytes a terminal's
+    own line editing takes): all read as from a pipe, each line shown once.
+    Pasted at a prompt, and pasted while the wizard is still handling the
+    answer before (held writing its first record into a full pipe)."""
+    values = " ".join("%.11f" % (1000 + i * 1.000000013) for i in range(600))
+    check("pasted: the line of values is long", len(values) > 10000, str(len(values)))
+    head = ["2", "2", "1", "bed.txt", "1", "2", "dip.txt", "1", "1", "1", "-10\t10,2*0", "3", "0", "1",
+            "params.txt", "7", "50000", "1", "10", "2", "600"]
+    for held in (False, True):
+        name = "pasted while busy" if held else "pasted"
+        t = Terminal()
+        try:
+            if held:
+                # The options file is a pipe that is full until the wizard
+                # has been sent the rest: its first record waits.
+                fifo = os.path.join(t.work, "held")
+                os.mkfifo(fifo)
+                t.hold = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+                filled = 0
+                try:
+                    while True:
+                        filled += os.write(t.hold, b"x" * 4096)
+                except BlockingIOError:
+                    pass
+                t.expect("save the options to: \r\r\n")
+                t.send("held\r")
+                t.expect("different data types: \r\r\n")
+                t.type([head[0] + "\r"])
+                t.wait_for(lambda: syscall(t.pid)[:1] == ["1"] and syscall(t.pid)[1] not in ("0x1", "0x2"),
+                           "the first record to wait")
+                t.send("".join(a + "\r" for a in head[1:]) + values + "\r")
+                inq = lambda: struct.unpack("i", fcntl.ioctl(t.slave, termios.FIONREAD, b"\0\0\0\0"))[0]
+                t.wait_for(lambda: inq() >= 4000, "the paste to arrive", limit=10, fail=False)
+                t.drain_hold = True
+            else:
+                t.expect("save the options to: \r\r\n")
+                t.send("".join(a + "\r" for a in ["options.txt"] + head))
+                t.expect("parameters: \r\r\n", "pasted")
+                t.send(values + "\r")
+            t.expect("Enter number of temperature levels to use: \r\r\n", "the long line")
+            t.send(CTRL["D"])
+            status = t.wait()
+            want_status, want_options, _ = piped(["options.txt"] + head + [values])
+            got = t.held[filled:] if held else t.options()
+            check("%s: exit status" % name, status == want_status == 2, "got %s" % status)
+            check("%s: options file as from a pipe" % name, got == want_options,
+                  "got %r\n  want %r" % ((got or b"")[-200:], (want_options or b"")[-200:]))
+            screen = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]|[\r\x08]", b"", t.out)
+            lines = screen.split(b"\n")
+            for line in ("params.txt", "dip.txt", "50000"):
+                check("%s: %s shown once" % (name, line), lines.count(line.encode()) == 1,
+                      str(lines.count(line.encode())))
+            check("%s: terminal as found" % name, t.stty() == t.before)
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+
+def terminal_kinds():
+    """A terminal type the system does not know, or none, still edits, and
+    nothing but the diagnostic goes to standard error."""
+    for term in ("dumb", "no-such-terminal", None):
+        steps = [(BEDS[0][0], "xoptions.txt" + CTRL["A"] + CTRL["D"] + ENTER),
+                 (BEDS[1][0], "21" + LEFT + BACKSPACE + ENTER), (BEDS[2][0], CTRL["D"])]
+        name = "TERM=%s" % term
+        t, _ = run_case(name, steps, ["options.txt", "1"], status=2, env={"TERM": term})
+        check("%s: standard error holds the diagnostic only" % name, t.errors().startswith("At "), t.errors())
+        t.close()
+
+
+def not_both_terminals():
+    """Either stream not a terminal: the terminal is left in its own mode."""
+    answers = [a for _, a in BEDS]
+    # Answers from a pipe, prompts on the terminal: exactly the piped console.
+    t = Terminal(stdin_tty=False, stdin_data="".join(a + "\n" for a in answers).encode())
+    status = t.wait()
+    want_status, want_options, want_console = piped(answers)
+    check("pipe in, terminal out: status", status == want_status == 0)
+    check("pipe in, terminal out: console as from a pipe", t.out == want_console.replace(b"\n", b"\r\n"),
+          repr(t.out[:200]))
+    check("pipe in, terminal out: terminal untouched", t.stty() == t.before)
+    t.close()
+    # Answers typed, prompts to a pipe: the terminal's own line mode reads.
+    t = Terminal(stdout_tty=False)
+    t.send("options.txt\r")
+    end = time.monotonic() + LIMIT
+    while not os.path.exists(os.path.join(t.work, "options.txt")) and time.monotonic() < end:
+        t.pump(0.1)
+    check("terminal in, pipe out: line mode kept", " icanon" in t.settings() and " echo " in t.settings(),
+          t.settings())
+    t.send("\x04")
+    check("terminal in, pipe out: end of input", t.wait() == 2)
+    check("terminal in, pipe out: terminal untouched", t.stty() == t.before)
+    t.close()
+
+
+def plain_terminal():
+    """Built without line editing: typed lines still make the options file,
+    Ctrl-D still ends the input, the terminal is untouched."""
+    steps = [(prompt, a + ENTER) for prompt, a in BEDS]
+    t, _ = run_case("plain terminal", steps, [a for _, a in BEDS])
+    t.close()
+    steps = [(prompt, a + ENTER) for prompt, a in BEDS[:5]] + [(BEDS[5][0], "\x04")]
+    t, _ = run_case("plain terminal, Ctrl-D", steps, [a for _, a in BEDS[:5]], status=2)
+    t.close()
+
+
+if PLAIN:
+    plain_terminal()
+    not_both_terminals()
+else:
+    editing_keys()
+    completion()
+    ways_out()
+    pasted()
+    terminal_kinds()
+    not_both_terminals()
+print("%d passed, %d failed" % (passed, failed))
+sys.exit(1 if failed else 0)

@@ -1,0 +1,279 @@
+#include "textio/line_editor.h"
+
+#include <histedit.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "textio/completion.h"
+
+namespace textio {
+
+namespace {
+
+// -- the terminal as found, put back by the signal handlers ---------------
+
+/// The signals that end or suspend the process while the terminal is in the
+/// editor's mode: from the keyboard, from outside, and the faults of a crash.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP,
+                            SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::size_t kSignalCount = std::size(kSignals);
+
+/// Set before the handlers are installed and left alone while they are.
+termios found_settings;
+struct sigaction our_action;
+struct sigaction previous_actions[kSignalCount];
+bool handled[kSignalCount];
+
+bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+/// Puts the terminal back, then lets the signal take the action it had
+/// before (by default: end the process, or stop it for Ctrl-Z). A process
+/// that is continued takes the editor's settings back and reads on.
+extern "C" void on_signal(int sig, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  std::size_t i = 0;
+  while (i < kSignalCount && kSignals[i] != sig) ++i;
+  termios editing{};
+  const bool editing_known = ::tcgetattr(STDIN_FILENO, &editing) == 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &found_settings);
+  ::sigaction(sig, &previous_actions[i], nullptr);
+  // A fault of the processor comes again when the handler returns, to the
+  // earlier action and with its own context; a signal sent is sent again.
+  if (is_fault(sig) && info != nullptr && info->si_code > 0) {
+    errno = saved_errno;
+    return;
+  }
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, sig);
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  ::raise(sig);
+  ::sigaction(sig, &our_action, nullptr);
+  if (editing_known) ::tcsetattr(STDIN_FILENO, TCSANOW, &editing);
+  errno = saved_errno;
+}
+
+void install_handlers() {
+  our_action = {};
+  our_action.sa_sigaction = on_signal;
+  our_action.sa_flags = SA_SIGINFO | SA_RESTART;  // a read the editor is in goes on after a stop
+  sigemptyset(&our_action.sa_mask);
+  for (const int sig : kSignals) sigaddset(&our_action.sa_mask, sig);
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    handled[i] = false;
+    if (::sigaction(kSignals[i], nullptr, &previous_actions[i]) != 0) continue;
+    if (previous_actions[i].sa_handler == SIG_IGN) continue;  // ignored by whoever started us: stays so
+    handled[i] = ::sigaction(kSignals[i], &our_action, nullptr) == 0;
+  }
+}
+
+void remove_handlers() {
+  for (std::size_t i = 0; i < kSignalCount; ++i)
+    if (handled[i]) ::sigaction(kSignals[i], &previous_actions[i], nullptr);
+}
+
+// -- editing functions bound to keys ---------------------------------------
+
+bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
+
+/// Characters (not bytes) in a piece of the line, which the editor counts
+/// in characters: UTF-8 continuation bytes do not count.
+int characters(std::string_view bytes) {
+  return static_cast<int>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string_view before_cursor(EditLine* el) {
+  const LineInfo* li = el_line(el);
+  return {li->buffer, static_cast<std::size_t>(li->cursor - li->buffer)};
+}
+
+/// Ctrl-D: the end of the input on an empty line, as at a shell; elsewhere
+/// it deletes the character under the cursor. The editor's own binding would
+/// echo "^D" before the diagnostic of the stop.
+unsigned char end_or_delete(EditLine* el, int) {
+  const LineInfo* li = el_line(el);
+  if (li->buffer == li->lastchar) return CC_EOF;
+  if (li->cursor == li->lastchar) return CC_NORM;
+  el_cursor(el, 1);
+  el_deletestr(el, 1);
+  return CC_REFRESH;
+}
+
+/// Ctrl-W: deletes the value before the cursor, back to the blank, comma or
+/// semicolon before it (the editor's own word ends at a slash or a quote).
+unsigned char delete_value(EditLine* el, int) {
+  const std::string_view line = before_cursor(el);
+  std::size_t from = line.size();
+  while (from > 0 && separates(line[from - 1])) --from;
+  while (from > 0 && !separates(line[from - 1])) --from;
+  if (from == line.size()) return CC_ERROR;
+  el_deletestr(el, characters(line.substr(from)));
+  return CC_REFRESH;
+}
+
+/// Shows the names that a Tab could not choose between, in columns below
+/// the line; the editor then draws the line again under them.
+void show_choices(const std::vector<std::string>& names) {
+  winsize ws{};
+  const std::size_t width = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+  std::size_t widest = 0;
+  for (const std::string& n : names) widest = std::max(widest, n.size());
+  const std::size_t column = widest + 2;
+  const std::size_t columns = std::max<std::size_t>(1, width / column);
+  const std::size_t rows = (names.size() + columns - 1) / columns;
+  std::string text = "\n";
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::size_t i = c * rows + r;
+      if (i >= names.size()) break;
+      text += names[i];
+      if (c + 1 < columns && i + rows < names.size()) text.append(column - names[i].size(), ' ');
+    }
+    text += '\n';
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+/// Tab: completes the file or folder name before the cursor. A tab that
+/// arrives with more input already waiting is part of pasted text, where it
+/// separates values as in a file: it is kept as a tab.
+unsigned char complete(EditLine* el, int) {
+  try {
+    int waiting = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0)
+      return el_insertstr(el, "\t") == 0 ? CC_REFRESH : CC_ERROR;
+    const std::string_view line = before_cursor(el);
+    const Completion c = complete_name(line, ".");
+    if (c.erase > 0 || !c.insert.empty()) {
+      if (c.erase > 0) el_deletestr(el, characters(line.substr(line.size() - c.erase)));
+      if (!c.insert.empty() && el_insertstr(el, c.insert.c_str()) != 0) return CC_REFRESH_BEEP;
+      return CC_REFRESH;
+    }
+    if (!c.choices.empty()) {
+      show_choices(c.choices);
+      return CC_REDISPLAY;
+    }
+  } catch (...) {
+    // out of memory while listing a folder: no completion, the line stays
+  }
+  return CC_ERROR;
+}
+
+/// The prompt lines are the dialogue's own, written before the editor reads.
+char* no_prompt(EditLine*) {
+  static char none[] = "";
+  return none;
+}
+
+// -- the editor ------------------------------------------------------------
+
+class LineEditor final : public LineSource {
+ public:
+  LineEditor() = default;
+  ~LineEditor() override;
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  /// False when the editor could not be set up; the terminal is then as found.
+  bool open();
+  std::string_view next_line() override;
+
+ private:
+  FILE* errors_ = nullptr;
+  History* history_ = nullptr;
+  EditLine* el_ = nullptr;
+  std::string line_;
+};
+
+bool LineEditor::open() {
+  if (::tcgetattr(STDIN_FILENO, &found_settings) != 0) return false;
+  // The editor decodes keys by the locale's character set. Only that is
+  // taken from the environment; in the plain C locale, which knows no
+  // characters beyond ASCII, names with accents would be dropped.
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && MB_CUR_MAX == 1)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  // The editor reports an unknown terminal type on its error stream; the
+  // dialogue's standard error is for the diagnostic of a stop only.
+  errors_ = std::fopen("/dev/null", "w");
+  install_handlers();
+  el_ = el_init("trishear-options", stdin, stdout, errors_ != nullptr ? errors_ : stderr);
+  history_ = history_init();
+  if (el_ == nullptr || history_ == nullptr) return false;
+  HistEvent ev;
+  history(history_, &ev, H_SETSIZE, 1000);
+  history(history_, &ev, H_SETUNIQUE, 1);
+  el_set(el_, EL_HIST, history, history_);
+  el_set(el_, EL_EDITOR, "emacs");
+  el_set(el_, EL_SIGNAL, 0);
+  el_set(el_, EL_PROMPT, no_prompt);
+  // Between two lines the terminal stays uncooked and silent: pasted lines
+  // that arrive while an answer is handled are neither echoed a second time
+  // nor cut to the kernel's line length.
+  el_set(el_, EL_SETTY, "-x", "-icanon", "-echo", nullptr);
+
+  // Added through the wide interface, which keeps the names as given: the
+  // narrow one copies them and never frees the copies.
+  el_wset(el_, EL_ADDFN, L"answer-complete", L"Complete a file or folder name", complete);
+  el_wset(el_, EL_ADDFN, L"answer-end-or-delete", L"End of input, or delete a character", end_or_delete);
+  el_wset(el_, EL_ADDFN, L"answer-delete-value", L"Delete the value before the cursor", delete_value);
+  el_set(el_, EL_BIND, "^I", "answer-complete", nullptr);
+  el_set(el_, EL_BIND, "^D", "answer-end-or-delete", nullptr);
+  el_set(el_, EL_BIND, "^W", "answer-delete-value", nullptr);
+  el_set(el_, EL_BIND, "^U", "vi-kill-line-prev", nullptr);
+  // Home, End and Delete as the common terminals send them, whatever the
+  // terminal description says.
+  for (const char* key : {"\\e[H", "\\eOH", "\\e[1~", "\\e[7~"})
+    el_set(el_, EL_BIND, key, "ed-move-to-beg", nullptr);
+  for (const char* key : {"\\e[F", "\\eOF", "\\e[4~", "\\e[8~"})
+    el_set(el_, EL_BIND, key, "ed-move-to-end", nullptr);
+  el_set(el_, EL_BIND, "\\e[3~", "ed-delete-next-char", nullptr);
+  return true;
+}
+
+LineEditor::~LineEditor() {
+  if (el_ != nullptr) el_end(el_);
+  if (history_ != nullptr) history_end(history_);
+  if (errors_ != nullptr) std::fclose(errors_);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &found_settings);
+  remove_handlers();
+}
+
+std::string_view LineEditor::next_line() {
+  int count = 0;
+  const char* typed = el_gets(el_, &count);
+  if (typed == nullptr || count <= 0) return {};
+  line_.assign(typed, static_cast<std::size_t>(count));
+  if (line_.back() != '\n') line_ += '\n';
+  if (line_.find_first_not_of(" \t\r\n") != std::string::npos) {
+    HistEvent ev;
+    history(history_, &ev, H_ENTER, line_.substr(0, line_.size() - 1).c_str());
+  }
+  return line_;
+}
+
+}  // namespace
+
+std::unique_ptr<LineSource> open_line_editor() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return nullptr;
+  auto editor = std::make_unique<LineEditor>();
+  if (!editor->open()) return nullptr;
+  return editor;
+}
+
+}  // namespace textio

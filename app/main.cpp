@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <unistd.h>
 
+#include "app/resume.h"
 #include "app/run.h"
 
 int main() {
@@ -8,5 +10,10 @@ int main() {
   for (int fd = 0; fd <= 2; ++fd)
     if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDWR);
   textio::Dialogue io(0, textio::Sink{1, nullptr});
-  return app::run(io, textio::Sink{2, nullptr});
+  const int status = app::run(io, textio::Sink{2, nullptr});
+  /// A person at a terminal is told how to go on from the records kept;
+  /// a piped run's diagnostic stays as it is.
+  if (status != 0 && ::isatty(2) == 1)
+    textio::write_all(textio::Sink{2, nullptr}, app::resume_line(io.file.name()));
+  return status;
 }

@@ -19,4 +19,7 @@ inline i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uin
 void say_bed_prompt(const Answers& a, textio::Dialogue& io, std::string_view lead,
                     std::string_view group_lead);
 
+/// How many bed uncertainties each list holds, by the grouping of the beds.
+i32 bed_uncertainty_count(const Answers& a);
+
 }  // namespace sections

@@ -66,7 +66,8 @@ bool RecordSource::peek() {
 
 std::string RecordSource::expectation(Record kind, std::string_view field,
                                       std::string_view question, std::string_view extra) const {
-  std::string s = "the " + std::string(textio::record_name(kind)) + " " + std::string(field);
+  std::string s = "the " + std::string(textio::record_name(kind));
+  if (!field.empty()) s += " " + std::string(field);
   if (!extra.empty()) s += ", " + std::string(extra);
   if (!question.empty()) s += " (\"" + std::string(question) + "\")";
   return s;

@@ -39,15 +39,10 @@ std::string parse_int_field(std::string_view field, std::size_t width, Int& valu
   const std::string_view digits = field.substr(b);
   std::int64_t wide = 0;
   const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), wide);
-  if (digits.empty() || r.ptr != digits.data() + digits.size()) {
-    if (r.ec == std::errc::result_out_of_range) {
-      bool all_digits = true;
-      for (std::size_t i = digits[0] == '-' ? 1 : 0; i < digits.size(); ++i)
-        all_digits = all_digits && digits[i] >= '0' && digits[i] <= '9';
-      if (all_digits) return "the integer " + std::string(digits) + ", outside the 8-byte range";
-    }
+  if (digits.empty() || r.ptr != digits.data() + digits.size())
     return shown_line(field) + ", which is no integer as the wizard writes one";
-  }
+  if (r.ec == std::errc::result_out_of_range)
+    return "the integer " + std::string(digits) + ", outside the 8-byte range";
   if (wide < std::numeric_limits<Int>::min() || wide > std::numeric_limits<Int>::max())
     return "the integer " + std::string(digits) + ", outside the 4-byte range";
   char canonical[24];

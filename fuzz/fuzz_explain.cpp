@@ -74,7 +74,8 @@ void lines_inside(std::string_view text, std::size_t lines) {
       std::size_t n = 0;
       std::size_t i = prefix.size();
       for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) n = n * 10 + static_cast<std::size_t>(line[i] - '0');
-      require(i > prefix.size() && n >= 1 && n <= lines, "a reported line outside the file");
+      // "options.txt: ends early ..." names no line.
+      if (i > prefix.size()) require(n >= 1 && n <= lines, "a reported line outside the file");
     }
     at = end + 1;
   }

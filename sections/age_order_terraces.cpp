@@ -92,11 +92,9 @@ void age_order_terraces_back(Answers& a, RecordSource& b) {
     b.answer(a.beds_order_type);
     b.commit();
     if (a.beds_order_type == 3) {
-      Array<double> domain;
       b.real_list("bed_domain_x",
-                  "Enter minimum and maximum x coordinates of the domain to consider.", domain);
-      b.count_must_be(domain.size(), 2, "a minimum and a maximum");
-      a.bed_domain_x = {domain.span()[0], domain.span()[1]};
+                  "Enter minimum and maximum x coordinates of the domain to consider.",
+                  std::span<double>(a.bed_domain_x));
       b.answer(std::span<const double>(a.bed_domain_x));
       b.commit();
     }

@@ -205,12 +205,27 @@ void RecordSource::real_list(std::string_view field, std::string_view question,
   if (problem.empty() && n > static_cast<std::size_t>(std::numeric_limits<i32>::max()))
     problem = "a list longer than any the wizard can hold";
   if (problem.empty()) {
+    flush();  // the last record may show the array about to be replaced
     into = Array<double>(static_cast<i32>(n));
     problem = textio::parse_reals(line, into.span());
   }
   if (!problem.empty()) fail(expectation(Record::real_list, field, question, {}), std::move(problem));
   begin_entry(Record::real_list, field, question);
   entry_.reals = into.span();
+}
+
+void RecordSource::real_list(std::string_view field, std::string_view question,
+                             std::span<double> out) {
+  const std::string extra = values(out.size());
+  const std::string_view line = take(Record::real_list, field, question, extra);
+  std::size_t n = 0;
+  std::string problem = textio::list_length(line, textio::kRealWidth, n);
+  if (problem.empty() && n != out.size()) problem = "a list of " + values(n);
+  if (problem.empty()) problem = textio::parse_reals(line, out);
+  if (!problem.empty())
+    fail(expectation(Record::real_list, field, question, extra), std::move(problem));
+  begin_entry(Record::real_list, field, question);
+  entry_.reals = out;
 }
 
 void RecordSource::int_list(std::string_view field, std::string_view question, Array<i32>& into) {
@@ -220,6 +235,7 @@ void RecordSource::int_list(std::string_view field, std::string_view question, A
   if (problem.empty() && n > static_cast<std::size_t>(std::numeric_limits<i32>::max()))
     problem = "a list longer than any the wizard can hold";
   if (problem.empty()) {
+    flush();  // the last record may show the array about to be replaced
     into = Array<i32>(static_cast<i32>(n));
     problem = textio::parse_ints(line, into.span());
   }

@@ -94,6 +94,8 @@ class RecordSource {
   void real_record(std::string_view field, std::string_view question, std::span<double> values);
   /// A list of any length; into gets its values.
   void real_list(std::string_view field, std::string_view question, Array<double>& into);
+  /// A list of exactly out.size() values (two limits, say).
+  void real_list(std::string_view field, std::string_view question, std::span<double> out);
   void int_list(std::string_view field, std::string_view question, Array<i32>& into);
   /// An existing-file name: its file is tested and flagged when missing.
   Name file_record(std::string_view field, std::string_view question);

@@ -117,10 +117,7 @@ namespace {
 /// Two limits as one list record: exactly two values.
 void limits_back(RecordSource& b, std::string_view field, std::string_view question,
                  std::array<double, 2>& limits) {
-  Array<double> read;
-  b.real_list(field, question, read);
-  b.count_must_be(read.size(), 2, "a minimum and a maximum");
-  limits = {read.span()[0], read.span()[1]};
+  b.real_list(field, question, std::span<double>(limits));
   b.answer(std::span<const double>(limits));
   b.commit();
 }

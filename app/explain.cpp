@@ -85,7 +85,7 @@ void records_in_order(Answers& a, RecordSource& b) {
     b.commit();
   }
   a.errs_file_name = b.name_record("errs_file_name", "Input file name to save results to.");
-  b.empty_record("", "the empty line that closes the file");
+  b.empty_record("", "the end of the options file");
   b.answer(a.errs_file_name);
   b.commit();
   b.end_of_file();

@@ -142,8 +142,8 @@ TEST(Explain, BrokenFiles) {
        [](auto& l) { l[l.size() - 3] = " params.txt" + std::string(40, ' '); }, "b.txt:46: ",
        "the last existing-file name \"prop.txt\"; here stands \"params.txt\""},
       {"no closing empty record", "full-typical", [](auto& l) { l.pop_back(); }, "b.txt:27: ",
-       "the file ends after this line, where the wizard writes the empty record (\"the empty line "
-       "that closes the file\") next"},
+       "the file ends after this line, where the wizard writes the empty record (\"the end of the "
+       "options file\") next"},
       {"a group cut short", "fit-4-zero-beds-notes", [](auto& l) { l.resize(9); }, "b.txt:9: ",
        "the file ends after this line, where the wizard writes the real record regdip"},
   };

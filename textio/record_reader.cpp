@@ -156,7 +156,7 @@ bool LineReader::next() {
   std::size_t scanned = 0;  // bytes from pos_ known to hold no line feed
   for (;;) {
     const std::size_t left = static_cast<std::size_t>(end_of_data_ - pos_);
-    const void* nl = std::memchr(pos_ + scanned, '\n', left - scanned);
+    const void* nl = left > scanned ? std::memchr(pos_ + scanned, '\n', left - scanned) : nullptr;
     if (nl != nullptr) {
       const char* const e = static_cast<const char*>(nl);
       const bool cr = e > pos_ && e[-1] == '\r';

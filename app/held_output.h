@@ -15,7 +15,7 @@ namespace app {
 
 class HeldOutput {
  public:
-  explicit HeldOutput(std::size_t memory_limit = std::size_t{16} << 20) : limit_(memory_limit) {}
+  explicit HeldOutput(std::size_t memory_limit = std::size_t{1} << 20) : limit_(memory_limit) {}
   ~HeldOutput();
   HeldOutput(const HeldOutput&) = delete;
   HeldOutput& operator=(const HeldOutput&) = delete;

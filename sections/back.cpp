@@ -1,5 +1,6 @@
 #include "sections/back.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -91,6 +92,14 @@ void RecordSource::at_end(std::string expectation, std::string_view question) {
                                 either(alternatives_) + " next"};
 }
 
+std::string RecordSource::shown_here() {
+  const std::string_view line = lines_.text();
+  if (line.empty()) return "an empty line";
+  if (lines_.whole()) return textio::shown_line(line);
+  std::string beginning = textio::shown_line(line);
+  return beginning + " (" + std::to_string(lines_.finish()) + " characters)";
+}
+
 std::string RecordSource::line_end_problem() const {
   return lines_.end() == LineReader::End::lf
              ? "a line ending in a line feed without the carriage return before it"
@@ -100,6 +109,14 @@ std::string RecordSource::line_end_problem() const {
 std::string_view RecordSource::take(Record kind, std::string_view field,
                                     std::string_view question, std::string_view extra) {
   if (!peek()) at_end(expectation(kind, field, question, extra), question);
+  if (!lines_.whole()) {
+    // Only a list can be that long; a list's line end is judged after it.
+    if (kind == Record::real_list || kind == Record::int_list) return lines_.text();
+    std::string beginning = textio::shown_line(lines_.text());
+    const std::size_t length = lines_.finish();
+    fail(expectation(kind, field, question, extra),
+         beginning + " (" + std::to_string(length) + " characters)");
+  }
   if (lines_.end() != LineReader::End::crlf)
     fail(expectation(kind, field, question, extra), line_end_problem());
   return lines_.text();
@@ -199,16 +216,11 @@ void RecordSource::real_record(std::string_view field, std::string_view question
 
 void RecordSource::real_list(std::string_view field, std::string_view question,
                              Array<double>& into) {
-  const std::string_view line = take(Record::real_list, field, question);
-  std::size_t n = 0;
-  std::string problem = textio::list_length(line, textio::kRealWidth, n);
-  if (problem.empty() && n > static_cast<std::size_t>(std::numeric_limits<i32>::max()))
-    problem = "a list longer than any the wizard can hold";
-  if (problem.empty()) {
-    flush();  // the last record may show the array about to be replaced
-    into = Array<double>(static_cast<i32>(n));
-    problem = textio::parse_reals(line, into.span());
-  }
+  take(Record::real_list, field, question);
+  flush();  // the last record may show the array about to be replaced
+  std::string problem = textio::read_real_list(lines_, into);
+  lines_.finish();  // a fault inside a long line: its end still comes first
+  if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();
   if (!problem.empty()) fail(expectation(Record::real_list, field, question, {}), std::move(problem));
   begin_entry(Record::real_list, field, question);
   entry_.reals = into.span();
@@ -217,11 +229,13 @@ void RecordSource::real_list(std::string_view field, std::string_view question,
 void RecordSource::real_list(std::string_view field, std::string_view question,
                              std::span<double> out) {
   const std::string extra = values(out.size());
-  const std::string_view line = take(Record::real_list, field, question, extra);
-  std::size_t n = 0;
-  std::string problem = textio::list_length(line, textio::kRealWidth, n);
-  if (problem.empty() && n != out.size()) problem = "a list of " + values(n);
-  if (problem.empty()) problem = textio::parse_reals(line, out);
+  take(Record::real_list, field, question, extra);
+  Array<double> read;
+  std::string problem = textio::read_real_list(lines_, read);
+  lines_.finish();  // a fault inside a long line: its end still comes first
+  if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();
+  if (problem.empty() && read.size() != out.size()) problem = "a list of " + values(read.size());
+  if (problem.empty()) std::copy(read.span().begin(), read.span().end(), out.begin());
   if (!problem.empty())
     fail(expectation(Record::real_list, field, question, extra), std::move(problem));
   begin_entry(Record::real_list, field, question);
@@ -229,16 +243,11 @@ void RecordSource::real_list(std::string_view field, std::string_view question,
 }
 
 void RecordSource::int_list(std::string_view field, std::string_view question, Array<i32>& into) {
-  const std::string_view line = take(Record::int_list, field, question);
-  std::size_t n = 0;
-  std::string problem = textio::list_length(line, textio::kIntWidth, n);
-  if (problem.empty() && n > static_cast<std::size_t>(std::numeric_limits<i32>::max()))
-    problem = "a list longer than any the wizard can hold";
-  if (problem.empty()) {
-    flush();  // the last record may show the array about to be replaced
-    into = Array<i32>(static_cast<i32>(n));
-    problem = textio::parse_ints(line, into.span());
-  }
+  take(Record::int_list, field, question);
+  flush();  // the last record may show the array about to be replaced
+  std::string problem = textio::read_int_list(lines_, into);
+  lines_.finish();  // a fault inside a long line: its end still comes first
+  if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();
   if (!problem.empty()) fail(expectation(Record::int_list, field, question, {}), std::move(problem));
   begin_entry(Record::int_list, field, question);
   entry_.ints = into.span();
@@ -274,10 +283,8 @@ Name RecordSource::file_record(std::string_view field, std::string_view question
 void RecordSource::key(Key k, std::string_view field, std::string_view question) {
   if (next_key({k}, field, question) == 0) return;
   // Not there: the failed look named it among the alternatives.
-  const std::string_view line = lines_.text();
   alternatives_.pop_back();
-  fail("the key record \"" + std::string(k.keyword) + "\"",
-       line.empty() ? std::string("an empty line") : textio::shown_line(line));
+  fail("the key record \"" + std::string(k.keyword) + "\"", shown_here());
 }
 
 int RecordSource::next_key(std::initializer_list<Key> keys, std::string_view field,
@@ -307,10 +314,9 @@ int RecordSource::key_of(std::initializer_list<Key> keys, std::string_view field
                          std::string_view question) {
   const int i = next_key(keys, field, question);
   if (i >= 0) return i;
-  const std::string_view line = lines_.text();
   std::string last = std::move(alternatives_.back());
   alternatives_.pop_back();
-  fail(std::move(last), line.empty() ? std::string("an empty line") : textio::shown_line(line));
+  fail(std::move(last), shown_here());
 }
 
 void RecordSource::empty_record(std::string_view field, std::string_view question) {
@@ -322,9 +328,7 @@ void RecordSource::empty_record(std::string_view field, std::string_view questio
 
 void RecordSource::end_of_file() {
   if (!peek()) return;
-  const std::string_view line = lines_.text();
-  fail("nothing: the empty record closes the file",
-       line.empty() ? std::string("an empty line") : textio::shown_line(line));
+  fail("nothing: the empty record closes the file", shown_here());
 }
 
 void RecordSource::reading(std::string text) { entry_.reading = std::move(text); }

@@ -160,6 +160,8 @@ class RecordSource {
   void begin_entry(Record kind, std::string_view field, std::string_view question);
   [[noreturn]] void fail(std::string expectation, std::string finding);
   std::string line_end_problem() const;
+  /// The loaded line as a message shows it, with its length when long.
+  std::string shown_here();
   [[noreturn]] void at_end(std::string expectation, std::string_view question);
   std::string expectation(Record kind, std::string_view field, std::string_view question,
                           std::string_view extra) const;

@@ -1,11 +1,16 @@
 #include "textio/record_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "textio/line.h"
 
@@ -109,8 +114,24 @@ std::string_view record_name(Record kind) {
 
 // -- lines --------------------------------------------------------------------
 
-LineReader::LineReader(int fd) : fd_(fd), buf_(new char[kReadChunk]), cap_(kReadChunk) {
+namespace {
+/// Longest line held whole; a longer one goes on in pieces.
+constexpr std::size_t kHold = 256 * 1024;
+}  // namespace
+
+void LineReader::Free::operator()(char* p) const { std::free(p); }
+
+LineReader::LineReader(int fd)
+    : fd_(fd), buf_(static_cast<char*>(std::malloc(kHold + kReadChunk))), cap_(kHold + kReadChunk) {
+  if (!buf_) throw std::bad_alloc();
   pos_ = end_of_data_ = buf_.get();
+  eof_ = false;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    file_size_ = st.st_size;
+    fetched_ = ::lseek(fd, 0, SEEK_CUR);
+    if (fetched_ < 0) fetched_ = 0;
+  }
 }
 
 LineReader::LineReader(std::string_view bytes)
@@ -122,27 +143,22 @@ bool LineReader::fill() {
   if (eof_) return false;
   char* const start = buf_.get();
   if (end_of_data_ == start + cap_) {
-    // No room left: move the partial line to the front, or make room for
-    // more of it. Either happens once per buffer's worth of bytes, so a
-    // line of any length costs time in proportion to its length.
+    // No room left: move the unread bytes (less than a held line) to the
+    // front. That happens once per buffer's worth, so costs time in
+    // proportion to the bytes read.
     const std::size_t kept = static_cast<std::size_t>(end_of_data_ - pos_);
-    if (pos_ != start) {
-      std::memmove(start, pos_, kept);
-    } else {
-      std::unique_ptr<char[]> bigger(new char[cap_ * 2]);
-      std::memcpy(bigger.get(), pos_, kept);
-      buf_ = std::move(bigger);
-      cap_ *= 2;
-    }
-    pos_ = buf_.get();
-    end_of_data_ = pos_ + kept;
+    std::memmove(start, pos_, kept);
+    pos_ = start;
+    end_of_data_ = start + kept;
+    if (kept == cap_) return false;  // cannot happen: a held line is shorter
   }
-  char* const room = buf_.get() + (end_of_data_ - buf_.get());
-  const std::size_t room_size = cap_ - static_cast<std::size_t>(end_of_data_ - buf_.get());
+  char* const room = start + (end_of_data_ - start);
+  const std::size_t room_size = std::min(kReadChunk, cap_ - static_cast<std::size_t>(end_of_data_ - start));
   for (;;) {
     const ssize_t n = ::read(fd_, room, room_size);
     if (n > 0) {
       end_of_data_ += n;
+      fetched_ += n;
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -153,6 +169,7 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next() {
+  if (!ended_) finish();
   std::size_t scanned = 0;  // bytes from pos_ known to hold no line feed
   for (;;) {
     const std::size_t left = static_cast<std::size_t>(end_of_data_ - pos_);
@@ -163,19 +180,80 @@ bool LineReader::next() {
       text_ = std::string_view(pos_, static_cast<std::size_t>(e - pos_) - (cr ? 1 : 0));
       end_ = cr ? End::crlf : End::lf;
       pos_ = e + 1;
+      whole_ = ended_ = true;
+      length_ = text_.size();
       ++number_;
+      line_bound_ = text_.size();
       return true;
     }
     scanned = left;
+    if (fd_ >= 0 && left >= kHold) {
+      // Too long to hold: its beginning now, the rest in pieces. A carriage
+      // return at the end may belong to the line end: it waits.
+      const std::size_t n = left - (pos_[left - 1] == '\r' ? 1 : 0);
+      text_ = std::string_view(pos_, n);
+      const long long start = fetched_ - static_cast<long long>(left);
+      line_bound_ = file_size_ >= start ? static_cast<std::size_t>(file_size_ - start) : 0;
+      pos_ += n;
+      whole_ = ended_ = false;
+      length_ = n;
+      ++number_;
+      return true;
+    }
     if (!fill()) {
       if (pos_ == end_of_data_) return false;
       text_ = std::string_view(pos_, static_cast<std::size_t>(end_of_data_ - pos_));
       end_ = End::none;
       pos_ = end_of_data_;
+      whole_ = ended_ = true;
+      length_ = text_.size();
       ++number_;
+      line_bound_ = text_.size();
       return true;
     }
   }
+}
+
+std::string_view LineReader::piece() {
+  while (!ended_) {
+    if (pos_ == end_of_data_ || (end_of_data_ - pos_ == 1 && *pos_ == '\r')) {
+      if (!fill()) {
+        // The file ends inside the line: what is left is its last piece.
+        const std::string_view last(pos_, static_cast<std::size_t>(end_of_data_ - pos_));
+        pos_ = end_of_data_;
+        end_ = End::none;
+        ended_ = true;
+        length_ += last.size();
+        return last;
+      }
+      continue;
+    }
+    const std::size_t left = static_cast<std::size_t>(end_of_data_ - pos_);
+    const void* nl = std::memchr(pos_, '\n', left);
+    if (nl != nullptr) {
+      const char* const e = static_cast<const char*>(nl);
+      const bool cr = e > pos_ && e[-1] == '\r';
+      const std::string_view last(pos_, static_cast<std::size_t>(e - pos_) - (cr ? 1 : 0));
+      end_ = cr ? End::crlf : End::lf;
+      pos_ = e + 1;
+      ended_ = true;
+      length_ += last.size();
+      if (last.empty()) break;
+      return last;
+    }
+    const std::size_t n = left - (pos_[left - 1] == '\r' ? 1 : 0);
+    const std::string_view p(pos_, n);
+    pos_ += n;
+    length_ += n;
+    return p;
+  }
+  return {};
+}
+
+std::size_t LineReader::finish() {
+  while (!piece().empty()) {
+  }
+  return length_;
 }
 
 // -- records --------------------------------------------------------------------
@@ -233,6 +311,102 @@ std::string list_length(std::string_view line, std::size_t width, std::size_t& c
   }
   count = line.size() / step;
   return {};
+}
+
+namespace {
+
+/// A list line read field by field as its bytes come; values go to an
+/// array sized by what the file can hold (its pages are touched only as
+/// values arrive), or, from a pipe, to a growing vector.
+template <class T, class ParseField>
+std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, ParseField parse_field) {
+  const std::size_t step = width + 1;
+  if (lines.whole()) {
+    std::size_t n = 0;
+    std::string problem = list_length(lines.text(), width, n);
+    if (problem.empty() && n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+      problem = "a list longer than any the wizard can hold";
+    if (!problem.empty()) return problem;
+    into = Array<T>(static_cast<std::int32_t>(n));
+    return parse_fields(lines.text(), into.span(), width, "", parse_field);
+  }
+
+  const std::string beginning(lines.text().substr(0, 64));
+  const std::size_t most = std::min<std::size_t>(lines.line_bound() / step,
+                                                 std::numeric_limits<std::int32_t>::max());
+  Array<T> bounded(static_cast<std::int32_t>(most));
+  std::vector<T> growing;
+  std::size_t count = 0;
+  char field[32];
+  std::size_t have = 0;  // bytes of a field split between pieces
+  std::string problem;
+  const auto take = [&](const char* f) {
+    if (f[0] != ' ') {
+      problem = "a list without the blank before value " + std::to_string(count + 1);
+      return false;
+    }
+    T v{};
+    problem = parse_field(std::string_view(f + 1, width), v);
+    if (!problem.empty()) {
+      problem += " as value " + std::to_string(count + 1);
+      return false;
+    }
+    if (count < bounded.size()) {
+      bounded.span()[count] = v;
+    } else if (most == 0) {
+      growing.push_back(v);
+    } else {
+      problem = "a list longer than its file";
+      return false;
+    }
+    ++count;
+    return true;
+  };
+  for (std::string_view p = lines.text(); !p.empty(); p = lines.piece()) {
+    if (have > 0) {
+      const std::size_t n = std::min(step - have, p.size());
+      std::memcpy(field + have, p.data(), n);
+      have += n;
+      p.remove_prefix(n);
+      if (have < step) continue;
+      have = 0;
+      if (!take(field)) return problem;
+    }
+    while (p.size() >= step) {
+      if (!take(p.data())) return problem;
+      p.remove_prefix(step);
+    }
+    std::memcpy(field, p.data(), p.size());
+    have = p.size();
+  }
+  if (have > 0) {
+    const std::size_t length = count * step + have;
+    return shown_line(beginning) + " (" + characters(length) + "), not a whole number of " +
+           std::to_string(step) + "-character values";
+  }
+  if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    return "a list longer than any the wizard can hold";
+  if (most == 0) {
+    into = Array<T>(static_cast<std::int32_t>(count));
+    std::copy(growing.begin(), growing.end(), into.span().begin());
+  } else {
+    bounded.shrink(count);
+    into = std::move(bounded);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string read_real_list(LineReader& lines, Array<double>& into) {
+  return read_list(lines, into, kRealWidth,
+                   [](std::string_view f, double& v) { return parse_real_field(f, v); });
+}
+
+std::string read_int_list(LineReader& lines, Array<std::int32_t>& into) {
+  return read_list(lines, into, kIntWidth, [](std::string_view f, std::int32_t& v) {
+    return parse_int_field(f, kIntWidth, v);
+  });
 }
 
 std::string shown_line(std::string_view line) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/array.h"
 #include "textio/name.h"
 
 namespace textio {
@@ -22,8 +23,9 @@ enum class Record { key, int32, int64, real, real_list, int_list, name, empty };
 /// "integer record", "real list record", ...
 std::string_view record_name(Record kind);
 
-/// The lines of a file, read forward in one pass. A line is held whole, so
-/// memory follows the longest line; the bytes are fetched 64 KiB at a time.
+/// The lines of a file, read forward in one pass, 64 KiB at a time. A line
+/// is held whole up to 256 KiB; a longer one (a long list) is handed on in
+/// pieces, so memory stays small whatever the file holds.
 class LineReader {
  public:
   /// How the current line ends.
@@ -31,36 +33,58 @@ class LineReader {
 
   /// Reads a file descriptor to its end (the caller keeps it open).
   explicit LineReader(int fd);
-  /// Reads bytes held in memory (tests, fuzzing); nothing is copied.
+  /// Reads bytes held in memory (tests, fuzzing); nothing is copied, and
+  /// every line is held whole.
   explicit LineReader(std::string_view bytes);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  /// Moves to the next line; false when the file has no more. A failed read
-  /// of the file also ends it, with error() set.
+  /// Moves to the next line, skipping what is left of the current one;
+  /// false when the file has no more. A failed read of the file also ends
+  /// it, with error() set.
   bool next();
-  /// The current line without its line end (CR LF, or LF alone).
+  /// Whether text() is the whole line and end() tells how it ends.
+  bool whole() const { return whole_; }
+  /// The current line without its line end, or its beginning when it is not
+  /// held whole. Valid until the next call of next(), piece() or finish().
   std::string_view text() const { return text_; }
+  /// The next piece of a line not held whole, after text(); empty once the
+  /// line has ended (end() then tells how).
+  std::string_view piece();
+  /// Reads the current line to its end; its whole length.
+  std::size_t finish();
   End end() const { return end_; }
   /// Counted from 1; 0 before the first line.
   std::size_t number() const { return number_; }
   /// The system's error number of a failed read, else 0.
   int error() const { return error_; }
+  /// At most how many bytes the current line has, from what the file's size
+  /// says; 0 when the size is not known (a pipe).
+  std::size_t line_bound() const { return line_bound_; }
 
  private:
+  struct Free {
+    void operator()(char* p) const;
+  };
   bool fill();
 
   int fd_ = -1;
-  std::unique_ptr<char[]> buf_;
+  std::unique_ptr<char, Free> buf_;
   std::size_t cap_ = 0;
   const char* pos_ = nullptr;  ///< first byte not yet handed out
   const char* end_of_data_ = nullptr;
   bool eof_ = false;
   std::string_view text_;
   End end_ = End::none;
+  bool whole_ = true;
+  bool ended_ = true;            ///< the current line has been read to its end
+  std::size_t length_ = 0;       ///< bytes of the current line handed out so far
   std::size_t number_ = 0;
   int error_ = 0;
+  long long file_size_ = -1;     ///< a regular file's size, else -1
+  long long fetched_ = 0;        ///< bytes read from the file so far
+  std::size_t line_bound_ = 0;
 };
 
 /// Each parser takes one line without its line end and returns an empty
@@ -80,6 +104,12 @@ std::string parse_empty(std::string_view line);
 /// list line holds, judged by its length alone; an empty string when the
 /// length fits, else what stands there.
 std::string list_length(std::string_view line, std::size_t width, std::size_t& count);
+
+/// The current line of lines as a list of any length, whole or in pieces:
+/// into gets its values. An empty string, or what stands there; the line
+/// end is not judged here.
+std::string read_real_list(LineReader& lines, Array<double>& into);
+std::string read_int_list(LineReader& lines, Array<std::int32_t>& into);
 
 /// A line as a message shows it: in double quotes, control and non-ASCII
 /// bytes as \xNN, cut after 40 characters with its length said.

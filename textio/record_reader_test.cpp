@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <limits>
 #include <string>
 #include <thread>
@@ -148,9 +150,15 @@ TEST(RecordReader, ShowsLinesSafely) {
   EXPECT_EQ(shown_line(std::string(50, 'x')), "\"" + std::string(40, 'x') + "\"... (50 characters)");
 }
 
+/// Each line whole: what text() holds, then its pieces.
 std::vector<std::pair<std::string, LineReader::End>> all_lines(LineReader& r) {
   std::vector<std::pair<std::string, LineReader::End>> lines;
-  while (r.next()) lines.emplace_back(std::string(r.text()), r.end());
+  while (r.next()) {
+    std::string line(r.text());
+    if (!r.whole())
+      for (std::string_view p = r.piece(); !p.empty(); p = r.piece()) line += p;
+    lines.emplace_back(std::move(line), r.end());
+  }
   return lines;
 }
 
@@ -173,8 +181,42 @@ TEST(RecordReader, LinesAndTheirEnds) {
   EXPECT_EQ(empty.number(), 0u);
 }
 
-/// Through a pipe the bytes come in small pieces: lines far longer than the
-/// buffer, and line ends split across reads, come out whole.
+/// Bytes through a pipe, written in pieces of the sizes given (the last
+/// size repeats), so that reads end wherever the test wants.
+class Piped {
+ public:
+  Piped(std::string bytes, std::vector<std::size_t> pieces) : bytes_(std::move(bytes)) {
+    if (::pipe(fds_) != 0) throw std::runtime_error("pipe");
+    writer_ = std::thread([this, pieces] {
+      std::size_t at = 0;
+      for (std::size_t i = 0; at < bytes_.size(); ++i) {
+        const std::size_t n = std::min(pieces[std::min(i, pieces.size() - 1)], bytes_.size() - at);
+        std::size_t done = 0;
+        while (done < n) {
+          const ssize_t w = ::write(fds_[1], bytes_.data() + at + done, n - done);
+          if (w <= 0) return;
+          done += static_cast<std::size_t>(w);
+        }
+        at += n;
+      }
+      ::close(fds_[1]);
+      fds_[1] = -1;
+    });
+  }
+  ~Piped() {
+    writer_.join();
+    ::close(fds_[0]);
+  }
+  int fd() const { return fds_[0]; }
+
+ private:
+  std::string bytes_;
+  int fds_[2] = {-1, -1};
+  std::thread writer_;
+};
+
+/// Lines far longer than what is held, line ends split across reads: they
+/// come out whole, piece by piece.
 TEST(RecordReader, LongLinesThroughAPipe) {
   std::string bytes;
   const std::string long_line(300000, 'x');
@@ -183,37 +225,99 @@ TEST(RecordReader, LongLinesThroughAPipe) {
   const std::size_t split_at = bytes.size();
   bytes += "\n";
   for (int i = 0; i < 1000; ++i) bytes += std::to_string(i) + "\r\n";
-  bytes += long_line;  // no line end
+  bytes += long_line + "\r";
+  const std::size_t cr_at = bytes.size();
+  bytes += "\n" + long_line;  // no line end
 
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  std::thread writer([&] {
-    // The first piece ends between the CR and the LF of a line end.
-    std::size_t at = 0;
-    for (const std::size_t piece : {split_at, std::size_t{7}, bytes.size()}) {
-      const std::size_t n = std::min(piece, bytes.size() - at);
-      std::size_t done = 0;
-      while (done < n) {
-        const ssize_t w = ::write(fds[1], bytes.data() + at + done, n - done);
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-      }
-      at += n;
-    }
-    ::close(fds[1]);
-  });
-  LineReader r(fds[0]);
+  // The first piece ends between the CR and the LF of a line end.
+  const Piped pipe(bytes, {split_at, 7, cr_at - split_at - 7, 1, 4096});
+  LineReader r(pipe.fd());
   const auto lines = all_lines(r);
-  writer.join();
-  ::close(fds[0]);
-  ASSERT_EQ(lines.size(), 1003u);
+  ASSERT_EQ(lines.size(), 1004u);
   EXPECT_EQ(lines[0].first, long_line);
+  EXPECT_EQ(lines[0].second, LineReader::End::crlf);
   EXPECT_EQ(lines[1].first, "short");
   EXPECT_EQ(lines[1].second, LineReader::End::crlf);
   EXPECT_EQ(lines[1001].first, "999");
   EXPECT_EQ(lines[1002].first, long_line);
-  EXPECT_EQ(lines[1002].second, LineReader::End::none);
+  EXPECT_EQ(lines[1002].second, LineReader::End::crlf);
+  EXPECT_EQ(lines[1003].first, long_line);
+  EXPECT_EQ(lines[1003].second, LineReader::End::none);
   EXPECT_EQ(r.error(), 0);
+}
+
+/// A list far longer than what is held is read value by value, values split
+/// across reads included; a fault deep inside is found where it stands.
+TEST(RecordReader, LongListsInPieces) {
+  std::vector<double> values;
+  std::string line;
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(std::ldexp(static_cast<double>(i) - 777.25, i % 40 - 20));
+    line += " " + real_field(values.back());
+  }
+  {
+    const Piped pipe(line + "\r\n" + " next\r\n", {4099});
+    LineReader r(pipe.fd());
+    ASSERT_TRUE(r.next());
+    EXPECT_FALSE(r.whole());
+    Array<double> got;
+    EXPECT_EQ(read_real_list(r, got), "");
+    EXPECT_EQ(r.end(), LineReader::End::crlf);
+    ASSERT_EQ(got.size(), values.size());
+    EXPECT_TRUE(std::equal(values.begin(), values.end(), got.span().begin()));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(), " next");
+  }
+  {
+    // From a file the values go straight into an array as long as the file
+    // allows, cut to the list's length at its end.
+    char path[] = "/tmp/record-reader-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string bytes = line + "\r\n" + line;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    LineReader r(fd);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(r.next());
+      Array<double> got;
+      EXPECT_EQ(read_real_list(r, got), "");
+      EXPECT_EQ(r.end(), i == 0 ? LineReader::End::crlf : LineReader::End::none);
+      ASSERT_EQ(got.size(), values.size());
+      EXPECT_TRUE(std::equal(values.begin(), values.end(), got.span().begin()));
+    }
+    ::close(fd);
+    ::unlink(path);
+  }
+  {
+    std::string bad = line;
+    bad[26 * 15000 + 5] = 'x';
+    const Piped pipe(bad + "\r\n", {65536});
+    LineReader r(pipe.fd());
+    ASSERT_TRUE(r.next());
+    Array<double> got;
+    EXPECT_NE(read_real_list(r, got).find("as value 15001"), std::string::npos);
+    EXPECT_FALSE(r.next());
+  }
+  {
+    const Piped pipe(line + " 1\n", {65536});
+    LineReader r(pipe.fd());
+    ASSERT_TRUE(r.next());
+    Array<double> got;
+    EXPECT_NE(read_real_list(r, got).find("(520002 characters), not a whole number of 26-character values"),
+              std::string::npos);
+  }
+  {
+    std::string ints;
+    for (int i = 0; i < 30000; ++i) ints += " " + int_field(i - 15000, kIntWidth);
+    const Piped pipe(ints + "\r\n", {1000});
+    LineReader r(pipe.fd());
+    ASSERT_TRUE(r.next());
+    Array<std::int32_t> got;
+    EXPECT_EQ(read_int_list(r, got), "");
+    ASSERT_EQ(got.size(), 30000u);
+    EXPECT_EQ(got.span()[29999], 14999);
+  }
 }
 
 }  // namespace

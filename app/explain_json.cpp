@@ -1,7 +1,10 @@
 #include "app/explain_json.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +28,6 @@ std::string_view kind_name(Record kind) {
     case Record::empty: return "empty";
   }
   return "record";
-}
-
-/// JSON has no NaN or infinities: those go as the words the file shows.
-Json number(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  return v;
 }
 
 /// Names are bytes: invalid UTF-8 would break the document, so such a
@@ -74,18 +70,13 @@ void JsonDocument::record(const Entry& e) {
       j["value"] = e.integer;
       break;
     case Record::real:
-    case Record::real_list: {
+    case Record::real_list:
       j["question"] = std::string(e.question);
       if (e.kind == Record::real_list) j["count"] = e.reals.size();
-      Json values = Json::array();
-      for (const double v : e.reals) values.push_back(number(v));
-      j["values"] = std::move(values);
       break;
-    }
     case Record::int_list:
       j["question"] = std::string(e.question);
       j["count"] = e.ints.size();
-      j["values"] = Json(std::vector<std::int32_t>(e.ints.begin(), e.ints.end()));
       break;
     case Record::name:
       j["question"] = std::string(e.question);
@@ -104,7 +95,48 @@ void JsonDocument::record(const Entry& e) {
   }
   records_.write(first_ ? "\n" : ",\n");
   first_ = false;
-  records_.write(dump(j));
+  std::string text = dump(j);
+  if (e.kind == Record::real || e.kind == Record::real_list) {
+    text.pop_back();  // the values close the object
+    text += ",\"values\":[";
+    values(text, e.reals);
+  } else if (e.kind == Record::int_list) {
+    text.pop_back();
+    text += ",\"values\":[";
+    values(text, e.ints);
+  }
+  if (!text.empty()) records_.write(text);
+}
+
+/// A list's values go out as they are formatted, a piece at a time: as
+/// numbers in their shortest exact form (which JSON's grammar takes as it
+/// stands), NaN and the infinities as the words the file shows.
+template <class T>
+void JsonDocument::values(std::string& text, std::span<const T> list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) text += ',';
+    if constexpr (std::is_floating_point_v<T>) {
+      if (!std::isfinite(list[i])) {
+        text += std::isnan(list[i]) ? "\"NaN\"" : list[i] < 0 ? "\"-Infinity\"" : "\"Infinity\"";
+        continue;
+      }
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, list[i]);
+    text.append(buf, r.ptr);
+    if constexpr (std::is_floating_point_v<T>) {
+      // A double that reads like an integer ("-0", "3") is marked as one,
+      // so that readers keep it a double, negative zero included.
+      if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) text += ".0";
+    }
+    if (text.size() >= 64 * 1024) {
+      records_.write(text);
+      text.clear();
+    }
+  }
+  text += "]}";
+  records_.write(text);
+  text.clear();
 }
 
 bool JsonDocument::send(const Reading& r, std::string_view name, const textio::Sink& out) {

@@ -2,6 +2,8 @@
 /// The JSON form of a reading: one document, the summary at its top, then
 /// every record with its line, section, field, kind and values.
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "app/explain.h"
@@ -16,6 +18,9 @@ class JsonDocument : public sections::Listener {
   bool send(const Reading& reading, std::string_view name, const textio::Sink& out);
 
  private:
+  template <class T>
+  void values(std::string& text, std::span<const T> list);
+
   HeldOutput records_;
   bool first_ = true;
 };

@@ -236,6 +236,9 @@ TEST(Explain, AnswerValuesReadBackExactly) {
                           real_field(0.1) + "\r\n";
   const Result r = explain_bytes(box, Mode::answers);
   EXPECT_EQ(r.out, "'b.txt'\n0\n\n2\n1\n1\nNaN -0 -Infinity 0.1\n") << r.err;
+  // The same values in JSON: negative zero stays a double.
+  const Result json = explain_bytes(box, Mode::json);
+  EXPECT_NE(json.out.find("\"values\":[\"NaN\",-0.0,\"-Infinity\",0.1]}"), std::string::npos) << json.out;
 }
 
 TEST(Explain, CommandLine) {

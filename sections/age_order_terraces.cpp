@@ -7,7 +7,6 @@
 
 namespace sections {
 
-using textio::Allowed;
 using textio::say;
 
 namespace {

@@ -60,7 +60,7 @@ struct Ended {
 /// A line that no record can be at its place, or a file that ends where no
 /// run stops. The message follows "FILE:LINE: ".
 struct Invalid {
-  std::size_t line;
+  std::size_t line = 0;
   std::string message;
 };
 

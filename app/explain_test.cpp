@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/run.h"
 #include "tests/fixture.h"
+#include "textio/name.h"
 
 namespace app {
 namespace {
@@ -239,6 +241,29 @@ TEST(Explain, AnswerValuesReadBackExactly) {
   // The same values in JSON: negative zero stays a double.
   const Result json = explain_bytes(box, Mode::json);
   EXPECT_NE(json.out.find("\"values\":[\"NaN\",-0.0,\"-Infinity\",0.1]}"), std::string::npos) << json.out;
+}
+
+/// Names the reader keeps only when quoted (a leading blank, separators, a
+/// quote of either kind, control and non-ASCII bytes, a trailing carriage
+/// return) come back whole through the answers and the wizard.
+TEST(Explain, NamesComeBackWhole) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "result-rms-one-type";
+  const fixture::Workdir work("explain-names", dir, fixture::read_expect(dir / "expect"));
+  for (const std::string& name : {std::string(" lead, a/b; \"it's\"\t\x01\xff end"),
+                                 std::string("x\r"), std::string(50, '\''), std::string("''")}) {
+    std::vector<std::string> l = lines_of(options_of("result-rms-one-type"));
+    l[10] = " " + std::string(textio::Name(name).full());
+    const std::string file = joined(l);
+    const Result r = explain_bytes(file, Mode::answers, "options.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::remove("options.txt");
+    std::string console, diagnostic;
+    {
+      textio::Dialogue io(r.out, r.out.size(), textio::Sink{-1, &console});
+      EXPECT_EQ(app::run(io, textio::Sink{-1, &diagnostic}), 0) << diagnostic;
+    }
+    EXPECT_EQ(slurp("options.txt"), file) << r.out;
+  }
 }
 
 TEST(Explain, CommandLine) {

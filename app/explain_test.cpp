@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -320,13 +321,16 @@ TEST(Explain, CommandLine) {
   fs::remove_all(dir);
 }
 
-/// The listing of a complete run, as a person reads it.
+/// The listing of a complete run, as a person reads it. EXPLAIN_UPDATE=1
+/// rewrites the expected listing from the run instead (review the diff).
 TEST(Explain, ListingOfATypicalRun) {
   const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
   const fixture::Workdir work("explain-listing", dir, fixture::read_expect(dir / "expect"));
   const Result r = explain_bytes(slurp(dir / "options"), Mode::list, "options.txt");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
+  if (const char* u = std::getenv("EXPLAIN_UPDATE"); u != nullptr && std::string(u) == "1")
+    spit(dir / "listing", r.out);
   EXPECT_EQ(r.out, slurp(dir / "listing"));
   // Where a data file is missing, its line says so.
   fs::remove("dip.txt");

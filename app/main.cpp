@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
 
+#include "app/resume.h"
 #include "app/run.h"
 #include "textio/line_editor.h"
 
@@ -16,9 +18,16 @@ int main() {
   std::signal(SIGPIPE, SIG_IGN);
   textio::Dialogue io(0, textio::Sink{1, nullptr});
   /// A person at a terminal edits each line before the reader sees it; a
-  /// pipe or a file is read as it is. The editor goes before the run's
-  /// status is returned, putting the terminal back as it was found.
-  const std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();
+  /// pipe or a file is read as it is.
+  std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();
   if (editor) io.in.read_lines_from(editor.get());
-  return app::run(io, textio::Sink{2, nullptr});
+  const int status = app::run(io, textio::Sink{2, nullptr});
+  /// The editor goes before anything more is written, putting the terminal
+  /// back as it was found.
+  editor.reset();
+  /// A person at a terminal is told how to go on from the records kept;
+  /// a piped run's diagnostic stays as it is.
+  if (status != 0 && ::isatty(2) == 1)
+    textio::write_all(textio::Sink{2, nullptr}, app::resume_line(io.file.name()));
+  return status;
 }

@@ -6,6 +6,7 @@
 
 #include "sections/answers.h"
 #include "app/diagnostic.h"
+#include "sections/flow.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
@@ -16,8 +17,6 @@ namespace app {
 namespace {
 
 using sections::Answers;
-using sections::dattype_beds;
-using sections::i32;
 using textio::Dialogue;
 
 /// A console line as a person saw it: without the leading blank and line end.
@@ -29,38 +28,36 @@ std::string shown(std::string_view line) {
 }
 
 void sections_in_order(Answers& a, Dialogue& io) {
-  io.section = "data types and data files";
+  io.section = sections::kSectionDataTypes;
   sections::data_types(a, io);
-  io.section = "fault tip";
+  io.section = sections::kSectionFaultTip;
   sections::fault_tip(a, io);
-  io.section = "fault geometry";
+  io.section = sections::kSectionFaultGeometry;
   sections::fault_geometry(a, io);
-  if (a.faulttype >= 6 && a.faulttype <= 8) {
-    io.section = "dimensions and backlimb";
+  if (sections::asks_segments(a)) {
+    io.section = sections::kSectionDimensions;
     sections::dimensions_backlimb(a, io);
-    io.section = "kinematic constraints";
+    io.section = sections::kSectionConstraints;
     sections::kinematic_constraints(a, io);
   }
-  io.section = "search method";
+  io.section = sections::kSectionSearchMethod;
   sections::search_method(a, io);
-  io.section = "objective function";
+  io.section = sections::kSectionObjective;
   sections::objective_function(a, io);
-  io.section = "age order and terraces";
+  io.section = sections::kSectionAgeOrder;
   sections::age_order_terraces(a, io);
-  io.section = "result type";
+  io.section = sections::kSectionResultType;
   sections::result_type(a, io);
-  const bool beds = a.dattypes[dattype_beds] == 1;
-  const i32 r = a.resulttype;
-  if ((r == 2 || r == 4 || r == 5) && beds) {
-    io.section = "bed uncertainties";
+  if (sections::asks_bed_uncertainties(a)) {
+    io.section = sections::kSectionBedUncertainties;
     sections::bed_uncertainties(a, io);
   }
-  if ((r == 4 || r == 5) && beds) {
-    io.section = "correlation length";
+  if (sections::asks_correlation_length(a)) {
+    io.section = sections::kSectionCorrelation;
     sections::correlation_length(a, io);
   }
-  if (r == 2 || r == 4 || (r == 5 && !beds)) {
-    io.section = "other uncertainties";
+  if (sections::asks_other_uncertainties(a)) {
+    io.section = sections::kSectionOtherUncertainties;
     sections::other_uncertainties(a, io);
   }
 }
@@ -71,12 +68,12 @@ int run(Dialogue& io, textio::Sink diagnostics) {
   Answers a;
   try {
     try {
-      io.section = "options file";
+      io.section = sections::kSectionOptionsFile;
       textio::ask_name(io, a.save_file, "Enter name of a file to save the options to: ");
       io.file.open(a.save_file.trimmed());
       sections_in_order(a, io);
-      io.section = "closing records";
-      if (a.fit_sigma == 1) textio::name_record(io.file, a.file_name);
+      io.section = sections::kSectionClosing;
+      if (sections::writes_closing_file_name(a)) textio::name_record(io.file, a.file_name);
       textio::ask_name(io, a.errs_file_name, "Input file name to save results to.");
       textio::name_record(io.file, a.errs_file_name);
       textio::empty_record(io.file);

@@ -13,7 +13,11 @@
 #     formatted expectation, then the median wall time and peak resident
 #     memory of RUNS runs are set beside the bare conversions of the values;
 #  3. as whole processes, a typical run (38 answers) beside a C program that
-#     prints one line.
+#     prints one line;
+#  4. as whole processes, the options file of the 1,000,000-value run read
+#     back by trishear-options-explain (listed, checked, turned into answers,
+#     and as JSON) beside the wizard run that wrote it; the answers are
+#     checked to write the file again.
 # Needs python3 and a C compiler. Whole processes are timed by the bench
 # binary itself (fork, exec, wait4): Debian's hyperfine feeds standard input
 # only through a shell, whose start costs as much as a typical run.
@@ -177,6 +181,31 @@ for round in 1 2 3 4 5; do
 done
 typical=$(median < typical-ratios.txt)
 
+# -- 4. the 1,000,000-value options file read back ----------------------------
+
+explain=$build/trishear-options-explain
+explained=no
+if [[ -x $explain ]]; then
+  explained=yes
+  "$wizard" < answers.txt > /dev/null
+  record=$(awk 'length > max { max = length } END { print max }' options.txt)
+  echo
+  echo "== 4. the $nvalues-value options file read back ($(wc -c < options.txt) bytes, longest line $record bytes)"
+  "$explain" --answers options.txt > rebuild.txt
+  cp options.txt options-written.txt
+  "$wizard" < rebuild.txt > /dev/null
+  cmp -s options.txt options-written.txt || { echo "the answers do not write the options file again" >&2; exit 1; }
+  echo "answers checked: fed to the wizard they write the options file again ($(wc -c < rebuild.txt) bytes of answers)"
+  echo "the wizard run that wrote it, $runs runs:"
+  "$bench" --spawn "$runs" answers.txt options.txt "$wizard" | tee explain-wizard.txt | sed 's/^/  /'
+  for mode in list check answers json; do
+    args=(options.txt)
+    [[ $mode == list ]] || args=(--$mode options.txt)
+    echo "trishear-options-explain ${args[*]}, $runs runs:"
+    "$bench" --spawn "$runs" /dev/null - "$explain" "${args[@]}" | tee "explain-$mode.txt" | sed 's/^/  /'
+  done
+fi
+
 # -- summary -----------------------------------------------------------------
 
 echo
@@ -187,4 +216,16 @@ awk -v w="$whole" -v b="$bare" -v r="$rss" -v t="$typical" -v n="$nvalues" 'BEGI
   printf "%-46s %s\n", "peak resident memory", sprintf("%d KiB (target under %d KiB: %s)", r, limit, r < limit ? "met" : "NOT MET")
   printf "%-46s %s\n", "typical run / C program printing one line", sprintf("%.2f, median of 5 rounds (target 1.2: %s)", t, t <= 1.2 ? "met" : "NOT MET")
 }'
+if [[ $explained == yes ]]; then
+  w=$(field median < explain-wizard.txt)
+  for mode in list check answers json; do
+    awk -v m="$mode" -v t="$(field median < "explain-$mode.txt")" -v r="$(field max_rss < "explain-$mode.txt")" \
+        -v w="$w" -v rec="$record" -v mode="$mode" 'BEGIN {
+      target = mode == "json" ? "none" : (t / w <= 2 ? "met" : "NOT MET")
+      printf "%-46s %s\n", "explain " m " / the wizard run", sprintf("%.3f s / %.3f s = %.2f (target 2: %s), peak %d KiB = %.1f x the longest record", t, w, t / w, target, r, r * 1024 / rec)
+    }'
+  done
+else
+  echo "(trishear-options-explain not built: no read-back figures)"
+fi
 echo "== $(uptime)"

@@ -19,6 +19,10 @@
 // every block it maps, so a count of 2147483647 would cost gigabytes and
 // seconds per input.
 //
+// Every options file a run leaves, complete or stopped, is read back by the
+// explainer, which must take it as the wizard's, and the answers it gives,
+// fed to the wizard, must write that file again byte for byte.
+//
 // Inputs holding a number above 100000 and up to 2^27, or a repeat count
 // above 100000, are skipped: a correct run then fills, or writes a list
 // record of, that many elements, which costs time in proportion and would
@@ -37,6 +41,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/explain.h"
 #include "app/run.h"
 #include "textio/dialogue.h"
 #include "textio/name.h"
@@ -144,6 +149,33 @@ void check(const Outcome& o) {
   }
 }
 
+class Collect : public sections::Listener {
+ public:
+  explicit Collect(std::string& into) : into_(into) {}
+  void answers(std::string_view text) override { into_ += text; }
+
+ private:
+  std::string& into_;
+};
+
+std::size_t round_trips = 0;
+
+/// The run's options file, read back and written again from its answers.
+void round_trip(const Outcome& o) {
+  if (!o.has_options) return;
+  std::string answers = app::file_name_answer(kOptions) + "\n";
+  Collect collect(answers);
+  textio::LineReader lines(o.options);
+  sections::Answers a;
+  const app::Reading r = app::read_back(a, lines, collect, true);
+  require(r.outcome != app::Reading::Outcome::invalid, "the explainer refuses a file the wizard wrote");
+  require((r.outcome == app::Reading::Outcome::complete) == (o.status == 0),
+          "the explainer and the run disagree on whether the file is complete");
+  const Outcome again = run(answers, answers.size());
+  require(again.options == o.options, "the explainer's answers do not write the file again");
+  ++round_trips;
+}
+
 /// The scratch folder, and the folder the fuzzer was started in (corpus
 /// folders may be named relative to it).
 int scratch_fd = -1;
@@ -167,6 +199,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* d : {"restored", "somedir"}) ::mkdir(d, 0755);
   require(::fchdir(start_fd) == 0, "cannot return to the start folder");
   std::atexit([] {
+    std::fprintf(stderr, "fuzz_dialogue: %zu options files written again from their answers\n",
+                 round_trips);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   });
@@ -185,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(whole);
   const Outcome pieces = run(answers, 1 + size % 7);
   require(whole == pieces, "the run depends on how its input arrives");
+  round_trip(whole);
 
   // The same answers cut at a line end: what that run wrote and showed is
   // how the whole run began, and unless the whole run ended before the cut,

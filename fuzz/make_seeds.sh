@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the seed corpora of both fuzzers from the dialogue fixtures' answers.
-# Usage: make_seeds.sh OUTDIR   (makes OUTDIR/dialogue and OUTDIR/reader)
+# Builds the seed corpora of the fuzzers from the dialogue fixtures: their
+# answers for the reader and the dialogue, their options files for the
+# explainer.
+# Usage: make_seeds.sh OUTDIR   (makes OUTDIR/dialogue, OUTDIR/reader, OUTDIR/explain)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
-mkdir -p "$out/dialogue" "$out/reader"
+mkdir -p "$out/dialogue" "$out/reader" "$out/explain"
 # Reader inputs start with the shape of the targets (see fuzz_reader.cpp):
 # one integer; one 8-byte integer; one double; one name; five doubles and an
 # integer; three integers and two names.
@@ -15,4 +17,7 @@ for answers in "$here"/tests/dialogues/*/answers; do
   for i in "${!headers[@]}"; do
     { printf "${headers[$i]}"; cat "$answers"; } >"$out/reader/$name-$i"
   done
+done
+for options in "$here"/tests/dialogues/*/options; do
+  cp "$options" "$out/explain/$(basename "$(dirname "$options")")"
 done

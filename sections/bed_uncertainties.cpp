@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "sections/back.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "textio/questions.h"
@@ -10,6 +11,12 @@ namespace sections {
 using namespace textio;
 
 namespace {
+
+constexpr std::string_view kGroupingMenu[] = {
+    "Are uncertainties different for different beds?",
+    "    (0) All bed uncertainties are the same.",
+    "    (1) All beds have independent uncertainties.",
+    "    (2) Group of beds have different uncertainties."};
 
 /// The prompt of one bed-uncertainty answer, by the grouping of the beds:
 /// "<lead> for all N beds: ", "<group_lead> for all N bed groups: " or
@@ -55,12 +62,7 @@ void ask_bed_values(Answers& a, Dialogue& io, const BedPrompts& p, bool xy_recor
 }
 
 void bed_uncertainties(Answers& a, Dialogue& io) {
-  ask_choice(io, a.diff_sigma_bed,
-             {"Are uncertainties different for different beds?",
-              "    (0) All bed uncertainties are the same.",
-              "    (1) All beds have independent uncertainties.",
-              "    (2) Group of beds have different uncertainties."},
-             Allowed{0, 2}, "Invalid Command", Again::none);
+  ask_choice(io, a.diff_sigma_bed, kGroupingMenu, Allowed{0, 2}, "Invalid Command", Again::none);
 
   i32 count = 1;
   if (a.diff_sigma_bed == 1) {
@@ -98,6 +100,85 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
       {"Enter Uncertainty in Bed Data", "Enter Uncertainty in Bed Data",
        "Enter Uncertainty in Bed Data (x position)", "Enter Uncertainty in Bed Data (y position)"},
       true);
+}
+
+// -- reading back ---------------------------------------------------------------
+
+i32 bed_uncertainty_count(const Answers& a) {
+  const i32 n = a.diff_sigma_bed == 1 ? a.nbeds : a.diff_sigma_bed == 2 ? a.n_sigma_bed_groups : 1;
+  return n > 0 ? n : 0;
+}
+
+void bed_uncertainties_back(Answers& a, RecordSource& b) {
+  const int grouping =
+      b.next_key({{"diff_sigma_bed", "each bed has its own uncertainty"},
+                  {"diff_sigma_bed_groups", "each group of beds has its own uncertainty"}},
+                 "diff_sigma_bed", kGroupingMenu[0]);
+  a.diff_sigma_bed = grouping + 1;
+  b.answer(a.diff_sigma_bed);
+  if (a.diff_sigma_bed == 1) {
+    /// The number of beds is answered before the keyword but written
+    /// nowhere: only the length of the uncertainty lists shows it. Without
+    /// them, the count the objective function had is the best guess.
+    b.hold_answer(a.nbeds > 0 ? a.nbeds : 1);
+    b.commit();
+  } else if (a.diff_sigma_bed == 2) {
+    b.commit();
+    a.n_sigma_bed_groups = b.int_record("n_sigma_bed_groups", "Enter number of groups: ");
+    b.answer(a.n_sigma_bed_groups);
+    b.commit();
+    for (std::int64_t g = 1; g <= a.n_sigma_bed_groups; ++g) {
+      a.sigma_bed_group_start =
+          b.int_record("sigma_bed_group_start", "Enter number of first bed in group N");
+      b.reading("group " + std::to_string(g) + " starts at bed " +
+                std::to_string(a.sigma_bed_group_start));
+      b.answer(a.sigma_bed_group_start);
+      b.commit();
+    }
+  }
+
+  if (b.next_key({"sigma_xy_diff", "x and y positions of bed points have their own uncertainties"},
+                 "sigma_xy_diff", "Are x and y uncertainties different for bed data? (0/1)")) {
+    a.sigma_xy_diff = 1;
+    b.answer(1);
+    b.commit();
+  } else {
+    a.sigma_xy_diff = 0;
+    b.answer(0);
+  }
+
+  /// A list's length is the number of beds when each has its own value.
+  const auto length_is_count = [&](std::size_t n) {
+    if (a.diff_sigma_bed == 1) {
+      a.nbeds = static_cast<i32>(n);
+      b.derived("nbeds", a.nbeds);
+      b.fill_held(a.nbeds);
+    } else {
+      b.count_must_be(n, bed_uncertainty_count(a),
+                      a.diff_sigma_bed == 2 ? "n_sigma_bed_groups" : "one value for all beds");
+    }
+  };
+  if (a.fit_sigma == 1) {
+    b.fill_held(a.nbeds > 0 ? a.nbeds : 1);
+    return;
+  }
+  if (a.sigma_xy_diff == 0) {
+    b.real_list("sigma_bed", "Enter Uncertainty in Bed Data", a.sigma_bed);
+    length_is_count(a.sigma_bed.size());
+    b.answer(a.sigma_bed.span());
+    b.commit();
+    return;
+  }
+  /// The integer 1 goes out with both lists, after both answers.
+  b.int_record("sigma_xy_diff", "Are x and y uncertainties different for bed data? (0/1)",
+               Allowed{1, 1});
+  b.real_list("sigma_bed_x", "Enter Uncertainty in Bed Data (x position)", a.sigma_bed_x);
+  length_is_count(a.sigma_bed_x.size());
+  b.real_list("sigma_bed_y", "Enter Uncertainty in Bed Data (y position)", a.sigma_bed_y);
+  b.count_must_be(a.sigma_bed_y.size(), bed_uncertainty_count(a), "the x list");
+  b.answer(a.sigma_bed_x.span());
+  b.answer(a.sigma_bed_y.span());
+  b.commit();
 }
 
 }  // namespace sections

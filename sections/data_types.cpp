@@ -1,3 +1,6 @@
+#include <string>
+
+#include "sections/back.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
@@ -7,6 +10,19 @@ namespace sections {
 using namespace textio;
 
 namespace {
+
+constexpr std::string_view kDataTypeMenu[] = {"Data Are (list all that apply): ",
+                                              "(1) beds ",
+                                              "(2) dips ",
+                                              "(3) points on a fault",
+                                              "(4) marine terraces",
+                                              "(5) points on restored state beds"};
+
+constexpr std::string_view kGrowthSlipMenu[] = {
+    "How is slip on growth strata parameterized?", "    (1) Slip is total for each growth layer.",
+    "    (2) Slip is additional since previous layer.",
+    "        (In order in data file from top to bottom. Put youngest on top if using "
+    "this option)."};
 
 /// The data type code a menu number stands for (3 and 4 are swapped), or 0
 /// for a number that is not on the menu.
@@ -31,13 +47,8 @@ void growth_strata(Answers& a, Dialogue& io) {
   ask_choice(io, a.has_growth, {"Do the beds include growth strata? (0/1)"}, kYesNo,
              "Error: Unrecognized response. Answer with 0 = False or 1 = True.");
   if (a.has_growth != 1) return;
-  ask_choice(io, a.growth_slip_parameterization,
-             {"How is slip on growth strata parameterized?",
-              "    (1) Slip is total for each growth layer.",
-              "    (2) Slip is additional since previous layer.",
-              "        (In order in data file from top to bottom. Put youngest on top if using "
-              "this option)."},
-             Allowed{1, 2}, "Error: Unrecognized growth strata slip parameterization.");
+  ask_choice(io, a.growth_slip_parameterization, kGrowthSlipMenu, Allowed{1, 2},
+             "Error: Unrecognized growth strata slip parameterization.");
   key_record(io.file, "growth_slip_parameterization");
   int_record(io.file, a.growth_slip_parameterization);
 }
@@ -52,12 +63,12 @@ void data_types(Answers& a, Dialogue& io) {
 
   a.datalist = Array<i32>(a.ndatatypes);
   for (;;) {
-    say(io, "Data Are (list all that apply): ");
-    say(io, "(1) beds ");
-    say(io, "(2) dips ");
-    say(io, "(3) points on a fault");
-    say(io, "(4) marine terraces");
-    say(io, "(5) points on restored state beds");
+    say(io, kDataTypeMenu[0]);
+    say(io, kDataTypeMenu[1]);
+    say(io, kDataTypeMenu[2]);
+    say(io, kDataTypeMenu[3]);
+    say(io, kDataTypeMenu[4]);
+    say(io, kDataTypeMenu[5]);
     read(io, a.datalist);
     /// The flags come from the last list read. A refused list is read again
     /// whole and its flags never count, so the check stops at the first
@@ -91,6 +102,76 @@ void data_types(Answers& a, Dialogue& io) {
     ask_existing_file(io, a.file_name, "Input fault file name (with extension)");
   if (a.dattypes[dattype_beds_restored] == 1)
     ask_existing_file(io, a.file_name, "Input restored bedding file name (with extension)");
+}
+
+// -- reading back ---------------------------------------------------------------
+
+namespace {
+
+/// The menu words of a data-type list: "1 beds, 2 dips".
+std::string data_type_reading(std::span<const i32> list) {
+  if (list.empty()) return "no data types";
+  std::string s;
+  for (const i32 m : list) {
+    if (!s.empty()) s += ", ";
+    std::string item = menu_reading(kDataTypeMenu, m);
+    const std::size_t gap = item.find("  ");
+    s += gap == std::string::npos ? item : item.replace(gap, 2, " ");
+  }
+  return s;
+}
+
+void data_file_back(Answers& a, RecordSource& b, std::string_view question) {
+  a.file_name = b.file_record("file_name", question);
+  b.answer(a.file_name);
+  b.commit();
+}
+
+}  // namespace
+
+void data_types_back(Answers& a, RecordSource& b) {
+  a.ndatatypes = b.int_record("ndatatypes", "Enter number of different data types");
+  b.answer(a.ndatatypes);
+  b.commit();
+
+  b.int_list("datalist", kDataTypeMenu[0], a.datalist);
+  b.count_must_be(a.datalist.size(), a.ndatatypes, "ndatatypes");
+  a.dattypes.fill(0);
+  for (const i32 menu_number : a.datalist.span()) {
+    const int code = code_of_menu_number(menu_number);
+    if (code == 0)
+      b.refuse("the integer list record datalist of menu numbers 1 to 5",
+               "a list holding " + std::to_string(menu_number) + ", which the question refuses");
+    a.dattypes[static_cast<std::size_t>(code)] = 1;
+  }
+  b.reading(data_type_reading(a.datalist.span()));
+  b.answer(a.datalist.span());
+  b.commit();
+
+  if (a.dattypes[dattype_beds] == 1) {
+    data_file_back(a, b, "Input bedding file name (with extension)");
+    /// A no writes nothing: only the keyword tells a yes.
+    if (b.next_key({"growth_slip_parameterization", "the beds include growth strata"}, "has_growth",
+                   "Do the beds include growth strata? (0/1)")) {
+      a.has_growth = 1;
+      b.answer(1);
+      a.growth_slip_parameterization =
+          b.int_record("growth_slip_parameterization", kGrowthSlipMenu[0], Allowed{1, 2});
+      b.reading(menu_reading(kGrowthSlipMenu, a.growth_slip_parameterization));
+      b.answer(a.growth_slip_parameterization);
+      b.commit();
+    } else {
+      a.has_growth = 0;
+      b.answer(0);
+    }
+  }
+  if (a.dattypes[dattype_dips] == 1) data_file_back(a, b, "Input dip file name (with extension)");
+  if (a.dattypes[dattype_terr] == 1)
+    data_file_back(a, b, "Input terrace file name (with extension)");
+  if (a.dattypes[dattype_faultpts] == 1)
+    data_file_back(a, b, "Input fault file name (with extension)");
+  if (a.dattypes[dattype_beds_restored] == 1)
+    data_file_back(a, b, "Input restored bedding file name (with extension)");
 }
 
 }  // namespace sections

@@ -1,6 +1,8 @@
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "sections/back.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "textio/questions.h"
@@ -11,6 +13,18 @@ namespace sections {
 using namespace textio;
 
 namespace {
+
+constexpr std::string_view kFitMenu[] = {
+    "Objective Function: ",
+    "(1) Fit to flat line.",
+    "(2) Fit to known dip.",
+    "(3) Fit to best fit line / mean dip.",
+    "(4) Fit to known line",
+    "(5) Fit for restored dips and/or bed elevations as model parameters",
+    "(6) Multi-segment restored beds"};
+constexpr std::string_view kBedFitMenu[] = {
+    "For bed / contact data:", "(1) Use same restored dip for all beds (and dip data).",
+    "(2) Fit dip separately for each bed.", "(3) Fit dips for groups of beds."};
 
 constexpr std::string_view kDipDataNote =
     "Restored dip for dip data will be fit as a single additional parameter";
@@ -70,10 +84,7 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
     real_record(io.file, {a.regdip});
   } else if (a.dattypes[dattype_beds] == 1) {
     /// The bed menu answer takes the place of the 1 just recorded.
-    ask_choice(io, a.fit_dips,
-               {"For bed / contact data:", "(1) Use same restored dip for all beds (and dip data).",
-                "(2) Fit dip separately for each bed.", "(3) Fit dips for groups of beds."},
-               {1, 3}, "Invalid Command");
+    ask_choice(io, a.fit_dips, kBedFitMenu, {1, 3}, "Invalid Command");
     int_record(io.file, a.fit_dips);
     if (a.fit_dips == 2 && a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     if (a.fit_dips == 3) {
@@ -103,15 +114,11 @@ void fit_segmented_beds(Answers& a, Dialogue& io) {
 
 void objective_function(Answers& a, Dialogue& io) {
   /// Every fit type is taken whichever lines were shown.
-  std::vector<std::string_view> menu = {"Objective Function: ", "(1) Fit to flat line.",
-                                        "(2) Fit to known dip.",
-                                        "(3) Fit to best fit line / mean dip."};
+  std::vector<std::string_view> menu(kFitMenu, kFitMenu + 4);
   if (a.dattypes[dattype_beds] == 1) {
-    menu.insert(menu.end(), {"(4) Fit to known line",
-                             "(5) Fit for restored dips and/or bed elevations as model parameters",
-                             "(6) Multi-segment restored beds"});
+    menu.insert(menu.end(), kFitMenu + 4, kFitMenu + 7);
   } else if (a.dattypes[dattype_dips] == 1) {
-    menu.push_back("(5) Fit for restored dips and/or bed elevations as model parameters");
+    menu.push_back(kFitMenu[5]);
   }
   ask_choice(io, a.fittype, menu, {1, 6}, "Invalid Command");
 
@@ -139,6 +146,122 @@ void objective_function(Answers& a, Dialogue& io) {
       break;
     case 6:
       fit_segmented_beds(a, io);
+      break;
+  }
+}
+
+// -- reading back ---------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kRegionalDip = "Enter regional dip in degrees.";
+
+void regional_dip_back(Answers& a, RecordSource& b) {
+  b.real_record("regdip", kRegionalDip, std::span<double>(&a.regdip, 1));
+}
+
+/// The name record that fit types 5 and 6 end with: the last existing-file
+/// name, never asked here.
+void file_name_again_back(Answers& a, RecordSource& b) {
+  const Name n = b.name_record("file_name", "the last existing-file name, written again");
+  if (n != a.file_name)
+    b.refuse("the name record file_name, the last existing-file name " +
+                 shown_line(a.file_name.trimmed()),
+             shown_line(n.trimmed()));
+}
+
+}  // namespace
+
+void objective_function_back(Answers& a, RecordSource& b) {
+  a.fittype = b.int_record("fittype", kFitMenu[0], Allowed{1, 6});
+  b.reading(menu_reading(kFitMenu, a.fittype));
+  b.answer(a.fittype);
+
+  switch (a.fittype) {
+    case 1:
+      b.commit();
+      break;
+    case 2:
+      regional_dip_back(a, b);
+      b.answer(a.regdip);
+      b.commit();
+      break;
+    case 3:
+      b.commit();
+      /// Any answer but 1 means no limits and writes nothing.
+      if (!b.next_key({"limit_bed_dips", "the restored dip of each bed is limited"},
+                      "limit_bed_dips",
+                      "Do you want to put limits on restored bed dips? (0=no, 1=yes)")) {
+        a.limit_bed_dips = 0;
+        b.answer(0);
+        break;
+      }
+      a.limit_bed_dips = 1;
+      b.answer(1);
+      b.commit();
+      /// nbeds is not written: the lists show it.
+      b.asked_first("Enter number of beds: ");
+      b.real_list("min_bed_dips", "Enter minimum dips for all N beds:", a.min_bed_dips);
+      a.nbeds = static_cast<i32>(a.min_bed_dips.size());
+      b.derived("nbeds", a.nbeds);
+      b.answer(a.nbeds);
+      b.answer(a.min_bed_dips.span());
+      b.commit();
+      b.real_list("max_bed_dips", "Enter maximum dips for all N beds:", a.max_bed_dips);
+      b.count_must_be(a.max_bed_dips.size(), a.nbeds, "nbeds");
+      b.answer(a.max_bed_dips.span());
+      b.commit();
+      break;
+    case 4:
+      /// All three records wait for the last answer.
+      regional_dip_back(a, b);
+      b.real_list("intercepts", "Enter y intercepts of all N beds in order", a.intercepts);
+      a.nbeds = static_cast<i32>(a.intercepts.size());
+      b.derived("nbeds", a.nbeds);
+      b.answer(a.regdip);
+      b.answer(a.nbeds);
+      b.answer(a.intercepts.span());
+      b.commit();
+      break;
+    case 5:
+      b.commit();
+      a.fit_dips = b.yes_no("fit_dips", "Fit for dips? (0/1)");
+      b.answer(a.fit_dips);
+      b.commit();
+      if (a.fit_dips == 0) {
+        regional_dip_back(a, b);
+        b.answer(a.regdip);
+        b.commit();
+      } else if (a.dattypes[dattype_beds] == 1) {
+        a.fit_dips = b.int_record("fit_dips", kBedFitMenu[0], Allowed{1, 3});
+        b.reading(menu_reading(kBedFitMenu, a.fit_dips));
+        b.answer(a.fit_dips);
+        b.commit();
+        if (a.fit_dips == 3) {
+          a.n_bed_groups = b.int_record("n_bed_groups", "Enter number of groups: ");
+          b.answer(a.n_bed_groups);
+          b.commit();
+          for (std::int64_t g = 1; g <= a.n_bed_groups; ++g) {
+            a.bed_group_start =
+                b.int_record("bed_group_start", "Enter number of first bed in group N");
+            b.reading("group " + std::to_string(g) + " starts at bed " +
+                      std::to_string(a.bed_group_start));
+            b.answer(a.bed_group_start);
+            b.commit();
+          }
+        }
+      }
+      a.fit_beds = b.yes_no("fit_beds", "Fit for y intercepts of beds (0/1)?");
+      file_name_again_back(a, b);
+      b.answer(a.fit_beds);
+      b.commit();
+      break;
+    default:
+      b.commit();
+      a.n_bed_segs = b.int_record("n_bed_segs", "Enter number of segments per bed: ");
+      file_name_again_back(a, b);
+      b.answer(a.n_bed_segs);
+      b.commit();
       break;
   }
 }

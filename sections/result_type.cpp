@@ -1,6 +1,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sections/back.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
@@ -9,18 +10,24 @@ namespace sections {
 
 using namespace textio;
 
+namespace {
+
+constexpr std::string_view kResultMenu[] = {
+    "Results To Calculate: ",
+    "(1) RMS Error",
+    "(2) Probability (unnormalized) for uncorrelated data",
+    "(3) Chi-square statistic (Quorvan, 2005)",
+    "(4) Probability (unnormalized) for data correlated along a bed",
+    "(5) Uncorrelated and correlated probability along a bed (combination of 1 and 4)"};
+
+}  // namespace
+
 void result_type(Answers& a, Dialogue& io) {
-  std::vector<std::string_view> menu = {
-      "Results To Calculate: ",
-      "(1) RMS Error",
-      "(2) Probability (unnormalized) for uncorrelated data",
-      "(3) Chi-square statistic (Quorvan, 2005)",
-  };
+  std::vector<std::string_view> menu(kResultMenu, kResultMenu + 4);
   /// The correlated measures only make sense along beds.
   if (a.dattypes[dattype_beds] == 1) {
-    menu.push_back("(4) Probability (unnormalized) for data correlated along a bed");
-    menu.push_back(
-        "(5) Uncorrelated and correlated probability along a bed (combination of 1 and 4)");
+    menu.push_back(kResultMenu[4]);
+    menu.push_back(kResultMenu[5]);
   }
   for (;;) {
     for (const std::string_view line : menu) say(io, line);
@@ -60,6 +67,49 @@ void result_type(Answers& a, Dialogue& io) {
   ask_choice(io, a.propagate, {"Do you want to propagate errors? (0/1): "}, kYesNo,
              "Invalid Command", Again::all);
   int_record(io.file, a.propagate);
+}
+
+// -- reading back ---------------------------------------------------------------
+
+void result_type_back(Answers& a, RecordSource& b) {
+  const i32 r = b.int_record("resulttype", kResultMenu[0], Allowed{1, 5});
+  /// The wizard refuses the non-probability measures where they do not fit,
+  /// testing in this order.
+  if (r == 1 || r == 3) {
+    const std::string finding = "the integer " + std::to_string(r);
+    if (a.method > 3)
+      b.refuse("the integer record resulttype, 2, 4 or 5 (a Metropolis-type method " +
+                   std::to_string(a.method) + " takes a probability only)",
+               finding);
+    if (r == 1 && a.data_types_in_use() > 1)
+      b.refuse(
+          "the integer record resulttype, 2 to 5 (with more than one data type the RMS "
+          "error is refused)",
+          finding);
+    if (r == 3 && a.dattypes[dattype_faultpts] != 0)
+      b.refuse(
+          "the integer record resulttype, 1, 2, 4 or 5 (chi-square is refused with points "
+          "on a fault)",
+          finding);
+  }
+  a.resulttype = r;
+  b.reading(menu_reading(kResultMenu, r));
+  b.answer(r);
+  b.commit();
+  if (r == 1 || r == 3) return;
+
+  if (b.next_key({"fit_sigma", "the data uncertainties are fitted as model parameters"},
+                 "fit_sigma", "Should data uncertainties be fit for as a model parameter? (0/1)")) {
+    a.fit_sigma = 1;
+    b.answer(1);
+    b.commit();
+  } else {
+    a.fit_sigma = 0;
+    b.answer(0);
+  }
+  a.propagate = b.yes_no("propagate", "Do you want to propagate errors? (0/1): ");
+  b.answer(a.propagate);
+  b.commit();
 }
 
 }  // namespace sections

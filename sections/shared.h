@@ -31,4 +31,7 @@ struct BedPrompts {
 /// the x and y lists. Shared by the first and the second (correlated) values.
 void ask_bed_values(Answers& a, textio::Dialogue& io, const BedPrompts& prompts, bool xy_record);
 
+/// How many bed uncertainties each list holds, by the grouping of the beds.
+i32 bed_uncertainty_count(const Answers& a);
+
 }  // namespace sections

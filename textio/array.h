@@ -30,6 +30,18 @@ class Array {
   std::span<T> span() { return {data_.get(), size_}; }
   std::span<const T> span() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
+  /// Keeps the first n elements (n at most size()) and gives the rest of
+  /// the memory back: for a list read before its length was known.
+  void shrink(std::size_t n) {
+    if (n >= size_) return;
+    if (n == 0) {
+      data_.reset();
+    } else if (void* p = std::realloc(data_.get(), n * sizeof(T)); p != nullptr) {
+      (void)data_.release();
+      data_.reset(static_cast<T*>(p));
+    }
+    size_ = n;
+  }
 
  private:
   struct Free {

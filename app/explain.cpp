@@ -1,0 +1,478 @@
+#include "app/explain.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/explain_json.h"
+#include "app/held_output.h"
+#include "sections/flow.h"
+#include "textio/stop.h"
+
+#ifndef TRISHEAR_OPTIONS_VERSION
+#define TRISHEAR_OPTIONS_VERSION "0.0.0"
+#endif
+
+namespace app {
+
+namespace {
+
+using sections::Answers;
+using sections::Entry;
+using sections::Listener;
+using sections::RecordSource;
+using textio::Record;
+using textio::Sink;
+
+constexpr std::string_view kProgram = "trishear-options-explain";
+
+// -- the run's flow, read back ---------------------------------------------------
+
+void records_in_order(Answers& a, RecordSource& b) {
+  using namespace sections;
+  b.section(kSectionDataTypes);
+  data_types_back(a, b);
+  b.section(kSectionFaultTip);
+  fault_tip_back(a, b);
+  b.section(kSectionFaultGeometry);
+  fault_geometry_back(a, b);
+  if (asks_segments(a)) {
+    b.section(kSectionDimensions);
+    dimensions_backlimb_back(a, b);
+    b.section(kSectionConstraints);
+    kinematic_constraints_back(a, b);
+  }
+  b.section(kSectionSearchMethod);
+  search_method_back(a, b);
+  b.section(kSectionObjective);
+  objective_function_back(a, b);
+  b.section(kSectionAgeOrder);
+  age_order_terraces_back(a, b);
+  b.section(kSectionResultType);
+  result_type_back(a, b);
+  if (asks_bed_uncertainties(a)) {
+    b.section(kSectionBedUncertainties);
+    bed_uncertainties_back(a, b);
+  }
+  if (asks_correlation_length(a)) {
+    b.section(kSectionCorrelation);
+    correlation_length_back(a, b);
+  }
+  if (asks_other_uncertainties(a)) {
+    b.section(kSectionOtherUncertainties);
+    other_uncertainties_back(a, b);
+  }
+
+  b.section(kSectionClosing);
+  if (writes_closing_file_name(a)) {
+    /// Written with the last section's last answer, and a run can stop
+    /// after it, at the results-file question.
+    b.next_written_at_once();
+    const Name n = b.name_record(
+        "file_name", "the last existing-file name, written again as the uncertainties are fitted");
+    if (n != a.file_name)
+      b.refuse("the name record file_name, the last existing-file name " +
+                   textio::shown_line(a.file_name.trimmed()),
+               textio::shown_line(n.trimmed()));
+    b.commit();
+  }
+  a.errs_file_name = b.name_record("errs_file_name", "Input file name to save results to.");
+  b.empty_record("", "the end of the options file");
+  b.answer(a.errs_file_name);
+  b.commit();
+  b.end_of_file();
+  b.flush();
+}
+
+// -- text for people -------------------------------------------------------------
+
+/// Buffered output to a sink.
+class Out {
+ public:
+  explicit Out(Sink sink) : sink_(sink) {}
+  ~Out() { flush(); }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+  void put(std::string_view s) {
+    buf_.append(s);
+    if (buf_.size() >= 64 * 1024) flush();
+  }
+  void flush() {
+    if (!buf_.empty() && !textio::write_all(sink_, buf_)) failed_ = true;
+    buf_.clear();
+  }
+  bool failed() {
+    flush();
+    return failed_;
+  }
+
+ private:
+  Sink sink_;
+  std::string buf_;
+  bool failed_ = false;
+};
+
+std::string number_text(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+/// A name as typed: control bytes shown as \xNN, blanks at its ends kept
+/// visible by quotes when it has any.
+std::string name_text(std::string_view n) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string s;
+  for (const char ch : n) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      s += "\\x";
+      s += kHex[c >> 4];
+      s += kHex[c & 15];
+    } else {
+      s += ch;
+    }
+  }
+  if (s.empty() || s.front() == ' ' || s != n) return "'" + s + "'";
+  return s;
+}
+
+/// A question cut to a line's worth, at a blank.
+std::string shortened(std::string_view q) {
+  while (!q.empty() && q.back() == ' ') q.remove_suffix(1);
+  constexpr std::size_t kLongest = 72;
+  if (q.size() <= kLongest) return std::string(q);
+  std::size_t cut = q.rfind(' ', kLongest - 3);
+  if (cut == std::string_view::npos || cut < kLongest / 2) cut = kLongest - 3;
+  return std::string(q.substr(0, cut)) + "...";
+}
+
+template <class T, class Show>
+std::string list_text(std::span<const T> values, Show show) {
+  constexpr std::size_t kShown = 8;
+  if (values.empty()) return "no values";
+  std::string s = std::to_string(values.size()) + (values.size() == 1 ? " value: " : " values: ");
+  for (std::size_t i = 0; i < values.size() && i < kShown; ++i) {
+    if (i > 0) s += ", ";
+    s += show(values[i]);
+  }
+  if (values.size() > kShown) s += ", ...";
+  return s;
+}
+
+std::string value_text(const Entry& e) {
+  switch (e.kind) {
+    case Record::key: return std::string(e.question);
+    case Record::int32:
+    case Record::int64: return e.reading.empty() ? std::to_string(e.integer) : e.reading;
+    case Record::real: {
+      std::string s;
+      for (const double v : e.reals) s += (s.empty() ? "" : ", ") + number_text(v);
+      return s;
+    }
+    case Record::real_list: return list_text(e.reals, number_text);
+    case Record::int_list: {
+      std::string s = list_text(e.ints, [](std::int32_t v) { return std::to_string(v); });
+      return e.reading.empty() ? s : s + " (" + e.reading + ")";
+    }
+    case Record::name: return name_text(e.name.trimmed());
+    case Record::empty: return std::string(e.question);
+  }
+  return {};
+}
+
+std::string line_number(std::size_t n) {
+  std::string s = std::to_string(n);
+  return std::string(s.size() < 6 ? 6 - s.size() : 0, ' ') + s;
+}
+
+/// "FILE:LINE: note: ..." for a named file that is not there now.
+std::string missing_note(std::string_view name, const Entry& e) {
+  return std::string(name) + ":" + std::to_string(e.line) + ": note: " +
+         name_text(e.name.trimmed()) + " does not exist here; the wizard would refuse it\n";
+}
+
+/// One line a record, a header when the section changes.
+class Listing : public Listener {
+ public:
+  explicit Listing(Out& out) : out_(out) {}
+  void record(const Entry& e) override {
+    if (e.section != section_) {
+      section_ = e.section;
+      out_.put("-- " + std::string(section_) + "\n");
+    }
+    std::string s = line_number(e.line) + "  ";
+    if (e.kind == Record::key) {
+      s += "key " + std::string(e.keyword);
+    } else if (e.kind == Record::empty) {
+      s += "empty line";
+    } else {
+      s += shortened(e.question);
+    }
+    s += s.back() == ':' ? " " : ": ";
+    s += value_text(e);
+    if (e.file_missing) s += "  -- does not exist here";
+    if (!e.field.empty()) s += "   [" + std::string(e.field) + "]";
+    s += "\n";
+    if (!e.derived.empty()) {
+      s += "        derived:";
+      bool first = true;
+      for (const auto& [name, value] : e.derived) {
+        s += (first ? " " : ", ") + std::string(name) + " = " + std::to_string(value);
+        first = false;
+      }
+      s += "\n";
+    }
+    out_.put(s);
+  }
+
+ private:
+  Out& out_;
+  std::string_view section_;
+};
+
+/// Checking and answers: no listing, only notes on missing files.
+class Notes : public Listener {
+ public:
+  Notes(std::string_view name, HeldOutput* answers) : name_(name), answers_(answers) {}
+  void record(const Entry& e) override {
+    if (e.file_missing) notes_ += missing_note(name_, e);
+  }
+  void answers(std::string_view text) override {
+    if (answers_ != nullptr) answers_->write(text);
+  }
+  const std::string& notes() const { return notes_; }
+
+ private:
+  std::string_view name_;
+  HeldOutput* answers_;
+  std::string notes_;
+};
+
+std::string summary(const Reading& r) {
+  switch (r.outcome) {
+    case Reading::Outcome::complete:
+      return "complete: " + std::to_string(r.lines) + " lines, the whole options file of a run\n";
+    case Reading::Outcome::ended:
+      return (r.lines == 0 ? std::string("ends early: the file is empty")
+                           : "ends early after line " + std::to_string(r.lines)) +
+             "; the wizard asks next, in section " + std::string(r.ended.section) + ": \"" +
+             shortened(r.ended.question) + "\"\n";
+    case Reading::Outcome::invalid:
+      return "not as the wizard writes it from line " + std::to_string(r.invalid.line) + " on\n";
+  }
+  return {};
+}
+
+int status_of(const Reading& r) { return r.outcome == Reading::Outcome::complete ? 0 : 1; }
+
+bool say(const Sink& sink, std::string_view text) { return textio::write_all(sink, text); }
+
+constexpr std::string_view kUsage =
+    "usage: trishear-options-explain [--check | --answers | --json] FILE\n"
+    "       trishear-options-explain --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "Reads an options file of trishear-options back with the wizard's own rules.\n"
+    "\n"
+    "  FILE            list every line: its section, the question it answers,\n"
+    "                  its value as a person reads it; a summary line at the end\n"
+    "  --check FILE    check FILE only: the summary line, or the faulty line\n"
+    "  --answers FILE  print the answers that make the wizard write FILE again;\n"
+    "                  a stopped run continues with\n"
+    "                  { trishear-options-explain --answers FILE; cat; } | trishear-options\n"
+    "  --json FILE     the listing as one JSON document\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "\n"
+    "A line the wizard cannot have written is reported on standard error as\n"
+    "FILE:LINE: what the wizard writes there, and what stands there.\n"
+    "Exit status: 0 a complete file; 1 a faulty file or one that ends early;\n"
+    "2 a file that cannot be read, or a wrong command line.\n";
+
+}  // namespace
+
+std::string file_name_answer(std::string_view name) {
+  std::string s = "'";
+  for (const char c : name) {
+    s += c;
+    if (c == '\'') s += '\'';
+  }
+  return s + "'";
+}
+
+Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers) {
+  RecordSource b(lines, listener, answers);
+  Reading r;
+  try {
+    records_in_order(a, b);
+    r.outcome = Reading::Outcome::complete;
+  } catch (const sections::Ended& e) {
+    r.outcome = Reading::Outcome::ended;
+    r.ended = e;
+  } catch (const sections::Invalid& e) {
+    r.outcome = Reading::Outcome::invalid;
+    r.invalid = e;
+  }
+  r.lines = r.outcome == Reading::Outcome::invalid ? r.invalid.line : lines.number();
+  return r;
+}
+
+int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink out, Sink err) {
+  const std::string where = std::string(name) + ":";
+  if (mode == Mode::answers) {
+    // The wizard reads its first answer as a name of at most 50 characters
+    // and the line end inside a quoted name drops out; trailing blanks it
+    // drops too, which would name another file.
+    if (name.size() > textio::kNameLength) {
+      say(err, std::string(kProgram) + ": " + std::string(name) +
+                   ": longer than the 50 characters the wizard takes for a file name; run "
+                   "--answers from the file's folder and give its name alone\n");
+      return 2;
+    }
+    if (name.find('\n') != std::string_view::npos || name.find('\r') != std::string_view::npos ||
+        (!name.empty() && name.back() == ' ')) {
+      say(err, std::string(kProgram) + ": " + std::string(name) +
+                   ": a name the wizard cannot be given as an answer; rename the file\n");
+      return 2;
+    }
+  }
+
+  Answers a;
+  Reading r;
+  bool written = true;
+  switch (mode) {
+    case Mode::list: {
+      Out o(out);
+      Listing listing(o);
+      r = read_back(a, lines, listing, false);
+      if (lines.error() != 0) break;
+      o.put(summary(r));
+      written = !o.failed();
+      break;
+    }
+    case Mode::check: {
+      Notes notes(name, nullptr);
+      r = read_back(a, lines, notes, false);
+      if (lines.error() != 0) break;
+      say(err, notes.notes());
+      written = say(out, summary(r));
+      break;
+    }
+    case Mode::answers: {
+      HeldOutput answers;
+      answers.write(file_name_answer(name) + "\n");
+      Notes notes(name, &answers);
+      r = read_back(a, lines, notes, true);
+      if (lines.error() != 0) break;
+      say(err, notes.notes());
+      // A faulty file gets no answers: none would write it again.
+      if (r.outcome != Reading::Outcome::invalid) written = answers.send(out);
+      if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary(r));
+      break;
+    }
+    case Mode::json: {
+      JsonDocument doc;
+      r = read_back(a, lines, doc, false);
+      if (lines.error() != 0) break;
+      written = doc.send(r, name, out);
+      break;
+    }
+  }
+  if (lines.error() != 0) {
+    say(err, std::string(kProgram) + ": cannot read " + std::string(name) + ": " +
+                 std::strerror(lines.error()) + "\n");
+    return 2;
+  }
+  if (r.outcome == Reading::Outcome::invalid)
+    say(err, where + std::to_string(r.invalid.line) + ": " + r.invalid.message + "\n");
+  if (!written) {
+    say(err, std::string(kProgram) + ": cannot write the output\n");
+    return 2;
+  }
+  return status_of(r);
+}
+
+int explain_main(int argc, const char* const* argv, Sink out, Sink err) {
+  Mode mode = Mode::list;
+  bool mode_given = false;
+  const char* file = nullptr;
+  bool options_end = false;
+  const auto usage = [&](std::string_view why) {
+    say(err, std::string(kProgram) + ": " + std::string(why) + "\n" + std::string(kUsage));
+    return 2;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options_end && arg == "--help") {
+      say(out, std::string(kUsage) + "\n" + std::string(kHelp));
+      return 0;
+    }
+    if (!options_end && arg == "--version") {
+      say(out, std::string(kProgram) + " " + TRISHEAR_OPTIONS_VERSION + "\n");
+      return 0;
+    }
+    if (!options_end && arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (!options_end && arg.size() > 1 && arg[0] == '-') {
+      Mode m;
+      if (arg == "--check") {
+        m = Mode::check;
+      } else if (arg == "--answers") {
+        m = Mode::answers;
+      } else if (arg == "--json") {
+        m = Mode::json;
+      } else {
+        return usage("unknown option " + std::string(arg));
+      }
+      if (mode_given) return usage("one of --check, --answers, --json at most");
+      mode = m;
+      mode_given = true;
+      continue;
+    }
+    if (file != nullptr) return usage("one FILE only");
+    file = argv[i];
+  }
+  if (file == nullptr) return usage("no FILE given");
+  if (*file == '\0') return usage("an empty FILE name");
+
+  const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    say(err, std::string(kProgram) + ": cannot open " + file + ": " + std::strerror(errno) + "\n");
+    return 2;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+      !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    const bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    say(err, std::string(kProgram) + ": " + file +
+                 (folder ? " is a folder, not an options file\n" : " is not a file\n"));
+    return 2;
+  }
+  int status = 2;
+  try {
+    textio::LineReader lines(fd);
+    status = explain(lines, file, mode, out, err);
+  } catch (const std::bad_alloc&) {
+    say(err, std::string(kProgram) + ": not enough memory to read " + file + "\n");
+  } catch (const textio::Stop&) {
+    say(err, std::string(kProgram) + ": not enough memory to read " + file + "\n");
+  }
+  ::close(fd);
+  return status;
+}
+
+}  // namespace app

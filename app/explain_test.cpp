@@ -1,0 +1,396 @@
+#include "app/explain.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/run.h"
+#include "tests/fixture.h"
+#include "textio/name.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::slurp;
+using fixture::spit;
+
+std::string options_of(const std::string& fixture_case) {
+  return slurp(fs::path(DIALOGUE_DIR) / fixture_case / "options");
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Result explain_bytes(const std::string& bytes, Mode mode, const std::string& name = "b.txt") {
+  Result r;
+  textio::LineReader lines(bytes);
+  r.status = explain(lines, name, mode, textio::Sink{-1, &r.out}, textio::Sink{-1, &r.err});
+  return r;
+}
+
+Result explain_args(std::vector<const char*> args) {
+  args.insert(args.begin(), "trishear-options-explain");
+  Result r;
+  r.status = explain_main(static_cast<int>(args.size()), args.data(), textio::Sink{-1, &r.out},
+                          textio::Sink{-1, &r.err});
+  return r;
+}
+
+/// The records of a file without their line ends, and back.
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+std::string real_field(double v) {
+  char f[textio::kRealWidth];
+  textio::format_real(v, f);
+  return " " + std::string(f, textio::kRealWidth);
+}
+
+/// A folder where the data files that the fixtures name exist.
+std::map<std::string, std::string> with_data_files() {
+  return {{"exists", "bed.txt dip.txt terr.txt fault.txt params.txt prop.txt"}};
+}
+
+/// Files the wizard cannot have written, each with where the explainer
+/// says so and part of what it says.
+TEST(Explain, BrokenFiles) {
+  const fixture::Workdir work("explain-broken", DIALOGUE_DIR, with_data_files());
+  using Edit = std::function<void(std::vector<std::string>&)>;
+  struct Case {
+    const char* what;
+    const char* base;  // fixture whose options file is edited
+    Edit edit;
+    const char* where;    // "FILE:LINE: "
+    const char* message;  // part of the message
+  };
+  const std::vector<Case> cases = {
+      {"real field 24 wide", "full-typical", [](auto& l) { l[21] = l[21].substr(0, 25); },
+       "b.txt:22: ", "the real record regdip, 1 value (\"Enter regional dip in degrees.\"); here "
+                     "stands \"  -5.0000000000000000    \" (25 characters), where a real record of "
+                     "one value has 26 characters"},
+      {"real field in another form", "full-typical",
+       [](auto& l) { l[21] = " " + std::string(20, ' ').replace(16, 4, "-5.0") + "     "; },
+       "b.txt:22: ", "here stands \"                -5.0     \", where the wizard writes that number "
+                     "as \" -5.0000000000000000     \""},
+      {"name not 50", "full-typical", [](auto& l) { l[2] = " bed.txt"; }, "b.txt:3: ",
+       "the name record file_name, the name of an existing file (\"Input bedding file name (with "
+       "extension)\"); here stands \" bed.txt\" (8 characters), where a name record has 51"},
+      {"data file named by blanks", "full-typical", [](auto& l) { l[3] = std::string(51, ' '); },
+       "b.txt:4: ", "a name of blanks only, which never exists"},
+      {"integer outside 4 bytes", "full-typical", [](auto& l) { l[0] = " 99999999999"; },
+       "b.txt:1: ", "the integer 99999999999, outside the 4-byte range"},
+      {"integer with leading zeros", "full-typical", [](auto& l) { l[0] = " 00000000002"; },
+       "b.txt:1: ", "where the wizard writes the integer 2 as \"          2\""},
+      {"keyword where a value stands", "full-typical", [](auto& l) { l[6] = " fault_concave_up"; },
+       "b.txt:7: ", "the integer record nangles (\"Enter number of fault segments with different "
+                    "ramp angles\"); here stands \" fault_concave_up\""},
+      {"misspelt keyword", "full-typical", [](auto& l) { l[12] = " final_tip_in_upper_segmen"; },
+       "b.txt:13: ", "the key record \"let_trishear_intersect_axes\", the key record "
+                     "\"final_tip_in_upper_segment\", the key record \"limit_fault_x\", the key "
+                     "record \"fault_concave_up\" or the key record \"fault_concave_up_not_required\"; "
+                     "here stands \" final_tip_in_upper_segmen\""},
+      {"one spline knot", "full-typical",
+       [](auto& l) {
+         l[5] = "           8";
+         l[6] = "           1";
+       },
+       "b.txt:7: ", "the integer record nknots, 2 or more (\"Enter number of spline knots (control "
+                    "points).\"); here stands the integer 1, which the question refuses"},
+      {"spline fault with the initial tip", "full-typical",
+       [](auto& l) {
+         l[4] = "           1";
+         l[5] = "           8";
+       },
+       "b.txt:6: ", "the integer record faulttype, from 1 to 7"},
+      {"data type off the menu", "full-typical", [](auto& l) { l[1] = "           1           7"; },
+       "b.txt:2: ", "a list holding 7, which the question refuses"},
+      {"list shorter than its count", "full-typical", [](auto& l) { l[1] = "           1"; },
+       "b.txt:2: ", "the integer list record datalist of 2 values (ndatatypes); here stands a list "
+                    "of 1 value"},
+      {"initial model shorter than nparams", "full-typical",
+       [](auto& l) { l[18] = l[18].substr(0, 6 * 26); }, "b.txt:19: ",
+       "the real list record init_model of 7 values (nparams); here stands a list of 6 values"},
+      {"method off the menu", "full-typical", [](auto& l) { l[15] = "           9"; },
+       "b.txt:16: ", "the integer 9, which the question refuses"},
+      {"RMS error with a Metropolis method", "full-typical", [](auto& l) { l[22] = "           1"; },
+       "b.txt:23: ", "a Metropolis-type method 5 takes a probability only"},
+      {"text after the closing records", "full-typical", [](auto& l) { l.push_back(" extra"); },
+       "b.txt:29: ", "nothing: the empty record closes the file; here stands \" extra\""},
+      {"closing name not the last file named", "full-proposal-fit-sigma",
+       [](auto& l) { l[l.size() - 3] = " params.txt" + std::string(40, ' '); }, "b.txt:46: ",
+       "the last existing-file name \"prop.txt\"; here stands \"params.txt\""},
+      {"no closing empty record", "full-typical", [](auto& l) { l.pop_back(); }, "b.txt:27: ",
+       "the file ends after this line, where the wizard writes the empty record (\"the end of the "
+       "options file\") next"},
+      {"a group cut short", "fit-4-zero-beds-notes", [](auto& l) { l.resize(9); }, "b.txt:9: ",
+       "the file ends after this line, where the wizard writes the real record regdip"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> l = lines_of(options_of(c.base));
+    c.edit(l);
+    const Result r = explain_bytes(joined(l), Mode::check);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err.rfind(c.where, 0), 0u) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+  }
+
+  // Line ends: a lone line feed, a last line without any.
+  std::string bytes = options_of("full-typical");
+  std::string lf = bytes;
+  lf.erase(lf.find("\r\n", 20), 1);
+  Result r = explain_bytes(lf, Mode::check);
+  EXPECT_EQ(r.err.rfind("b.txt:2: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("a line ending in a line feed without the carriage return before it"),
+            std::string::npos);
+  r = explain_bytes(bytes.substr(0, bytes.size() - 3), Mode::check);
+  EXPECT_EQ(r.err.rfind("b.txt:27: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("a last line without its carriage return and line feed"), std::string::npos);
+}
+
+/// A file that ends where a run can stop: valid, status 1, and the summary
+/// names the question the wizard asks next.
+TEST(Explain, FilesThatEndEarly) {
+  const fixture::Workdir work("explain-early", DIALOGUE_DIR, with_data_files());
+  struct Case {
+    std::string bytes;
+    std::string summary;
+    std::string answers;
+  };
+  const std::string bed = " bed.txt" + std::string(43, ' ') + "\r\n";
+  const std::vector<Case> cases = {
+      {"", "ends early: the file is empty; the wizard asks next, in section data types and data "
+           "files: \"Enter number of different data types\"\n",
+       "'b.txt'\n"},
+      {"           0\r\n\r\n", "ends early after line 2; the wizard asks next, in section fault tip: "
+                               "\"Tip position is:\"\n",
+       "'b.txt'\n0\n\n"},
+      // A no to the growth question writes nothing: the answers stop before it.
+      {"           1\r\n           1\r\n" + bed,
+       "ends early after line 3; the wizard asks next, in section data types and data files: \"Do "
+       "the beds include growth strata? (0/1)\"\n",
+       "'b.txt'\n1\n1\n'bed.txt'\n"},
+  };
+  for (const Case& c : cases) {
+    Result r = explain_bytes(c.bytes, Mode::check);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.summary);
+    EXPECT_EQ(r.err, "");
+    r = explain_bytes(c.bytes, Mode::answers);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.answers);
+    EXPECT_EQ(r.err, "b.txt: " + c.summary);
+  }
+}
+
+/// Answers for what the file does not write: the number of beds given
+/// before the keyword of per-bed uncertainties shows only in the list that
+/// follows; where the file ends first, the count the objective function had
+/// stands in.
+TEST(Explain, AnswersHeldForALaterRecord) {
+  const std::vector<std::string> l = lines_of(options_of("beds-per-bed-xy-restored"));
+  const Result whole = explain_bytes(joined(l), Mode::answers);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  std::vector<std::string> cut = l;
+  while (cut.back() != " diff_sigma_bed") cut.pop_back();
+  const Result stopped = explain_bytes(joined(cut), Mode::answers);
+  EXPECT_EQ(stopped.status, 1);
+  // The last answers: result type 2, no fitting, no propagation, grouping 1,
+  // then the bed count, guessed.
+  const std::string tail_cut = "\n2\n0\n0\n1\n1\n";
+  ASSERT_GE(stopped.out.size(), tail_cut.size());
+  EXPECT_EQ(stopped.out.substr(stopped.out.size() - tail_cut.size()), tail_cut) << stopped.out;
+  const std::size_t tail = whole.out.find("\n2\n0\n0\n1\n");
+  ASSERT_NE(tail, std::string::npos) << whole.out;
+  EXPECT_EQ(whole.out.substr(tail, 11), "\n2\n0\n0\n1\n3\n") << whole.out;
+}
+
+TEST(Explain, AnswerValuesReadBackExactly) {
+  EXPECT_EQ(file_name_answer("it's"), "'it''s'");
+  // A line constraint of NaN and -0, a box of extremes: each value as the
+  // reader takes it back.
+  const std::string head = "           0\r\n\r\n           2\r\n constrain_non-parameter_tip\r\n";
+  const std::string box = head + "           1\r\n" + real_field(std::nan("")) +
+                          real_field(-0.0) + real_field(-std::numeric_limits<double>::infinity()) +
+                          real_field(0.1) + "\r\n";
+  const Result r = explain_bytes(box, Mode::answers);
+  EXPECT_EQ(r.out, "'b.txt'\n0\n\n2\n1\n1\nNaN -0 -Infinity 0.1\n") << r.err;
+  // The same values in JSON: negative zero stays a double.
+  const Result json = explain_bytes(box, Mode::json);
+  EXPECT_NE(json.out.find("\"values\":[\"NaN\",-0.0,\"-Infinity\",0.1]}"), std::string::npos) << json.out;
+}
+
+/// Names the reader keeps only when quoted (a leading blank, separators, a
+/// quote of either kind, control and non-ASCII bytes, a trailing carriage
+/// return) come back whole through the answers and the wizard.
+TEST(Explain, NamesComeBackWhole) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "result-rms-one-type";
+  const fixture::Workdir work("explain-names", dir, fixture::read_expect(dir / "expect"));
+  for (const std::string& name : {std::string(" lead, a/b; \"it's\"\t\x01\xff end"),
+                                 std::string("x\r"), std::string(50, '\''), std::string("''")}) {
+    std::vector<std::string> l = lines_of(options_of("result-rms-one-type"));
+    l[10] = " " + std::string(textio::Name(name).full());
+    const std::string file = joined(l);
+    const Result r = explain_bytes(file, Mode::answers, "options.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::remove("options.txt");
+    std::string console, diagnostic;
+    {
+      textio::Dialogue io(r.out, r.out.size(), textio::Sink{-1, &console});
+      EXPECT_EQ(app::run(io, textio::Sink{-1, &diagnostic}), 0) << diagnostic;
+    }
+    EXPECT_EQ(slurp("options.txt"), file) << r.out;
+  }
+}
+
+TEST(Explain, CommandLine) {
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    const char* out;  // start of standard output
+    const char* err;  // part of standard error
+  };
+  const fs::path dir = fs::temp_directory_path() / ("explain-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  const std::string complete = (dir / "complete.txt").string();
+  const std::string early = (dir / "early.txt").string();
+  const std::string broken = (dir / "broken.txt").string();
+  const std::string missing = (dir / "missing.txt").string();
+  const std::string folder = (dir / "folder").string();
+  const std::string long_name = (dir / std::string(60, 'x')).string();
+  spit(complete, options_of("full-typical"));
+  spit(early, "           0\r\n");
+  spit(broken, "  0\r\n");
+  spit(long_name, "");
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "usage: trishear-options-explain", ""},
+      {{"--version"}, 0, "trishear-options-explain ", ""},
+      {{}, 2, "", "no FILE given"},
+      {{complete.c_str(), early.c_str()}, 2, "", "one FILE only"},
+      {{"--check", "--json", complete.c_str()}, 2, "", "at most"},
+      {{"--frobnicate", complete.c_str()}, 2, "", "unknown option --frobnicate"},
+      {{missing.c_str()}, 2, "", "No such file or directory"},
+      {{folder.c_str()}, 2, "", "is a folder"},
+      {{complete.c_str()}, 0, "-- data types and data files\n", ""},
+      {{"--check", complete.c_str()}, 0, "complete: 28 lines", ""},
+      {{"--check", early.c_str()}, 1, "ends early after line 1", ""},
+      {{"--check", broken.c_str()}, 1, "not as the wizard writes it from line 1 on", ":1: the wizard writes here"},
+      {{"--answers", broken.c_str()}, 1, "", ":1: the wizard writes here"},
+      {{"--answers", long_name.c_str()}, 2, "", "run --answers from the file's folder"},
+      {{"--json", early.c_str()}, 1, "{\"file\":", ""},
+      {{"--", early.c_str()}, 0 + 1, "-- data types", ""},
+  };
+  for (const Case& c : cases) {
+    const Result r = explain_args(c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << what << ": " << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ": " << r.err;
+    if (std::string(c.err).empty()) {
+      EXPECT_EQ(r.err.find("trishear-options-explain:"), std::string::npos) << what;
+    }
+  }
+  // Answers go out whole: nothing is written before the file is read.
+  const Result out = explain_args({"--answers", broken.c_str()});
+  EXPECT_EQ(out.out, "");
+  fs::remove_all(dir);
+}
+
+/// The listing of a complete run, as a person reads it. EXPLAIN_UPDATE=1
+/// rewrites the expected listing from the run instead (review the diff).
+TEST(Explain, ListingOfATypicalRun) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
+  const fixture::Workdir work("explain-listing", dir, fixture::read_expect(dir / "expect"));
+  const Result r = explain_bytes(slurp(dir / "options"), Mode::list, "options.txt");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  if (const char* u = std::getenv("EXPLAIN_UPDATE"); u != nullptr && std::string(u) == "1")
+    spit(dir / "listing", r.out);
+  EXPECT_EQ(r.out, slurp(dir / "listing"));
+  // Where a data file is missing, its line says so.
+  fs::remove("dip.txt");
+  const Result missing = explain_bytes(slurp(dir / "options"), Mode::list, "options.txt");
+  EXPECT_NE(missing.out.find("     4  Input dip file name (with extension): dip.txt  -- does not exist here"),
+            std::string::npos)
+      << missing.out;
+  const Result checked = explain_bytes(slurp(dir / "options"), Mode::check, "options.txt");
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.err, "options.txt:4: note: dip.txt does not exist here; the wizard would refuse it\n");
+}
+
+TEST(Explain, Json) {
+  using Json = nlohmann::json;
+  const Result r = explain_bytes(options_of("full-typical"), Mode::json);
+  ASSERT_EQ(r.status, 0);
+  const Json doc = Json::parse(r.out);
+  EXPECT_EQ(doc["valid"], true);
+  EXPECT_EQ(doc["complete"], true);
+  EXPECT_EQ(doc["ends_after_line"], 28);
+  EXPECT_TRUE(doc["next_question"].is_null());
+  ASSERT_EQ(doc["records"].size(), 28u);
+  const Json& fault = doc["records"][5];
+  EXPECT_EQ(fault["line"], 6);
+  EXPECT_EQ(fault["section"], "fault geometry");
+  EXPECT_EQ(fault["field"], "faulttype");
+  EXPECT_EQ(fault["kind"], "integer");
+  EXPECT_EQ(fault["value"], 6);
+  EXPECT_EQ(fault["reading"], "6  Multi-bend fault");
+  EXPECT_EQ(doc["records"][8]["derived"], Json({{"nsegs", 4}, {"nbends", 3}}));
+  const Json& model = doc["records"][18];
+  EXPECT_EQ(model["kind"], "real_list");
+  EXPECT_EQ(model["count"], 7);
+  EXPECT_EQ(model["values"][6], 1.5);
+  EXPECT_EQ(doc["records"][12]["keyword"], "final_tip_in_upper_segment");
+
+  // A name that is not UTF-8 keeps the document whole, its bytes in hex.
+  const Result hostile = explain_bytes(options_of("hostile-names"), Mode::json);
+  const Json h = Json::parse(hostile.out);
+  const Json& name = h["records"][10];
+  EXPECT_EQ(name["field"], "errs_file_name");
+  EXPECT_EQ(name["value_hex"].get<std::string>().substr(0, 8), "7200fffe");
+
+  // Values JSON has no numbers for, and a file that is not the wizard's.
+  std::vector<std::string> l = lines_of(options_of("full-typical"));
+  l[21] = real_field(-std::numeric_limits<double>::infinity());
+  const Json inf = Json::parse(explain_bytes(joined(l), Mode::json).out);
+  EXPECT_EQ(inf["records"][21]["values"][0], "-Infinity");
+  l[21] = "x";
+  const Result bad = explain_bytes(joined(l), Mode::json);
+  EXPECT_EQ(bad.status, 1);
+  const Json b = Json::parse(bad.out);
+  EXPECT_EQ(b["valid"], false);
+  EXPECT_EQ(b["error"]["line"], 22);
+  EXPECT_EQ(b["records"].size(), 21u);
+  const Json early = Json::parse(explain_bytes("           0\r\n\r\n", Mode::json).out);
+  EXPECT_EQ(early["complete"], false);
+  EXPECT_EQ(early["next_section"], "fault tip");
+  EXPECT_EQ(early["next_question"], "Tip position is:");
+}
+
+}  // namespace
+}  // namespace app

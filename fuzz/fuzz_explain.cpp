@@ -1,0 +1,192 @@
+// Fuzzes the explainer on arbitrary bytes taken as an options file, in every
+// mode, in-process.
+//
+// Every mode must end with the same status (0 or 1: the name is fine and
+// the bytes are in memory), report only line numbers inside the file, and
+// the JSON document must parse. A file the explainer takes as one the
+// wizard wrote (complete, or ending where a run stops) must be written again
+// byte for byte by the wizard fed its --answers output: the check accepts
+// nothing the wizard cannot write. That replay runs in a scratch folder
+// where the data files of the dialogue fixtures exist; a file naming others
+// is not replayed.
+//
+// Arrays above 512 MiB cannot be had here, as in fuzz_dialogue.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "app/explain.h"
+#include "app/run.h"
+#include "textio/dialogue.h"
+
+namespace {
+
+constexpr const char* kOptions = "options.txt";
+std::size_t replays = 0;
+
+void require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "fuzz_explain: %s\n", what);
+    std::abort();
+  }
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Result explain(std::string_view bytes, app::Mode mode) {
+  Result r;
+  textio::LineReader lines(bytes);
+  r.status = app::explain(lines, kOptions, mode, textio::Sink{-1, &r.out}, textio::Sink{-1, &r.err});
+  return r;
+}
+
+std::size_t lines_in(std::string_view bytes) {
+  std::size_t n = 0;
+  for (const char c : bytes) n += c == '\n';
+  return n + (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
+}
+
+/// Every "options.txt:N:" that begins a line of text names a line inside.
+void lines_inside(std::string_view text, std::size_t lines) {
+  const std::string prefix = std::string(kOptions) + ":";
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    if (line.substr(0, prefix.size()) == prefix) {
+      std::size_t n = 0;
+      std::size_t i = prefix.size();
+      for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) n = n * 10 + static_cast<std::size_t>(line[i] - '0');
+      // "options.txt: ends early ..." names no line.
+      if (i > prefix.size()) require(n >= 1 && n <= lines, "a reported line outside the file");
+    }
+    at = end + 1;
+  }
+}
+
+/// The listing's records: "NNNNNN  ..." with the line number first.
+void listing_inside(std::string_view text, std::size_t lines) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    if (line.size() > 8 && line[5] >= '0' && line[5] <= '9' && line.substr(6, 2) == "  ") {
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < 6; ++i)
+        if (line[i] != ' ') n = n * 10 + static_cast<std::size_t>(line[i] - '0');
+      require(n >= 1 && n <= lines, "a listed line outside the file");
+    }
+    at = end + 1;
+  }
+}
+
+std::string slurp(const char* name) {
+  std::string s;
+  const int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return s;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    s.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return s;
+}
+
+void make_file(const char* name) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  require(fd >= 0, "cannot create a data file");
+  ::close(fd);
+}
+
+int scratch_fd = -1;
+int start_fd = -1;
+
+}  // namespace
+
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=512";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static char dir[] = "/tmp/fuzz_explain.XXXXXX";
+  start_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  require(start_fd >= 0 && ::mkdtemp(dir) != nullptr && ::chdir(dir) == 0,
+          "cannot make the scratch folder");
+  scratch_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const char* f : {"bed.txt", "dip.txt", "terr.txt", "ter.txt", "fault.txt", "rbed.txt",
+                        "params.txt", "prop.txt", "proposal.txt"})
+    make_file(f);
+  for (const char* d : {"restored", "somedir"}) ::mkdir(d, 0755);
+  require(::fchdir(start_fd) == 0, "cannot return to the start folder");
+  std::atexit([] {
+    std::fprintf(stderr, "fuzz_explain: %zu files replayed through the wizard\n", replays);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t lines = lines_in(bytes);
+  require(::fchdir(scratch_fd) == 0, "cannot enter the scratch folder");
+
+  const Result list = explain(bytes, app::Mode::list);
+  const Result check = explain(bytes, app::Mode::check);
+  const Result answers = explain(bytes, app::Mode::answers);
+  const Result json = explain(bytes, app::Mode::json);
+  require(list.status == 0 || list.status == 1, "a status other than 0 or 1");
+  require(check.status == list.status && answers.status == list.status && json.status == list.status,
+          "the modes disagree on the status");
+  for (const Result* r : {&list, &check, &answers, &json}) lines_inside(r->err, lines);
+  listing_inside(list.out, lines);
+
+  const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+  require(!doc.is_discarded(), "the JSON document does not parse");
+  for (const auto& record : doc["records"]) {
+    const std::size_t n = record["line"].get<std::size_t>();
+    require(n >= 1 && n <= lines, "a JSON record outside the file");
+  }
+  const bool valid = doc["valid"].get<bool>();
+  if (!valid) {
+    const std::size_t n = doc["error"]["line"].get<std::size_t>();
+    require(n >= 1 && n <= lines, "a JSON error outside the file");
+  }
+  require(valid == !answers.out.empty(), "answers for a faulty file, or none for a good one");
+  require(doc["complete"].get<bool>() == (list.status == 0), "JSON and status disagree");
+
+  // A file named in it that is not here would be refused by the wizard.
+  if (valid && check.err.empty()) {
+    ::unlink(kOptions);
+    std::string console, diagnostic;
+    {
+      textio::Dialogue io(answers.out, answers.out.size(), textio::Sink{-1, &console});
+      app::run(io, textio::Sink{-1, &diagnostic});
+    }
+    require(slurp(kOptions) == bytes, "the answers do not write the file again");
+    ::unlink(kOptions);
+    ++replays;
+  }
+  require(::fchdir(start_fd) == 0, "cannot return to the start folder");
+  return 0;
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Whole-process checks of the explainer and of continuing a stopped run:
+# exit statuses, files that cannot be read, the resume pipeline as the
+# README gives it, and the extra diagnostic line on a terminal.
+# Usage: explain_process_test.sh path/to/trishear-options path/to/trishear-options-explain
+set -u
+. "$(dirname "$(readlink -f "$0")")/check.sh"
+wizard_bin=$(readlink -f "$1")
+explain_bin=$(readlink -f "$2")
+fixtures=$(cd "$(dirname "$0")/dialogues" && pwd)
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+# The names the resume line gives, found on the PATH.
+mkdir bin
+cp "$wizard_bin" bin/trishear-options
+cp "$explain_bin" bin/trishear-options-explain
+chmod 755 bin bin/*
+export PATH="$work/bin:$PATH"
+touch bed.txt dip.txt params.txt
+
+# -- exit statuses and messages -------------------------------------------------
+
+trishear-options-explain --help >out.txt 2>err.txt
+check "--help exit status" test $? -eq 0
+check "--help usage" grep -q "^usage: trishear-options-explain" out.txt
+trishear-options-explain --version >out.txt 2>err.txt
+check "--version exit status" test $? -eq 0
+check "--version line" grep -Eq "^trishear-options-explain [0-9]+\.[0-9]+\.[0-9]+" out.txt
+trishear-options-explain >out.txt 2>err.txt
+check "no FILE exit status" test $? -eq 2
+check "no FILE usage on stderr" grep -q "^usage:" err.txt
+trishear-options-explain missing.txt >out.txt 2>err.txt
+check "missing file exit status" test $? -eq 2
+check "missing file message" grep -q "cannot open missing.txt: No such file or directory" err.txt
+mkdir folder
+trishear-options-explain folder >out.txt 2>err.txt
+check "folder exit status" test $? -eq 2
+check "folder message" grep -q "folder is a folder" err.txt
+
+cp "$fixtures/full-typical/options" typical.txt
+trishear-options-explain typical.txt >out.txt 2>err.txt
+check "complete file exit status" test $? -eq 0
+check "complete file summary" grep -q "^complete: 28 lines" out.txt
+# A file that can be read by its owner only; root reads anything, so this
+# runs as nobody.
+as_other=()
+if [ "$(id -u)" = 0 ]; then
+  if command -v setpriv >/dev/null; then
+    as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  else
+    echo "SKIPPED: unreadable file (root without setpriv)"
+  fi
+fi
+if [ "$(id -u)" != 0 ] || [ ${#as_other[@]} -gt 0 ]; then
+  cp typical.txt secret.txt
+  chmod 600 secret.txt
+  "${as_other[@]}" "$work/bin/trishear-options-explain" secret.txt >out.txt 2>err.txt
+  check "unreadable file exit status" test $? -eq 2
+  check "unreadable file message" grep -q "cannot open secret.txt: Permission denied" err.txt
+fi
+
+# -- continuing a stopped run -----------------------------------------------------
+
+# The typical run stopped right after the search method was chosen, then
+# continued as the README says: the answers that rebuild the records, then
+# the rest typed on (here: read from a file).
+head -n 22 "$fixtures/full-typical/answers" >first.txt
+tail -n +23 "$fixtures/full-typical/answers" >rest.txt
+trishear-options <first.txt >/dev/null 2>&1
+check "stopped run exit status" test $? -eq 2
+trishear-options-explain --check options.txt >out.txt 2>err.txt
+check "stopped file exit status" test $? -eq 1
+check "stopped file names the next question" grep -q 'asks next, in section search method: "Enter number of models to run"' out.txt
+{ trishear-options-explain --answers options.txt; cat; } <rest.txt 2>note.txt | trishear-options >/dev/null 2>err.txt
+check "continued run exit status" test $? -eq 0
+check "continued run writes the whole file" cmp -s options.txt "$fixtures/full-typical/options"
+
+# A name with a quote in it goes through the answers and the wizard whole.
+printf "'it''s.txt'\n1\n2\ndip.txt\n" | trishear-options >/dev/null 2>&1
+cp "it's.txt" stopped.txt
+trishear-options-explain --answers "it's.txt" >answers.txt 2>err.txt
+check "quoted name answers exit status" test $? -eq 1
+check "quoted name answer" test "$(head -n 1 answers.txt)" = "'it''s.txt'"
+trishear-options <answers.txt >/dev/null 2>&1
+check "quoted name rebuilt" cmp -s "it's.txt" stopped.txt
+long=$(printf 'x%.0s' $(seq 1 60))
+cp typical.txt "$long"
+trishear-options-explain --answers "$long" >out.txt 2>err.txt
+check "long name refused for answers" test $? -eq 2
+check "long name message" grep -q "run --answers from the file's folder" err.txt
+
+# -- the diagnostic on a terminal ---------------------------------------------------
+
+# Piped, the diagnostic is as it always was.
+printf 'opts.txt\n2\nabc\n' | trishear-options >/dev/null 2>err.txt
+check "piped stop has no resume line" bash -c '! grep -q "To continue" err.txt'
+if command -v script >/dev/null; then
+  # script gives the run a terminal; its standard input stays the file.
+  printf 'opts.txt\n2\nabc\n' >stop-plain.txt
+  printf "'it''s.txt'\n2\nabc\n" >stop-quote.txt
+  printf "'nodir/x.txt'\n" >stop-nofile.txt
+  script -qec "trishear-options <stop-plain.txt >/dev/null" /dev/null >tty.txt 2>&1
+  check "terminal stop names the command that continues it" \
+    grep -Fq "To continue: { trishear-options-explain --answers 'opts.txt'; cat; } | trishear-options" tty.txt
+  script -qec "trishear-options <stop-quote.txt >/dev/null" /dev/null >tty.txt 2>&1
+  check "terminal stop quotes the name for the shell" \
+    grep -Fq "To continue: { trishear-options-explain --answers 'it'\''s.txt'; cat; } | trishear-options" tty.txt
+  script -qec "trishear-options <stop-nofile.txt >/dev/null" /dev/null >tty.txt 2>&1
+  check "terminal stop without an options file" grep -q "No such file or directory" tty.txt
+  check "no resume line without an options file" bash -c '! grep -q "To continue" tty.txt'
+else
+  echo "SKIPPED: terminal diagnostic (no script command)"
+fi
+
+summary

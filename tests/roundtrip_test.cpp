@@ -1,0 +1,165 @@
+// Writing and reading back agree, as a property over every dialogue fixture:
+// the answers that the explainer gives for the options file a run left,
+// piped into the wizard in a folder with the same files, write that file
+// again byte for byte.
+//
+// WholeRun does this for the fixture's own run, through the explainer's
+// --answers output. EveryStopPoint cuts the fixture's answers after each
+// line, so the wizard stops (end of input) wherever a person could have
+// stopped it, and asks for each file so made: the explainer reads it as a
+// file that ends early or is complete, never as a faulty one; its answers
+// write it again; and they stop right after the last answer that wrote a
+// record (without the last one the file comes out shorter), so that a run
+// fed them waits at the question where the records end.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/explain.h"
+#include "app/run.h"
+#include "tests/fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using fixture::read_expect;
+using fixture::slurp;
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(DIALOGUE_DIR))
+    if (e.is_directory()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Made {
+  int status = -1;
+  bool has_file = false;
+  std::string file;
+};
+
+/// The wizard on answers in the current folder, the options file made afresh.
+Made wizard(std::string_view answers, const std::string& file) {
+  fs::remove(file);
+  Made m;
+  std::string console, diagnostic;
+  {
+    textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
+    m.status = app::run(io, textio::Sink{-1, &diagnostic});
+  }
+  m.has_file = fs::is_regular_file(file);
+  if (m.has_file) m.file = slurp(file);
+  return m;
+}
+
+/// What the explainer's reading gives: the outcome and the answer text.
+struct Read {
+  app::Reading reading;
+  std::string answers;
+};
+
+class Collect : public sections::Listener {
+ public:
+  explicit Collect(std::string& into) : into_(into) {}
+  void answers(std::string_view text) override { into_ += text; }
+
+ private:
+  std::string& into_;
+};
+
+Read read_back(const std::string& bytes, const std::string& name) {
+  Read r;
+  r.answers = app::file_name_answer(name) + "\n";
+  Collect collect(r.answers);
+  textio::LineReader lines(bytes);
+  sections::Answers a;
+  r.reading = app::read_back(a, lines, collect, true);
+  return r;
+}
+
+std::string file_of(const std::map<std::string, std::string>& expect) {
+  return expect.count("file") ? expect.at("file") : "options.txt";
+}
+
+class RoundTrip : public testing::TestWithParam<std::string> {};
+
+TEST_P(RoundTrip, WholeRun) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / GetParam();
+  const auto expect = read_expect(dir / "expect");
+  const std::string file = file_of(expect);
+  const fixture::Workdir work("roundtrip", dir, expect);
+  const std::string answers = slurp(dir / "answers");
+  {
+    // The run as the fixture has it, old options file and all.
+    std::string console, diagnostic;
+    textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
+    app::run(io, textio::Sink{-1, &diagnostic});
+  }
+  if (!work.has_options()) GTEST_SKIP() << "the run makes no options file";
+  const std::string made = work.options();
+  if (fs::exists(dir / "options.before") && made == slurp(dir / "options.before"))
+    GTEST_SKIP() << "the run stops before its first record: the file is not its own";
+
+  std::string out, err;
+  textio::LineReader lines(made);
+  const int status = app::explain(lines, file, app::Mode::answers, textio::Sink{-1, &out},
+                                  textio::Sink{-1, &err});
+  ASSERT_NE(out, "") << err;
+  EXPECT_EQ(status, expect.count("status") ? 1 : 0) << err;
+  const Made again = wizard(out, file);
+  ASSERT_TRUE(again.has_file);
+  EXPECT_EQ(again.file, made) << "answers:\n" << out;
+}
+
+TEST_P(RoundTrip, EveryStopPoint) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / GetParam();
+  auto expect = read_expect(dir / "expect");
+  const std::string file = file_of(expect);
+  const fixture::Workdir work("roundtrip", dir, expect);
+  const std::string answers = slurp(dir / "answers");
+
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 0; i < answers.size(); ++i)
+    if (answers[i] == '\n') cuts.push_back(i + 1);
+  if (cuts.empty() || cuts.back() != answers.size()) cuts.push_back(answers.size());
+
+  int checked = 0;
+  for (const std::size_t cut : cuts) {
+    SCOPED_TRACE("answers cut after byte " + std::to_string(cut));
+    const Made stopped = wizard(std::string_view(answers).substr(0, cut), file);
+    if (!stopped.has_file) continue;
+    const Read r = read_back(stopped.file, file);
+    ASSERT_NE(r.reading.outcome, app::Reading::Outcome::invalid)
+        << "line " << r.reading.invalid.line << ": " << r.reading.invalid.message;
+    const Made again = wizard(r.answers, file);
+    ASSERT_EQ(again.file, stopped.file) << "answers:\n" << r.answers;
+    ++checked;
+
+    // Without its last answer the stream writes less.
+    std::string shorter = r.answers;
+    shorter.pop_back();
+    shorter.erase(shorter.rfind('\n') + 1);
+    if (shorter.empty()) continue;
+    const Made less = wizard(shorter, file);
+    EXPECT_LT(less.file.size(), stopped.file.size()) << "answers:\n" << r.answers;
+  }
+  if (checked == 0) GTEST_SKIP() << "no cut of the answers makes an options file";
+}
+
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param;
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, testing::ValuesIn(case_names()), test_name);
+
+}  // namespace

@@ -1,0 +1,118 @@
+#pragma once
+/// Reading an options file back: its lines one by one, and each line taken
+/// as one record kind with exactly the layout the writers in records.h give
+/// it. A parser accepts a line only when writing the values it read gives
+/// the same bytes again, so whatever it lets through the wizard could have
+/// written; what it refuses comes back as a short account of what stands
+/// there, for a message.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "textio/array.h"
+#include "textio/name.h"
+
+namespace textio {
+
+enum class Record { key, int32, int64, real, real_list, int_list, name, empty };
+
+/// "integer record", "real list record", ...
+std::string_view record_name(Record kind);
+
+/// The lines of a file, read forward in one pass, 64 KiB at a time. A line
+/// is held whole up to 256 KiB; a longer one (a long list) is handed on in
+/// pieces, so memory stays small whatever the file holds.
+class LineReader {
+ public:
+  /// How the current line ends.
+  enum class End { crlf, lf, none };
+
+  /// Reads a file descriptor to its end (the caller keeps it open).
+  explicit LineReader(int fd);
+  /// Reads bytes held in memory (tests, fuzzing); nothing is copied, and
+  /// every line is held whole.
+  explicit LineReader(std::string_view bytes);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  /// Moves to the next line, skipping what is left of the current one;
+  /// false when the file has no more. A failed read of the file also ends
+  /// it, with error() set.
+  bool next();
+  /// Whether text() is the whole line and end() tells how it ends.
+  bool whole() const { return whole_; }
+  /// The current line without its line end, or its beginning when it is not
+  /// held whole. Valid until the next call of next(), piece() or finish().
+  std::string_view text() const { return text_; }
+  /// The next piece of a line not held whole, after text(); empty once the
+  /// line has ended (end() then tells how).
+  std::string_view piece();
+  /// Reads the current line to its end; its whole length.
+  std::size_t finish();
+  End end() const { return end_; }
+  /// Counted from 1; 0 before the first line.
+  std::size_t number() const { return number_; }
+  /// The system's error number of a failed read, else 0.
+  int error() const { return error_; }
+  /// At most how many bytes the current line has, from what the file's size
+  /// says; 0 when the size is not known (a pipe).
+  std::size_t line_bound() const { return line_bound_; }
+
+ private:
+  struct Free {
+    void operator()(char* p) const;
+  };
+  bool fill();
+
+  int fd_ = -1;
+  std::unique_ptr<char, Free> buf_;
+  std::size_t cap_ = 0;
+  const char* pos_ = nullptr;  ///< first byte not yet handed out
+  const char* end_of_data_ = nullptr;
+  bool eof_ = false;
+  std::string_view text_;
+  End end_ = End::none;
+  bool whole_ = true;
+  bool ended_ = true;            ///< the current line has been read to its end
+  std::size_t length_ = 0;       ///< bytes of the current line handed out so far
+  std::size_t number_ = 0;
+  int error_ = 0;
+  long long file_size_ = -1;     ///< a regular file's size, else -1
+  long long fetched_ = 0;        ///< bytes read from the file so far
+  std::size_t line_bound_ = 0;
+};
+
+/// Each parser takes one line without its line end and returns an empty
+/// string when the line is a record of its kind (the values filled in), or
+/// what stands there instead, worded to follow "here stands".
+std::string parse_key(std::string_view line, std::string_view keyword);
+std::string parse_int(std::string_view line, std::int32_t& value);
+std::string parse_long(std::string_view line, std::int64_t& value);
+/// Exactly values.size() double fields (an empty line for none).
+std::string parse_reals(std::string_view line, std::span<double> values);
+/// Exactly values.size() integer fields (an empty line for none).
+std::string parse_ints(std::string_view line, std::span<std::int32_t> values);
+std::string parse_name(std::string_view line, Name& name);
+std::string parse_empty(std::string_view line);
+
+/// How many fields of width positions (25 for doubles, 11 for integers) a
+/// list line holds, judged by its length alone; an empty string when the
+/// length fits, else what stands there.
+std::string list_length(std::string_view line, std::size_t width, std::size_t& count);
+
+/// The current line of lines as a list of any length, whole or in pieces:
+/// into gets its values. An empty string, or what stands there; the line
+/// end is not judged here.
+std::string read_real_list(LineReader& lines, Array<double>& into);
+std::string read_int_list(LineReader& lines, Array<std::int32_t>& into);
+
+/// A line as a message shows it: in double quotes, control and non-ASCII
+/// bytes as \xNN, cut after 40 characters with its length said.
+std::string shown_line(std::string_view line);
+
+}  // namespace textio

@@ -1,0 +1,324 @@
+#include "textio/record_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "textio/line.h"
+
+namespace textio {
+namespace {
+
+std::string real_field(double v) {
+  char f[kRealWidth];
+  format_real(v, f);
+  return std::string(f, kRealWidth);
+}
+
+std::string int_field(std::int64_t v, std::size_t width) {
+  char f[kLongWidth];
+  format_int(v, width, f);
+  return std::string(f, width);
+}
+
+/// Every value the writers can write reads back as itself, sign of zero
+/// and all.
+TEST(RecordReader, ReadsBackWhatTheWritersWrite) {
+  const double reals[] = {0.0,
+                          -0.0,
+                          0.1,
+                          -0.1,
+                          2.0 / 3.0,
+                          0.05,
+                          1e16,
+                          12345678901234567.0,
+                          1e17,
+                          -1e-300,
+                          std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::nextafter(0.1, 0.0),
+                          9.999999999999999e16};
+  std::string line;
+  for (const double v : reals) line += " " + real_field(v);
+  std::vector<double> back(std::size(reals));
+  EXPECT_EQ(parse_reals(line, back), "");
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&back[i], &reals[i], sizeof(double)), 0) << "value " << i;
+  }
+  double nan = 0;
+  EXPECT_EQ(parse_reals(" " + real_field(std::nan("")), std::span<double>(&nan, 1)), "");
+  EXPECT_TRUE(std::isnan(nan));
+
+  for (const std::int32_t v : {0, 7, -42, std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()}) {
+    std::int32_t got = 1;
+    EXPECT_EQ(parse_int(" " + int_field(v, kIntWidth), got), "");
+    EXPECT_EQ(got, v);
+  }
+  std::int64_t big = 0;
+  EXPECT_EQ(parse_long(" " + int_field(std::numeric_limits<std::int64_t>::min(), kLongWidth), big), "");
+  EXPECT_EQ(big, std::numeric_limits<std::int64_t>::min());
+
+  std::int32_t list[3] = {};
+  EXPECT_EQ(parse_ints(" " + int_field(1, 11) + " " + int_field(4, 11) + " " + int_field(3, 11), list), "");
+  EXPECT_EQ(list[1], 4);
+  EXPECT_EQ(parse_ints("", std::span<std::int32_t>()), "");
+
+  Name n;
+  EXPECT_EQ(parse_name(" " + std::string(Name("it's data").full()), n), "");
+  EXPECT_EQ(n.trimmed(), "it's data");
+  EXPECT_EQ(parse_key(" fit_sigma", "fit_sigma"), "");
+  EXPECT_EQ(parse_empty(""), "");
+}
+
+/// Lines the writers never make, each with what is said about it.
+TEST(RecordReader, RefusesLinesTheWritersNeverMake) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string finding;  // part of what the parser says
+  };
+  const std::string one = " " + real_field(1.5);
+  const std::vector<Case> ints = {
+      {"short", "          7", "(11 characters), where an integer record has 12"},
+      {"no leading blank", "x          7", "does not begin with a blank"},
+      {"leading zeros", " 00000000007", "where the wizard writes the integer 7 as \"          7\""},
+      {"plus sign", "          +7", "no integer as the wizard writes one"},
+      {"left-aligned", " 7          ", "no integer as the wizard writes one"},
+      {"beyond 4 bytes", " 99999999999", "the integer 99999999999, outside the 4-byte range"},
+      {"below 4 bytes", " -2147483649", "outside the 4-byte range"},
+      {"not a number", "         abc", "no integer"},
+      {"blank", "            ", "no integer"},
+  };
+  for (const Case& c : ints) {
+    std::int32_t v = 0;
+    EXPECT_NE(parse_int(c.line, v).find(c.finding), std::string::npos) << c.what << ": " << parse_int(c.line, v);
+  }
+  std::int64_t v64 = 0;
+  EXPECT_NE(parse_long(" 99999999999999999999", v64).find("outside the 8-byte range"), std::string::npos);
+
+  const std::vector<Case> reals = {
+      {"24 wide", "  1.5000000000000000    ", "(24 characters), where a real record of one value has 26"},
+      {"27 wide", one + " ", "(27 characters)"},
+      {"16 digits", "   1.500000000000000      ",
+       "where the wizard writes that number as \"" + real_field(1.5) + "\""},
+      {"E+17 in fixed form", "  100000000000000000.     ",
+       "where the wizard writes that number as \"" + real_field(1e17) + "\""},
+      {"lower-case nan", "                       nan",
+       "where the wizard writes that number as \"" + real_field(std::nan("")) + "\""},
+      {"right-aligned fixed", "        1.5000000000000000", "where the wizard writes that number"},
+      {"no number", "  one                     ", "no number as the wizard writes one"},
+  };
+  for (const Case& c : reals) {
+    double v = 0;
+    const std::string got = parse_reals(c.line, std::span<double>(&v, 1));
+    EXPECT_NE(got.find(c.finding), std::string::npos) << c.what << ": " << got;
+  }
+  double two[2];
+  EXPECT_NE(parse_reals(one + "x" + real_field(2.0), two).find("without the blank before value 2"),
+            std::string::npos);
+  EXPECT_NE(parse_reals(one + " " + real_field(2.0).replace(3, 1, "x"), two).find("as value 2"),
+            std::string::npos);
+  EXPECT_NE(parse_reals(one, std::span<double>()).find("where the wizard writes an empty line"),
+            std::string::npos);
+
+  Name n;
+  EXPECT_NE(parse_name(" bed.txt", n).find("where a name record has 51 characters"), std::string::npos);
+  EXPECT_NE(parse_key(" fit_sigma ", "fit_sigma"), "");
+  EXPECT_NE(parse_key("fit_sigma", "fit_sigma"), "");
+  EXPECT_EQ(parse_empty(" "), "\" \"");
+
+  std::size_t count = 0;
+  EXPECT_EQ(list_length(one + one, kRealWidth, count), "");
+  EXPECT_EQ(count, 2u);
+  EXPECT_NE(list_length(one + " ", kRealWidth, count).find("not a whole number of 26-character values"),
+            std::string::npos);
+}
+
+TEST(RecordReader, ShowsLinesSafely) {
+  EXPECT_EQ(shown_line("a\"b\\c\x01\xff"), "\"a\\\"b\\\\c\\x01\\xff\"");
+  EXPECT_EQ(shown_line(std::string(50, 'x')), "\"" + std::string(40, 'x') + "\"... (50 characters)");
+}
+
+/// Each line whole: what text() holds, then its pieces.
+std::vector<std::pair<std::string, LineReader::End>> all_lines(LineReader& r) {
+  std::vector<std::pair<std::string, LineReader::End>> lines;
+  while (r.next()) {
+    std::string line(r.text());
+    if (!r.whole())
+      for (std::string_view p = r.piece(); !p.empty(); p = r.piece()) line += p;
+    lines.emplace_back(std::move(line), r.end());
+  }
+  return lines;
+}
+
+TEST(RecordReader, LinesAndTheirEnds) {
+  using End = LineReader::End;
+  const std::string bytes = " 1\r\n\r\n lf only\n cr\rinside\r\n last\r";
+  LineReader r(bytes);
+  const auto lines = all_lines(r);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], std::make_pair(std::string(" 1"), End::crlf));
+  EXPECT_EQ(lines[1], std::make_pair(std::string(""), End::crlf));
+  EXPECT_EQ(lines[2], std::make_pair(std::string(" lf only"), End::lf));
+  EXPECT_EQ(lines[3], std::make_pair(std::string(" cr\rinside"), End::crlf));
+  EXPECT_EQ(lines[4], std::make_pair(std::string(" last\r"), End::none));
+  EXPECT_EQ(r.number(), 5u);
+  EXPECT_FALSE(r.next());
+
+  LineReader empty(std::string_view{});
+  EXPECT_FALSE(empty.next());
+  EXPECT_EQ(empty.number(), 0u);
+}
+
+/// Bytes through a pipe, written in pieces of the sizes given (the last
+/// size repeats), so that reads end wherever the test wants.
+class Piped {
+ public:
+  Piped(std::string bytes, std::vector<std::size_t> pieces) : bytes_(std::move(bytes)) {
+    if (::pipe(fds_) != 0) throw std::runtime_error("pipe");
+    writer_ = std::thread([this, pieces] {
+      std::size_t at = 0;
+      for (std::size_t i = 0; at < bytes_.size(); ++i) {
+        const std::size_t n = std::min(pieces[std::min(i, pieces.size() - 1)], bytes_.size() - at);
+        std::size_t done = 0;
+        while (done < n) {
+          const ssize_t w = ::write(fds_[1], bytes_.data() + at + done, n - done);
+          if (w <= 0) return;
+          done += static_cast<std::size_t>(w);
+        }
+        at += n;
+      }
+      ::close(fds_[1]);
+      fds_[1] = -1;
+    });
+  }
+  ~Piped() {
+    writer_.join();
+    ::close(fds_[0]);
+  }
+  int fd() const { return fds_[0]; }
+
+ private:
+  std::string bytes_;
+  int fds_[2] = {-1, -1};
+  std::thread writer_;
+};
+
+/// Lines far longer than what is held, line ends split across reads: they
+/// come out whole, piece by piece.
+TEST(RecordReader, LongLinesThroughAPipe) {
+  std::string bytes;
+  const std::string long_line(300000, 'x');
+  bytes += long_line + "\r\n";
+  bytes += "short\r";
+  const std::size_t split_at = bytes.size();
+  bytes += "\n";
+  for (int i = 0; i < 1000; ++i) bytes += std::to_string(i) + "\r\n";
+  bytes += long_line + "\r";
+  const std::size_t cr_at = bytes.size();
+  bytes += "\n" + long_line;  // no line end
+
+  // The first piece ends between the CR and the LF of a line end.
+  const Piped pipe(bytes, {split_at, 7, cr_at - split_at - 7, 1, 4096});
+  LineReader r(pipe.fd());
+  const auto lines = all_lines(r);
+  ASSERT_EQ(lines.size(), 1004u);
+  EXPECT_EQ(lines[0].first, long_line);
+  EXPECT_EQ(lines[0].second, LineReader::End::crlf);
+  EXPECT_EQ(lines[1].first, "short");
+  EXPECT_EQ(lines[1].second, LineReader::End::crlf);
+  EXPECT_EQ(lines[1001].first, "999");
+  EXPECT_EQ(lines[1002].first, long_line);
+  EXPECT_EQ(lines[1002].second, LineReader::End::crlf);
+  EXPECT_EQ(lines[1003].first, long_line);
+  EXPECT_EQ(lines[1003].second, LineReader::End::none);
+  EXPECT_EQ(r.error(), 0);
+}
+
+/// A list far longer than what is held is read value by value, values split
+/// across reads included; a fault deep inside is found where it stands.
+TEST(RecordReader, LongListsInPieces) {
+  std::vector<double> values;
+  std::string line;
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(std::ldexp(static_cast<double>(i) - 777.25, i % 40 - 20));
+    line += " " + real_field(values.back());
+  }
+  {
+    const Piped pipe(line + "\r\n" + " next\r\n", {4099});
+    LineReader r(pipe.fd());
+    ASSERT_TRUE(r.next());
+    EXPECT_FALSE(r.whole());
+    Array<double> got;
+    EXPECT_EQ(read_real_list(r, got), "");
+    EXPECT_EQ(r.end(), LineReader::End::crlf);
+    ASSERT_EQ(got.size(), values.size());
+    EXPECT_TRUE(std::equal(values.begin(), values.end(), got.span().begin()));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(), " next");
+  }
+  {
+    // From a file the values go straight into an array as long as the file
+    // allows, cut to the list's length at its end.
+    char path[] = "/tmp/record-reader-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string bytes = line + "\r\n" + line;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    LineReader r(fd);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(r.next());
+      Array<double> got;
+      EXPECT_EQ(read_real_list(r, got), "");
+      EXPECT_EQ(r.end(), i == 0 ? LineReader::End::crlf : LineReader::End::none);
+      ASSERT_EQ(got.size(), values.size());
+      EXPECT_TRUE(std::equal(values.begin(), values.end(), got.span().begin()));
+    }
+    ::close(fd);
+    ::unlink(path);
+  }
+  {
+    std::string bad = line;
+    bad[26 * 15000 + 5] = 'x';
+    const Piped pipe(bad + "\r\n", {65536});
+    LineReader r(pipe.fd());
+    ASSERT_TRUE(r.next());
+    Array<double> got;
+    EXPECT_NE(read_real_list(r, got).find("as value 15001"), std::string::npos);
+    EXPECT_FALSE(r.next());
+  }
+  {
+    const Piped pipe(line + " 1\n", {65536});
+    LineReader r(pipe.fd());
+    ASSERT_TRUE(r.next());
+    Array<double> got;
+    EXPECT_NE(read_real_list(r, got).find("(520002 characters), not a whole number of 26-character values"),
+              std::string::npos);
+  }
+  {
+    std::string ints;
+    for (int i = 0; i < 30000; ++i) ints += " " + int_field(i - 15000, kIntWidth);
+    const Piped pipe(ints + "\r\n", {1000});
+    LineReader r(pipe.fd());
+    ASSERT_TRUE(r.next());
+    Array<std::int32_t> got;
+    EXPECT_EQ(read_int_list(r, got), "");
+    ASSERT_EQ(got.size(), 30000u);
+    EXPECT_EQ(got.span()[29999], 14999);
+  }
+}
+
+}  // namespace
+}  // namespace textio

@@ -1,11 +1,11 @@
 #include "textio/reader.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "textio/convert.h"
 #include "textio/input.h"
 #include "textio/stop.h"
 
@@ -35,137 +35,19 @@ std::string item_message(const char* before, int item, const char* after) {
   return before + std::to_string(item) + after;
 }
 
-// -- conversions of one unquoted value -----------------------------------
-
-enum class Parsed { ok, bad, overflow };
-
-template <class Int>
-Parsed parse_integer(std::string_view s, Int& out) {
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  if (i == s.size()) return Parsed::bad;
-  for (std::size_t j = i; j < s.size(); ++j)
-    if (!is_digit(s[j])) return Parsed::bad;
-  const char* b = s.data() + (s[0] == '+' ? 1 : 0);
-  const auto r = std::from_chars(b, s.data() + s.size(), out);
-  return r.ec == std::errc{} ? Parsed::ok : Parsed::overflow;
-}
-
-bool equals_lower(std::string_view s, std::string_view lower) {
-  if (s.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-/// Power of ten of the leading digit of mantissa * 10^exponent, for telling
-/// an overflow from an underflow; saturates far beyond the double range.
-std::int64_t decimal_magnitude(std::string_view int_digits, std::string_view frac_digits,
-                               std::string_view exp_digits, bool exp_negative) {
-  std::int64_t e = 0;
-  for (const char c : exp_digits) {
-    e = e * 10 + (c - '0');
-    if (e > 100000000) break;
-  }
-  if (exp_negative) e = -e;
-  std::size_t lead = 0;
-  while (lead < int_digits.size() && int_digits[lead] == '0') ++lead;
-  if (lead < int_digits.size()) return e + static_cast<std::int64_t>(int_digits.size() - lead);
-  std::size_t z = 0;
-  while (z < frac_digits.size() && frac_digits[z] == '0') ++z;
-  return e - static_cast<std::int64_t>(z);
-}
-
-/// Doubles: [sign] digits [. digits] [exponent], the exponent a letter E, D
-/// or Q with optional sign and digits, or a sign and digits; or the words
-/// Inf, Infinity, NaN in any case.
-bool parse_real(std::string_view s, double& out) {
-  if (s.empty()) return false;
-  const char* const e = s.data() + s.size();
-  // Common case: the value is already in the form from_chars reads.
-  if (s[0] != '+' || (s.size() > 1 && (is_digit(s[1]) || s[1] == '.'))) {
-    const char* b = s.data() + (s[0] == '+' ? 1 : 0);
-    double v;
-    const auto r = std::from_chars(b, e, v, std::chars_format::general);
-    if (r.ec == std::errc{} && r.ptr == e && std::isfinite(v)) {
-      out = v;
-      return true;
-    }
-  }
-  std::size_t i = 0;
-  bool negative = false;
-  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-  const std::string_view rest = s.substr(i);
-  if (equals_lower(rest, "inf") || equals_lower(rest, "infinity")) {
-    out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    return true;
-  }
-  if (equals_lower(rest, "nan")) {
-    out = std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
-    return true;
-  }
-  const std::size_t int_begin = i;
-  while (i < s.size() && is_digit(s[i])) ++i;
-  const std::string_view int_digits = s.substr(int_begin, i - int_begin);
-  std::string_view frac_digits;
-  if (i < s.size() && s[i] == '.') {
-    const std::size_t frac_begin = ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    frac_digits = s.substr(frac_begin, i - frac_begin);
-  }
-  if (int_digits.empty() && frac_digits.empty()) return false;
-  const std::size_t mantissa_end = i;
-  bool exp_negative = false;
-  std::string_view exp_digits;
-  if (i < s.size()) {
-    const char c = s[i];
-    if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') ++i;
-    else if (c != '+' && c != '-') return false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
-    const std::size_t exp_begin = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i == exp_begin || i != s.size()) return false;
-    exp_digits = s.substr(exp_begin);
-  }
-  std::string text;
-  text.reserve(s.size() + 3);
-  if (negative) text.push_back('-');
-  text.append(s.substr(int_begin, mantissa_end - int_begin));
-  if (!exp_digits.empty()) {
-    text.push_back('e');
-    if (exp_negative) text.push_back('-');
-    text.append(exp_digits);
-  }
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Too large becomes an infinity, too small a zero, each with its sign.
-    const bool overflow = decimal_magnitude(int_digits, frac_digits, exp_digits, exp_negative) > 0;
-    v = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-    if (negative) v = -v;
-  } else if (r.ec != std::errc{} || r.ptr != text.data() + text.size()) {
-    return false;
-  }
-  out = v;
-  return true;
-}
-
-/// Converts one unquoted value into a target element.
+/// Converts one unquoted value's whole text into a target element.
 void convert(std::string_view s, Kind kind, void* dest, int item) {
   switch (kind) {
     case Kind::int32:
     case Kind::int64: {
-      const Parsed p = kind == Kind::int32 ? parse_integer(s, *static_cast<std::int32_t*>(dest))
-                                           : parse_integer(s, *static_cast<std::int64_t*>(dest));
-      if (p == Parsed::bad) stop_bad_answer(item_message("Bad integer for item ", item, " in list input"), item);
-      if (p == Parsed::overflow) stop_bad_answer(item_message("Integer overflow while reading item ", item, ""), item);
+      const Conversion c = kind == Kind::int32 ? to_integer(s, *static_cast<std::int32_t*>(dest))
+                                               : to_integer(s, *static_cast<std::int64_t*>(dest));
+      if (c == Conversion::bad) stop_bad_answer(item_message("Bad integer for item ", item, " in list input"), item);
+      if (c == Conversion::overflow) stop_bad_answer(item_message("Integer overflow while reading item ", item, ""), item);
       return;
     }
     case Kind::real:
-      if (!parse_real(s, *static_cast<double*>(dest)))
+      if (!to_real(s, *static_cast<double*>(dest)))
         stop_bad_answer(item_message("Bad real number in item ", item, " of list input"), item);
       return;
     case Kind::name:
@@ -199,21 +81,19 @@ class AnswerReader {
   /// Offset from pos() of the first byte at or after from that ends an
   /// unquoted value (or of the input's end), reading more as needed.
   std::size_t value_end(std::size_t from);
-  /// A number in the form from_chars reads whole, ended by a separator
-  /// inside the buffer: converted without first looking for its end.
-  /// False leaves everything as it was, for the general path.
+  /// A number in a form from_chars reads, ended by a separator inside the
+  /// buffer: converted without first looking for its end. False leaves
+  /// everything as it was, for the general path.
   bool read_plain_number(Kind kind, void* dest);
-  /// A mantissa [b, m) that from_chars read, followed at m by a D or Q
-  /// exponent: the value read as with E into v. Returns the end of the
-  /// value, or null for anything the general path must judge.
-  const char* read_other_exponent(const char* b, const char* m, double& v);
   /// The byte at pos() + offset, reading more as needed; -1 at the end.
   int peek(std::size_t offset = 0);
   Item read_quoted(void* dest, int item, bool remember);
   void repeat_into(Kind kind, void* dest, int item);
 
   Input& in_;
-  std::ptrdiff_t other_exponent_at_ = 0;  ///< of the last D or Q exponent, after the sign
+  /// Where the last D or Q exponent letter stood, counted from the first
+  /// digit: the values of one answer are mostly laid out alike.
+  std::size_t letter_hint_ = 0;
   bool after_value_ = false;  ///< a comma now separates rather than empties
 
   // A pending repeat count r*v: the values still to hand out.
@@ -242,84 +122,51 @@ std::size_t AnswerReader::value_end(std::size_t from) {
   }
 }
 
-const char* AnswerReader::read_other_exponent(const char* b, const char* m, double& v) {
-  const char* const e = in_.end();
-  const char c = *m;
-  if (c != 'd' && c != 'D' && c != 'q' && c != 'Q') return nullptr;
-  const char* x = m + 1;
-  if (x < e && (*x == '+' || *x == '-')) ++x;
-  const char* const digits = x;
-  while (x < e && is_digit(*x)) ++x;
-  if (x == digits || x == e || !ends_value(*x)) return nullptr;
-  char text[64];
-  const std::size_t n = static_cast<std::size_t>(x - b);
-  if (n > sizeof text) return nullptr;
-  // A copy of fixed size compiles to a few moves, no call.
-  if (n <= 32 && e - b >= 32) std::memcpy(text, b, 32);
-  else std::memcpy(text, b, n);
-  text[m - b] = 'e';
-  // Read whole, the text is a plain mantissa and this exponent: a second
-  // exponent (1e5d3), a word or a separator before m would stop from_chars.
-  double value;
-  const auto r = std::from_chars(text, text + n, value, std::chars_format::general);
-  if (r.ec != std::errc{} || r.ptr != text + n || !std::isfinite(value)) return nullptr;
-  v = value;
-  return x;
-}
-
 bool AnswerReader::read_plain_number(Kind kind, void* dest) {
-  const char* p = in_.pos();
-  const char* const e = in_.end();
-  // from_chars takes no plus sign; a plus before anything but a digit or a
-  // point is left to the general path.
-  if (*p == '+' && e - p > 1 && (is_digit(p[1]) || (kind == Kind::real && p[1] == '.'))) ++p;
-  std::from_chars_result r{p, std::errc{}};
+  const std::string_view s(in_.pos(), static_cast<std::size_t>(in_.end() - in_.pos()));
+  std::size_t n = 0;
   switch (kind) {
     case Kind::real: {
+      const std::size_t sign = s[0] == '-' || s[0] == '+' ? 1 : 0;
       double v;
-      // The values of one answer are mostly laid out alike: where the last
-      // one had its D or Q exponent, look for this one's first, sparing a
-      // conversion of the mantissa alone.
-      const char* const digits = p + (*p == '-' ? 1 : 0);
-      if (other_exponent_at_ > 0 && other_exponent_at_ < e - digits) {
-        const char* end = read_other_exponent(p, digits + other_exponent_at_, v);
-        if (end != nullptr) {
+      // Where the last value had its D or Q exponent, look for this one's
+      // first, sparing a conversion of the mantissa alone.
+      if (letter_hint_ > 0 && letter_hint_ < s.size() - sign) {
+        n = leading_real_with_letter(s, sign + letter_hint_, v);
+        if (n > 0 && n < s.size() && ends_value(s[n])) {
           *static_cast<double*>(dest) = v;
-          in_.set_pos(end);
-          return true;
+          break;
         }
       }
-      r = std::from_chars(p, e, v, std::chars_format::general);
-      // Infinities and NaNs come here only from the words, which the
-      // general path reads by their own rule.
-      if (r.ec != std::errc{} || r.ptr == e || !std::isfinite(v)) return false;
-      if (!ends_value(*r.ptr)) {
-        const char* const letter = r.ptr;
-        r.ptr = read_other_exponent(p, letter, v);
-        if (r.ptr == nullptr) return false;
-        other_exponent_at_ = letter - digits;
+      n = leading_real(s, v);
+      if (n == 0 || n == s.size()) return false;
+      if (!ends_value(s[n])) {
+        const std::size_t letter = n;
+        n = leading_real_with_letter(s, letter, v);
+        if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
+        letter_hint_ = letter - sign;
       }
       *static_cast<double*>(dest) = v;
       break;
     }
     case Kind::int32: {
       std::int32_t v;
-      r = std::from_chars(p, e, v);
-      if (r.ec != std::errc{} || r.ptr == e || !ends_value(*r.ptr)) return false;
+      n = leading_integer(s, v);
+      if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
       *static_cast<std::int32_t*>(dest) = v;
       break;
     }
     case Kind::int64: {
       std::int64_t v;
-      r = std::from_chars(p, e, v);
-      if (r.ec != std::errc{} || r.ptr == e || !ends_value(*r.ptr)) return false;
+      n = leading_integer(s, v);
+      if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
       *static_cast<std::int64_t*>(dest) = v;
       break;
     }
     case Kind::name:
       return false;
   }
-  in_.set_pos(r.ptr);
+  in_.advance(n);
   return true;
 }
 

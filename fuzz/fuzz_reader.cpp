@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "textio/input.h"
@@ -30,7 +32,7 @@
 
 namespace {
 
-using textio::Kind;
+enum class Kind { int32, int64, real, name };
 
 void require(bool ok, const char* what) {
   if (!ok) {
@@ -44,36 +46,54 @@ struct Shape {
   std::size_t chunk = 1;
 };
 
+using Values = std::variant<std::vector<std::int32_t>, std::vector<std::int64_t>, std::vector<double>,
+                            std::vector<textio::Name>>;
+
+/// A marker value of each type, different from one element to the next.
+template <class Number>
+void mark(Number& x, std::uint64_t m) {
+  std::memcpy(&x, &m, sizeof x);
+}
+void mark(textio::Name& x, std::uint64_t m) { x = textio::Name(std::to_string(m)); }
+
 /// Storage for the targets of one answer, filled with a marker value so
 /// that a value left unchanged shows.
 struct Storage {
   explicit Storage(const Shape& shape) {
+    std::uint64_t marker = 0xA5A5A5A5A5A5A5A5u;
+    auto next = [&] { return marker += 0x9E3779B97F4A7C15u; };
     for (const auto& [kind, count] : shape.targets) {
-      std::size_t size = 0;
       switch (kind) {
-        case Kind::int32: size = sizeof(std::int32_t); break;
-        case Kind::int64: size = sizeof(std::int64_t); break;
-        case Kind::real: size = sizeof(double); break;
-        case Kind::name: size = sizeof(textio::Name); break;
+        case Kind::int32: values.emplace_back(std::vector<std::int32_t>(count)); break;
+        case Kind::int64: values.emplace_back(std::vector<std::int64_t>(count)); break;
+        case Kind::real: values.emplace_back(std::vector<double>(count)); break;
+        case Kind::name: values.emplace_back(std::vector<textio::Name>(count)); break;
       }
-      // In 8-byte words, so every kind is aligned; one word apart so that
-      // an empty target has an address of its own.
-      offsets.push_back(words.size() + 1);
-      words.resize(words.size() + 1 + (size * count + 7) / 8);
+      std::visit([&](auto& v) { for (auto& x : v) mark(x, next()); }, values.back());
     }
-    for (std::size_t i = 0; i < words.size(); ++i) words[i] = 0xA5A5A5A5A5A5A5A5u * (i + 1);
-    for (std::size_t t = 0; t < shape.targets.size(); ++t)
-      list.push_back({shape.targets[t].first, words.data() + offsets[t], shape.targets[t].second});
+    for (auto& v : values)
+      list.push_back(std::visit([](auto& vec) { return textio::Target(std::span(vec)); }, v));
   }
-  std::vector<std::uint64_t> words;
-  std::vector<std::size_t> offsets;
+  /// The bytes of every value, to compare runs (NaNs included).
+  std::string bytes() const {
+    std::string s;
+    for (const auto& v : values)
+      std::visit(
+          [&](const auto& vec) {
+            s.append(reinterpret_cast<const char*>(vec.data()), vec.size() * sizeof vec[0]);
+          },
+          v);
+    return s;
+  }
+  std::vector<Values> values;
   std::vector<textio::Target> list;
 };
 
 struct Outcome {
-  std::vector<std::vector<std::uint64_t>> values;  ///< target bytes after each answer
-  std::string stop;                                ///< message and item of a stop
-  std::string unread;                              ///< input left after the last answer
+  std::vector<std::string> values;             ///< target bytes after each answer
+  std::vector<std::vector<Values>> snapshots;  ///< the targets after each answer
+  std::string stop;                            ///< message and item of a stop
+  std::string unread;                          ///< input left after the last answer
 };
 
 std::string drain(textio::Input& in) {
@@ -93,14 +113,16 @@ Outcome read_all(const Shape& shape, std::string_view text, std::size_t chunk) {
     for (int answer = 0; answer < 3; ++answer) {
       textio::read_answer(in, s.list);
       if (chunk == 1) require(in.pos() == in.end(), "an answer fetched input it did not consume");
-      o.values.push_back(s.words);
+      o.values.push_back(s.bytes());
+      o.snapshots.push_back(s.values);
     }
   } catch (const textio::Stop& stop) {
     require(stop.status() == 2, "a reader stop with a status other than 2");
     require(stop.cause == textio::Cause::bad_answer || stop.cause == textio::Cause::end_of_input,
             "a reader stop that is not about the answer");
     require(!stop.message.empty(), "a stop without a message");
-    o.values.push_back(s.words);
+    o.values.push_back(s.bytes());
+    o.snapshots.push_back(s.values);
     o.stop = stop.message + "#" + std::to_string(stop.item);
   }
   o.unread = drain(in);
@@ -130,35 +152,14 @@ void check_int_field(std::int64_t v, std::size_t width) {
           "an integer field differs from its digits right-aligned");
 }
 
-void check_fields(const Shape& shape, const std::vector<std::uint64_t>& words) {
-  Storage layout(shape);
-  for (std::size_t t = 0; t < shape.targets.size(); ++t) {
-    const auto* p = reinterpret_cast<const unsigned char*>(words.data() + layout.offsets[t]);
-    for (std::size_t i = 0; i < shape.targets[t].second; ++i) {
-      switch (shape.targets[t].first) {
-        case Kind::int32: {
-          std::int32_t v;
-          std::memcpy(&v, p + i * sizeof v, sizeof v);
-          check_int_field(v, textio::kIntWidth);
-          break;
-        }
-        case Kind::int64: {
-          std::int64_t v;
-          std::memcpy(&v, p + i * sizeof v, sizeof v);
-          check_int_field(v, textio::kLongWidth);
-          break;
-        }
-        case Kind::real: {
-          double v;
-          std::memcpy(&v, p + i * sizeof v, sizeof v);
-          check_real_field(v);
-          break;
-        }
-        case Kind::name:
-          break;
-      }
-    }
-  }
+void check_field(std::int32_t v) { check_int_field(v, textio::kIntWidth); }
+void check_field(std::int64_t v) { check_int_field(v, textio::kLongWidth); }
+void check_field(double v) { check_real_field(v); }
+void check_field(const textio::Name&) {}
+
+void check_fields(const std::vector<Values>& values) {
+  for (const auto& v : values)
+    std::visit([](const auto& vec) { for (const auto& x : vec) check_field(x); }, v);
 }
 
 }  // namespace
@@ -185,6 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(pieces.stop == bytewise.stop, "the stop depends on how the input arrives");
   require(pieces.values == bytewise.values, "the values depend on how the input arrives");
   require(pieces.unread == bytewise.unread, "the input consumed depends on how it arrives");
-  for (const auto& v : pieces.values) check_fields(shape, v);
+  for (const auto& v : pieces.snapshots) check_fields(v);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "textio/convert.h"
 #include "textio/input.h"
@@ -28,6 +29,7 @@ constexpr SeparatorTable kSeparators;
 bool ends_value(char c) { return kSeparators.ends[static_cast<unsigned char>(c)]; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_quote(int c) { return c == '\'' || c == '"'; }
 
 [[noreturn]] void end_of_file() { stop_end_of_input(); }
 
@@ -35,36 +37,38 @@ std::string item_message(const char* before, int item, const char* after) {
   return before + std::to_string(item) + after;
 }
 
-/// Converts one unquoted value's whole text into a target element.
-void convert(std::string_view s, Kind kind, void* dest, int item) {
-  switch (kind) {
-    case Kind::int32:
-    case Kind::int64: {
-      const Conversion c = kind == Kind::int32 ? to_integer(s, *static_cast<std::int32_t*>(dest))
-                                               : to_integer(s, *static_cast<std::int64_t*>(dest));
-      if (c == Conversion::bad) stop_bad_answer(item_message("Bad integer for item ", item, " in list input"), item);
-      if (c == Conversion::overflow) stop_bad_answer(item_message("Integer overflow while reading item ", item, ""), item);
+// -- one unquoted value's whole text into a target element -----------------
+
+template <class Int>
+void convert_integer(std::string_view s, Int& dest, int item) {
+  switch (to_integer(s, dest)) {
+    case Conversion::ok:
       return;
-    }
-    case Kind::real:
-      if (!to_real(s, *static_cast<double*>(dest)))
-        stop_bad_answer(item_message("Bad real number in item ", item, " of list input"), item);
-      return;
-    case Kind::name:
-      *static_cast<Name*>(dest) = Name(s);
-      return;
+    case Conversion::bad:
+      stop_bad_answer(item_message("Bad integer for item ", item, " in list input"), item);
+    case Conversion::overflow:
+      stop_bad_answer(item_message("Integer overflow while reading item ", item, ""), item);
   }
 }
 
-std::size_t element_size(Kind kind) {
-  switch (kind) {
-    case Kind::int32: return sizeof(std::int32_t);
-    case Kind::int64: return sizeof(std::int64_t);
-    case Kind::real: return sizeof(double);
-    case Kind::name: return sizeof(Name);
-  }
-  return 0;
+void convert(std::string_view s, std::int32_t& dest, int item) { convert_integer(s, dest, item); }
+void convert(std::string_view s, std::int64_t& dest, int item) { convert_integer(s, dest, item); }
+void convert(std::string_view s, double& dest, int item) {
+  if (!to_real(s, dest))
+    stop_bad_answer(item_message("Bad real number in item ", item, " of list input"), item);
 }
+void convert(std::string_view s, Name& dest, int) { dest = Name(s); }
+
+/// The count of a repeat r*, digit by digit.
+struct RepeatCount {
+  std::int64_t value = 0;
+  bool too_big = false;
+  void add(char digit) {
+    if (too_big) return;
+    value = value * 10 + (digit - '0');
+    too_big = value > kMaxRepeat;
+  }
+};
 
 // -- the reader of one answer ---------------------------------------------
 
@@ -74,21 +78,33 @@ class AnswerReader {
  public:
   explicit AnswerReader(Input& in) : in_(in) {}
 
-  Item next(Kind kind, void* dest, int item);
+  /// The next value of the answer into dest.
+  template <class T>
+  Item next(T& dest, int item);
   void drop_rest_of_line();
 
  private:
+  /// Skips blanks and line ends up to the next value; a comma or semicolon
+  /// there is an empty value, a slash ends the answer.
+  Item find_value();
   /// Offset from pos() of the first byte at or after from that ends an
   /// unquoted value (or of the input's end), reading more as needed.
   std::size_t value_end(std::size_t from);
   /// A number in a form from_chars reads, ended by a separator inside the
   /// buffer: converted without first looking for its end. False leaves
-  /// everything as it was, for the general path.
-  bool read_plain_number(Kind kind, void* dest);
+  /// everything as it was, for read_general.
+  template <class Int>
+  bool read_in_place(Int& dest);
+  bool read_in_place(double& dest);
+  /// A value or a repeat count found by the end of its text.
+  template <class T>
+  Item read_general(T& dest, int item);
+  Item read_quoted(Name& dest, int item, bool remember);
+  void begin_repeat(const RepeatCount& count, int item);
+  template <class T>
+  void repeat_into(T& dest, int item);
   /// The byte at pos() + offset, reading more as needed; -1 at the end.
   int peek(std::size_t offset = 0);
-  Item read_quoted(void* dest, int item, bool remember);
-  void repeat_into(Kind kind, void* dest, int item);
 
   Input& in_;
   /// Where the last D or Q exponent letter stood, counted from the first
@@ -101,9 +117,8 @@ class AnswerReader {
   bool repeat_empty_ = false;
   bool repeat_quoted_ = false;
   std::string repeat_text_;  ///< the unquoted value, or the quoted name's text
-  Kind cached_kind_ = Kind::name;
-  bool cached_ = false;
-  alignas(double) unsigned char cached_value_[sizeof(Name)] = {};
+  /// v as last converted, for the next target of the same type.
+  std::variant<std::monostate, std::int32_t, std::int64_t, double, Name> cached_;
 };
 
 int AnswerReader::peek(std::size_t offset) {
@@ -122,50 +137,40 @@ std::size_t AnswerReader::value_end(std::size_t from) {
   }
 }
 
-bool AnswerReader::read_plain_number(Kind kind, void* dest) {
+template <class Int>
+bool AnswerReader::read_in_place(Int& dest) {
   const std::string_view s(in_.pos(), static_cast<std::size_t>(in_.end() - in_.pos()));
-  std::size_t n = 0;
-  switch (kind) {
-    case Kind::real: {
-      const std::size_t sign = s[0] == '-' || s[0] == '+' ? 1 : 0;
-      double v;
-      // Where the last value had its D or Q exponent, look for this one's
-      // first, sparing a conversion of the mantissa alone.
-      if (letter_hint_ > 0 && letter_hint_ < s.size() - sign) {
-        n = leading_real_with_letter(s, sign + letter_hint_, v);
-        if (n > 0 && n < s.size() && ends_value(s[n])) {
-          *static_cast<double*>(dest) = v;
-          break;
-        }
-      }
-      n = leading_real(s, v);
-      if (n == 0 || n == s.size()) return false;
-      if (!ends_value(s[n])) {
-        const std::size_t letter = n;
-        n = leading_real_with_letter(s, letter, v);
-        if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
-        letter_hint_ = letter - sign;
-      }
-      *static_cast<double*>(dest) = v;
-      break;
+  Int v;
+  const std::size_t n = leading_integer(s, v);
+  if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
+  dest = v;
+  in_.advance(n);
+  return true;
+}
+
+bool AnswerReader::read_in_place(double& dest) {
+  const std::string_view s(in_.pos(), static_cast<std::size_t>(in_.end() - in_.pos()));
+  const std::size_t sign = s[0] == '-' || s[0] == '+' ? 1 : 0;
+  double v;
+  // Where the last value had its D or Q exponent, look for this one's
+  // first, sparing a conversion of the mantissa alone.
+  if (letter_hint_ > 0 && letter_hint_ < s.size() - sign) {
+    const std::size_t n = leading_real_with_letter(s, sign + letter_hint_, v);
+    if (n > 0 && n < s.size() && ends_value(s[n])) {
+      dest = v;
+      in_.advance(n);
+      return true;
     }
-    case Kind::int32: {
-      std::int32_t v;
-      n = leading_integer(s, v);
-      if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
-      *static_cast<std::int32_t*>(dest) = v;
-      break;
-    }
-    case Kind::int64: {
-      std::int64_t v;
-      n = leading_integer(s, v);
-      if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
-      *static_cast<std::int64_t*>(dest) = v;
-      break;
-    }
-    case Kind::name:
-      return false;
   }
+  std::size_t n = leading_real(s, v);
+  if (n == 0 || n == s.size()) return false;
+  if (!ends_value(s[n])) {
+    const std::size_t letter = n;
+    n = leading_real_with_letter(s, letter, v);
+    if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
+    letter_hint_ = letter - sign;
+  }
+  dest = v;
   in_.advance(n);
   return true;
 }
@@ -182,7 +187,7 @@ void AnswerReader::drop_rest_of_line() {
   }
 }
 
-Item AnswerReader::read_quoted(void* dest, int item, bool remember) {
+Item AnswerReader::read_quoted(Name& dest, int item, bool remember) {
   const char quote = *in_.pos();
   in_.advance(1);
   std::string text;
@@ -204,7 +209,7 @@ Item AnswerReader::read_quoted(void* dest, int item, bool remember) {
   const int after = peek();
   if (after >= 0 && !ends_value(static_cast<char>(after)))
     stop_bad_answer(item_message("Invalid string input in item ", item, ""), item);
-  if (dest != nullptr) *static_cast<Name*>(dest) = Name(text);
+  dest = Name(text);
   if (remember) {
     repeat_quoted_ = true;
     repeat_text_ = std::move(text);
@@ -212,36 +217,32 @@ Item AnswerReader::read_quoted(void* dest, int item, bool remember) {
   return Item::value;
 }
 
-void AnswerReader::repeat_into(Kind kind, void* dest, int item) {
-  if (repeat_quoted_) {
-    if (kind == Kind::name) {
-      *static_cast<Name*>(dest) = Name(repeat_text_);
-      return;
-    }
-    // A quoted text is no number.
-    convert("'", kind, dest, item);
-    return;
-  }
-  const std::size_t size = element_size(kind);
-  if (!cached_ || cached_kind_ != kind) {
-    convert(repeat_text_, kind, dest, item);
-    std::memcpy(cached_value_, dest, size);
-    cached_kind_ = kind;
-    cached_ = true;
-    return;
-  }
-  std::memcpy(dest, cached_value_, size);
+void AnswerReader::begin_repeat(const RepeatCount& count, int item) {
+  if (count.too_big)
+    stop_bad_answer(item_message("Repeat count overflow in item ", item, " of list input"), item);
+  if (count.value == 0)
+    stop_bad_answer(item_message("Zero repeat count in item ", item, " of list input"), item);
+  repeat_left_ = count.value - 1;
+  repeat_quoted_ = false;
+  cached_ = std::monostate{};
 }
 
-Item AnswerReader::next(Kind kind, void* dest, int item) {
-  if (repeat_left_ > 0) {
-    --repeat_left_;
-    if (repeat_empty_) return Item::empty;
-    repeat_into(kind, dest, item);
-    return Item::value;
+template <class T>
+void AnswerReader::repeat_into(T& dest, int item) {
+  if (repeat_quoted_) {
+    if constexpr (std::is_same_v<T, Name>) dest = Name(repeat_text_);
+    else convert("'", dest, item);  // a quoted text is no number
+    return;
   }
-  // Find the start of the next value: blanks and line ends are skipped; a
-  // comma after a value separates, anywhere else it stands for an empty value.
+  if (const T* v = std::get_if<T>(&cached_)) {
+    dest = *v;
+    return;
+  }
+  convert(repeat_text_, dest, item);
+  cached_ = dest;
+}
+
+Item AnswerReader::find_value() {
   for (;;) {
     const char* p = in_.pos();
     const char* const e = in_.end();
@@ -263,51 +264,57 @@ Item AnswerReader::next(Kind kind, void* dest, int item) {
       in_.advance(1);
       return Item::slash;
     }
-    break;
-  }
-  after_value_ = true;
-  if (kind == Kind::name) {
-    if (*in_.pos() == '\'' || *in_.pos() == '"') return read_quoted(dest, item, false);
-  } else if (read_plain_number(kind, dest)) {
     return Item::value;
   }
+}
 
+template <class T>
+Item AnswerReader::read_general(T& dest, int item) {
   const std::size_t end = value_end(0);
   const char* const b = in_.pos();
   std::size_t digits = 0;
   while (digits < end && is_digit(b[digits])) ++digits;
   if (digits == 0 || digits == end || b[digits] != '*') {
-    convert(std::string_view(b, end), kind, dest, item);
+    convert(std::string_view(b, end), dest, item);
     in_.advance(end);
     return Item::value;
   }
-
-  // A repeat count r*: the count first, then r values or r empty values.
-  std::int64_t r = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    r = r * 10 + (b[i] - '0');
-    if (r > kMaxRepeat) stop_bad_answer(item_message("Repeat count overflow in item ", item, " of list input"), item);
-  }
-  if (r == 0) stop_bad_answer(item_message("Zero repeat count in item ", item, " of list input"), item);
-  repeat_left_ = r - 1;
-  repeat_quoted_ = false;
-  cached_ = false;
+  RepeatCount count;
+  for (std::size_t i = 0; i < digits; ++i) count.add(b[i]);
+  begin_repeat(count, item);
   in_.advance(digits + 1);
   if (end == digits + 1) {
     repeat_empty_ = true;
     return Item::empty;
   }
   repeat_empty_ = false;
-  if (kind == Kind::name && (*in_.pos() == '\'' || *in_.pos() == '"'))
-    return read_quoted(dest, item, true);
-  const std::size_t value_length = value_end(0);
-  repeat_text_.assign(in_.pos(), value_length);
-  in_.advance(value_length);
-  convert(repeat_text_, kind, dest, item);
-  std::memcpy(cached_value_, dest, element_size(kind));
-  cached_kind_ = kind;
-  cached_ = true;
+  if constexpr (std::is_same_v<T, Name>) {
+    if (is_quote(*in_.pos())) return read_quoted(dest, item, true);
+  }
+  const std::size_t length = value_end(0);
+  repeat_text_.assign(in_.pos(), length);
+  in_.advance(length);
+  convert(repeat_text_, dest, item);
+  cached_ = dest;
   return Item::value;
+}
+
+template <class T>
+Item AnswerReader::next(T& dest, int item) {
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    if (repeat_empty_) return Item::empty;
+    repeat_into(dest, item);
+    return Item::value;
+  }
+  if (const Item found = find_value(); found != Item::value) return found;
+  after_value_ = true;
+  if constexpr (std::is_same_v<T, Name>) {
+    if (is_quote(*in_.pos())) return read_quoted(dest, item, false);
+  } else {
+    if (read_in_place(dest)) return Item::value;
+  }
+  return read_general(dest, item);
 }
 
 }  // namespace
@@ -315,7 +322,7 @@ Item AnswerReader::next(Kind kind, void* dest, int item) {
 void read_answer(Input& in, std::span<const Target> targets) {
   AnswerReader reader(in);
   std::size_t total = 0;
-  for (const Target& t : targets) total += t.count;
+  for (const Target& t : targets) total += std::visit([](const auto& span) { return span.size(); }, t);
   if (total == 0) {
     // An answer without values still takes one line.
     if (in.at_eof()) end_of_file();
@@ -324,15 +331,16 @@ void read_answer(Input& in, std::span<const Target> targets) {
   }
   int item = 0;
   for (const Target& t : targets) {
-    auto* element = static_cast<unsigned char*>(t.first);
-    const std::size_t size = element_size(t.kind);
-    for (std::size_t i = 0; i < t.count; ++i, element += size) {
-      if (item < std::numeric_limits<int>::max()) ++item;
-      if (reader.next(t.kind, element, item) == Item::slash) {
-        reader.drop_rest_of_line();
-        return;
-      }
-    }
+    const bool slash = std::visit(
+        [&](const auto& span) {
+          for (auto& element : span) {
+            if (item < std::numeric_limits<int>::max()) ++item;
+            if (reader.next(element, item) == Item::slash) return true;
+          }
+          return false;
+        },
+        t);
+    if (slash) break;
   }
   reader.drop_rest_of_line();
 }

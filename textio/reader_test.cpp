@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "textio/input.h"
@@ -38,21 +39,19 @@ struct Targets {
     std::string s;
     for (const Target& t : list) {
       if (!s.empty()) s += '|';
-      switch (t.kind) {
-        case Kind::int32: s += std::to_string(*static_cast<const std::int32_t*>(t.first)); break;
-        case Kind::int64: s += std::to_string(*static_cast<const std::int64_t*>(t.first)); break;
-        case Kind::real: {
-          const double x = *static_cast<const double*>(t.first);
-          char buf[40];
-          const auto r = std::isnan(x) ? std::to_chars(buf, buf + 40, 0.0) : std::to_chars(buf, buf + 40, x);
-          s += std::isnan(x) ? std::string("nan") : std::string(buf, r.ptr);
-          break;
-        }
-        case Kind::name: s += "[" + std::string(static_cast<const Name*>(t.first)->trimmed()) + "]"; break;
-      }
+      std::visit([&](const auto& span) { s += show(span[0]); }, t);
     }
     return s;
   }
+  static std::string show(std::int32_t v) { return std::to_string(v); }
+  static std::string show(std::int64_t v) { return std::to_string(v); }
+  static std::string show(double x) {
+    if (std::isnan(x)) return "nan";
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + 40, x);
+    return std::string(buf, r.ptr);
+  }
+  static std::string show(const Name& n) { return "[" + std::string(n.trimmed()) + "]"; }
   std::vector<std::int32_t> ints;
   std::vector<std::int64_t> longs;
   std::vector<double> reals;

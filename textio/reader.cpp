@@ -1,5 +1,7 @@
 #include "textio/reader.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -59,6 +61,31 @@ void convert(std::string_view s, double& dest, int item) {
 }
 void convert(std::string_view s, Name& dest, int) { dest = Name(s); }
 
+/// The first characters of a text, as many as a name keeps: a long name
+/// costs no more memory than a short one.
+class NameHead {
+ public:
+  void append(const char* p, std::size_t n) {
+    n = std::min(n, kNameLength - size_);
+    std::memcpy(chars_.data() + size_, p, n);
+    size_ += n;
+  }
+  void push_back(char c) {
+    if (size_ < kNameLength) chars_[size_++] = c;
+  }
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, kNameLength> chars_;
+  std::size_t size_ = 0;
+};
+
+/// A whole text, for a repeated value that a number may still have to read.
+struct WholeText {
+  std::string& text;
+  void append(const char* p, std::size_t n) { text.append(p, n); }
+};
+
 /// The count of a repeat r*, digit by digit.
 struct RepeatCount {
   std::int64_t value = 0;
@@ -78,9 +105,10 @@ class AnswerReader {
  public:
   explicit AnswerReader(Input& in) : in_(in) {}
 
-  /// The next value of the answer into dest.
+  /// The next value of the answer into dest. keep_whole: a number target
+  /// comes later in the answer, which a repeated name may still reach.
   template <class T>
-  Item next(T& dest, int item);
+  Item next(T& dest, int item, bool keep_whole);
   void drop_rest_of_line();
 
  private:
@@ -92,13 +120,18 @@ class AnswerReader {
   std::size_t value_end(std::size_t from);
   /// A number in a form from_chars reads, ended by a separator inside the
   /// buffer: converted without first looking for its end. False leaves
-  /// everything as it was, for read_general.
+  /// everything as it was, for read_number.
   template <class Int>
   bool read_in_place(Int& dest);
   bool read_in_place(double& dest);
-  /// A value or a repeat count found by the end of its text.
+  /// A number or a repeat count found by the end of its text.
   template <class T>
-  Item read_general(T& dest, int item);
+  Item read_number(T& dest, int item);
+  /// Consumes an unquoted text up to its end, handing its bytes to sink
+  /// piece by piece, so the buffer never holds the whole of it.
+  template <class Sink>
+  void take_unquoted(Sink& sink);
+  Item read_unquoted_name(Name& dest, int item, bool keep_whole);
   Item read_quoted(Name& dest, int item, bool remember);
   void begin_repeat(const RepeatCount& count, int item);
   template <class T>
@@ -134,6 +167,19 @@ std::size_t AnswerReader::value_end(std::size_t from) {
     while (p < e && !ends_value(*p)) ++p;
     from = static_cast<std::size_t>(p - in_.pos());
     if (p < e || !in_.more()) return from;
+  }
+}
+
+template <class Sink>
+void AnswerReader::take_unquoted(Sink& sink) {
+  for (;;) {
+    const char* const p = in_.pos();
+    const char* const e = in_.end();
+    const char* q = p;
+    while (q < e && !ends_value(*q)) ++q;
+    sink.append(p, static_cast<std::size_t>(q - p));
+    in_.set_pos(q);
+    if (q < e || !in_.more()) return;
   }
 }
 
@@ -190,7 +236,7 @@ void AnswerReader::drop_rest_of_line() {
 Item AnswerReader::read_quoted(Name& dest, int item, bool remember) {
   const char quote = *in_.pos();
   in_.advance(1);
-  std::string text;
+  NameHead text;
   for (;;) {
     const int c = peek();
     if (c < 0) end_of_file();
@@ -204,15 +250,15 @@ Item AnswerReader::read_quoted(Name& dest, int item, bool remember) {
       in_.advance(1);
       continue;
     }
-    if (text.size() < kNameLength) text.push_back(static_cast<char>(c));
+    text.push_back(static_cast<char>(c));
   }
   const int after = peek();
   if (after >= 0 && !ends_value(static_cast<char>(after)))
     stop_bad_answer(item_message("Invalid string input in item ", item, ""), item);
-  dest = Name(text);
+  dest = Name(text.view());
   if (remember) {
     repeat_quoted_ = true;
-    repeat_text_ = std::move(text);
+    repeat_text_.assign(text.view());
   }
   return Item::value;
 }
@@ -269,7 +315,7 @@ Item AnswerReader::find_value() {
 }
 
 template <class T>
-Item AnswerReader::read_general(T& dest, int item) {
+Item AnswerReader::read_number(T& dest, int item) {
   const std::size_t end = value_end(0);
   const char* const b = in_.pos();
   std::size_t digits = 0;
@@ -288,9 +334,6 @@ Item AnswerReader::read_general(T& dest, int item) {
     return Item::empty;
   }
   repeat_empty_ = false;
-  if constexpr (std::is_same_v<T, Name>) {
-    if (is_quote(*in_.pos())) return read_quoted(dest, item, true);
-  }
   const std::size_t length = value_end(0);
   repeat_text_.assign(in_.pos(), length);
   in_.advance(length);
@@ -299,8 +342,53 @@ Item AnswerReader::read_general(T& dest, int item) {
   return Item::value;
 }
 
+Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
+  // Leading digits followed by an asterisk are a repeat count; otherwise
+  // they begin the name.
+  NameHead head;
+  RepeatCount count;
+  std::size_t digits = 0;
+  for (;;) {
+    const char* const p = in_.pos();
+    const char* const e = in_.end();
+    const char* q = p;
+    while (q < e && is_digit(*q)) count.add(*q++);
+    const auto n = static_cast<std::size_t>(q - p);
+    head.append(p, n);
+    digits += n;
+    in_.set_pos(q);
+    if (q < e || !in_.more()) break;
+  }
+  if (digits == 0 || peek() != '*') {
+    take_unquoted(head);
+    dest = Name(head.view());
+    return Item::value;
+  }
+  begin_repeat(count, item);
+  in_.advance(1);
+  const int c = peek();
+  if (c < 0 || ends_value(static_cast<char>(c))) {
+    repeat_empty_ = true;
+    return Item::empty;
+  }
+  repeat_empty_ = false;
+  if (is_quote(c)) return read_quoted(dest, item, true);
+  repeat_text_.clear();
+  if (keep_whole) {
+    WholeText whole{repeat_text_};
+    take_unquoted(whole);
+  } else {
+    NameHead value;
+    take_unquoted(value);
+    repeat_text_.assign(value.view());
+  }
+  dest = Name(repeat_text_);
+  cached_ = dest;
+  return Item::value;
+}
+
 template <class T>
-Item AnswerReader::next(T& dest, int item) {
+Item AnswerReader::next(T& dest, int item, bool keep_whole) {
   if (repeat_left_ > 0) {
     --repeat_left_;
     if (repeat_empty_) return Item::empty;
@@ -311,10 +399,20 @@ Item AnswerReader::next(T& dest, int item) {
   after_value_ = true;
   if constexpr (std::is_same_v<T, Name>) {
     if (is_quote(*in_.pos())) return read_quoted(dest, item, false);
+    return read_unquoted_name(dest, item, keep_whole);
   } else {
     if (read_in_place(dest)) return Item::value;
+    return read_number(dest, item);
   }
-  return read_general(dest, item);
+}
+
+bool has_numbers(const Target& t) {
+  return std::visit(
+      [](const auto& span) {
+        using T = typename std::remove_cvref_t<decltype(span)>::value_type;
+        return !std::is_same_v<T, Name> && !span.empty();
+      },
+      t);
 }
 
 }  // namespace
@@ -322,7 +420,11 @@ Item AnswerReader::next(T& dest, int item) {
 void read_answer(Input& in, std::span<const Target> targets) {
   AnswerReader reader(in);
   std::size_t total = 0;
-  for (const Target& t : targets) total += std::visit([](const auto& span) { return span.size(); }, t);
+  std::size_t numbers_end = 0;  ///< targets before this one have a number target after them
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    total += std::visit([](const auto& span) { return span.size(); }, targets[t]);
+    if (has_numbers(targets[t])) numbers_end = t;
+  }
   if (total == 0) {
     // An answer without values still takes one line.
     if (in.at_eof()) end_of_file();
@@ -330,16 +432,17 @@ void read_answer(Input& in, std::span<const Target> targets) {
     return;
   }
   int item = 0;
-  for (const Target& t : targets) {
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    const bool keep_whole = t < numbers_end;
     const bool slash = std::visit(
         [&](const auto& span) {
           for (auto& element : span) {
             if (item < std::numeric_limits<int>::max()) ++item;
-            if (reader.next(element, item) == Item::slash) return true;
+            if (reader.next(element, item, keep_whole) == Item::slash) return true;
           }
           return false;
         },
-        t);
+        targets[t]);
     if (slash) break;
   }
   reader.drop_rest_of_line();

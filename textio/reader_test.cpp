@@ -238,6 +238,35 @@ TEST(Reader, NamesAreCutAndPadded) {
   EXPECT_EQ(n.full(), "abc" + std::string(47, ' '));
 }
 
+/// A name keeps 50 characters of its text, but a repeated one must still
+/// give its whole text to a number target later in the same answer.
+TEST(Reader, LongNamesWholeOnlyWhereANumberReadsThem) {
+  const std::string zeros(70, '0');
+  const std::string ones(70, '1');
+  const std::string fifty_zeros = "[" + std::string(50, '0') + "]";
+  const std::string fifty_ones = "[" + std::string(50, '1') + "]";
+  const struct {
+    std::string input;
+    const char* kinds;
+    std::string want;
+  } cases[] = {
+      {zeros + "7*x\n", "nn", "[x]|[x]"},  // leading zeros of a repeat count
+      {zeros + "7x\n", "n", fifty_zeros},
+      {"2*" + zeros + "7\n", "ni", fifty_zeros + "|7"},
+      {"3*" + zeros + "7\n", "nnl", fifty_zeros + "|" + fifty_zeros + "|7"},
+      {"2*" + ones + "\n", "nd", fifty_ones + "|1.1111111111111112e+69"},
+      {"2*" + ones + "\n", "ni", "!Integer overflow while reading item 2"},
+      {"2*" + ones + "x\n", "nd", "!Bad real number in item 2 of list input"},
+      {"3*" + ones + "\n", "nnn", fifty_ones + "|" + fifty_ones + "|" + fifty_ones},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}, std::size_t{7}}) {
+      EXPECT_EQ(read_one(c.input, c.kinds, chunk).first, c.want)
+          << "input \"" << c.input << "\" kinds " << c.kinds << " chunk " << chunk;
+    }
+  }
+}
+
 TEST(Reader, NulBytesAndHighBytesStayInNames) {
   const std::string input("a\0b\xff\n", 5);
   const auto [got, rest] = read_one(input, "n", 2);

@@ -144,9 +144,12 @@ void check_real_field(double x) {
   }
 }
 
-void check_int_field(std::int64_t v, std::size_t width) {
-  char field[textio::kLongWidth];
-  textio::format_int(v, width, field);
+template <class Int>
+void check_int_field(Int v, std::size_t width) {
+  char field[textio::kLongWidth + 1];
+  field[width] = '#';
+  textio::format_int(v, field);
+  require(field[width] == '#', "an integer field is wider than its width");
   const std::string digits = std::to_string(v);
   require(std::string_view(field, width) == std::string(width - digits.size(), ' ') + digits,
           "an integer field differs from its digits right-aligned");

@@ -78,6 +78,35 @@ TEST(RealField, RoundTripsRandomDoubles) {
   }
 }
 
+template <class Int>
+concept HasIntField = requires(Int v, char* out) { format_int(v, out); };
+template <class Int>
+concept TakesAWidth = requires(Int v, char* out) { format_int(v, kIntWidth, out); };
+// Each type has the one field all its values fit; no width can be asked.
+static_assert(HasIntField<std::int32_t> && HasIntField<std::int64_t>);
+static_assert(!HasIntField<std::int16_t> && !HasIntField<std::uint64_t> && !HasIntField<double>);
+static_assert(!TakesAWidth<std::int64_t>);
+
+/// Every value fills its field exactly, the longest ones included, and
+/// nothing beyond it is written.
+TEST(IntField, ExtremesFillTheFieldAndNoMore) {
+  const auto field = [](auto v, std::size_t width) {
+    std::string buf(32, '#');
+    format_int(v, buf.data());
+    EXPECT_EQ(buf.substr(width), std::string(32 - width, '#')) << v;
+    return buf.substr(0, width);
+  };
+  using I32 = std::numeric_limits<std::int32_t>;
+  using I64 = std::numeric_limits<std::int64_t>;
+  EXPECT_EQ(field(I32::min(), kIntWidth), "-2147483648");
+  EXPECT_EQ(field(I32::max(), kIntWidth), " 2147483647");
+  EXPECT_EQ(field(std::int32_t{0}, kIntWidth), blanks(10) + "0");
+  EXPECT_EQ(field(std::int32_t{-7}, kIntWidth), blanks(9) + "-7");
+  EXPECT_EQ(field(I64::min(), kLongWidth), "-9223372036854775808");
+  EXPECT_EQ(field(I64::max(), kLongWidth), " 9223372036854775807");
+  EXPECT_EQ(field(std::int64_t{100000}, kLongWidth), blanks(14) + "100000");
+}
+
 std::string line_of(void (*build)(LineBuilder&)) {
   std::string s;
   LineBuilder b(s);

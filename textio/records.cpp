@@ -81,7 +81,7 @@ void real_list_record(OptionsFile& f, std::span<const double> values) {
 
 void int_list_record(OptionsFile& f, std::span<const std::int32_t> values) {
   write_list<std::int32_t, kIntWidth>(f, values,
-                                      [](std::int32_t v, char* out) { format_int(v, kIntWidth, out); });
+                                      [](std::int32_t v, char* out) { format_int(v, out); });
 }
 
 void name_record(OptionsFile& f, const Name& name) {

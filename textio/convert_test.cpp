@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "textio/convert_reference.h"
 
 namespace textio {
 namespace {
@@ -173,6 +177,129 @@ TEST(LeadingNumbers, ReadOnlyThePlainForms) {
   EXPECT_EQ(leading_real_with_letter("1D400 ", 1, d), 0u);   // not finite
   EXPECT_EQ(leading_real_with_letter("1.5D2", 9, d), 0u);    // letter beyond the text
   EXPECT_EQ(leading_real_with_letter("D2 ", 0, d), 0u);      // no mantissa
+}
+
+/// to_real against the reference on one text: the same verdict, and the
+/// same bits when it is a double.
+void expect_as_reference(const std::string& text) {
+  const std::optional<double> want = reference_real(text);
+  double got = 99;
+  const bool ok = to_real(text, got);
+  ASSERT_EQ(ok, want.has_value()) << "\"" << text << "\"";
+  if (ok) {
+    ASSERT_TRUE(same_bits(got, *want)) << "\"" << text << "\" gave " << got << ", not " << *want;
+  }
+}
+
+TEST(RealReference, RandomTexts) {
+  std::mt19937_64 rng(20240611);
+  for (int i = 0; i < 100000; ++i) {
+    const RandomReal r = random_real(rng);
+    char* end = nullptr;
+    const double want = strtod_l(r.c_text.c_str(), &end, c_locale());
+    ASSERT_EQ(end, r.c_text.c_str() + r.c_text.size()) << r.c_text;
+    double got = 99;
+    ASSERT_TRUE(to_real(r.text, got)) << r.text;
+    ASSERT_TRUE(same_bits(got, want)) << "\"" << r.text << "\" gave " << got << ", not " << want;
+    // Short ones through the reference's grammar too, and with one
+    // character changed, dropped or doubled.
+    std::string s = r.text;
+    if (s.size() > 100) continue;
+    expect_as_reference(s);
+    const std::size_t at = rng() % s.size();
+    switch (rng() % 3) {
+      case 0: s[at] = "0.eEdDqQ+-x5"[rng() % 12]; break;
+      case 1: s.erase(at, 1); break;
+      case 2: s.insert(at, 1, s[at]); break;
+    }
+    if (!s.empty()) expect_as_reference(s);
+  }
+}
+
+/// Every text up to six characters long over an alphabet of the characters
+/// that matter: digits, the point, exponent letters, signs.
+TEST(RealReference, AllShortTexts) {
+  const std::string alphabet = "05.eDq+-";
+  std::string s;
+  std::vector<std::size_t> index;
+  for (std::size_t length = 1; length <= 6; ++length) {
+    index.assign(length, 0);
+    for (;;) {
+      s.clear();
+      for (const std::size_t k : index) s.push_back(alphabet[k]);
+      expect_as_reference(s);
+      std::size_t k = 0;
+      while (k < length && ++index[k] == alphabet.size()) index[k++] = 0;
+      if (k == length) break;
+    }
+  }
+}
+
+/// The words in every mix of upper and lower case, with each sign, and
+/// near misses.
+TEST(RealReference, Words) {
+  for (const std::string word : {"inf", "infinity", "nan", "in", "infinit", "infinityy", "nana", "na"}) {
+    for (unsigned mask = 0; mask < (1u << word.size()); ++mask) {
+      std::string w = word;
+      for (std::size_t i = 0; i < w.size(); ++i)
+        if (mask & (1u << i)) w[i] = static_cast<char>(w[i] - 'a' + 'A');
+      for (const char* sign : {"", "+", "-"}) expect_as_reference(sign + w);
+    }
+  }
+}
+
+/// Near the ends of the range and the halfway points between neighbours,
+/// where a conversion that is not correctly rounded shows first.
+TEST(RealReference, HardCases) {
+  for (const char* text : {
+           "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
+           "179769313486231580793728971405301e276", "2.4703282292062327e-324", "2.4703282292062328e-324",
+           "4.9406564584124654d-324", "2.2250738585072011e-308", "2.2250738585072012Q-308",
+           "9007199254740993", "9007199254740993.0000000000000000000000000000001", "0.1", "0.3",
+           "123456789012345678901234567890123456789e-39", "1-400", "-1+400", "1e-99999999999999999999",
+           "1e99999999999999999999", ".000000000000000000000000000000000000000000000000001e+51",
+       })
+    expect_as_reference(text);
+  // Mantissas longer than the grammar's reference takes: the exponent
+  // decides between zero and infinity far from the leading digit.
+  const std::string zeros(1500, '0');
+  for (const std::string& text : {"0." + zeros + "1e1900", "0." + zeros + "1d1200", "-0." + zeros + "1q+1000",
+                                  "1" + zeros + "e-1900", "-1" + zeros + "-1200", "1" + zeros + "D-1000",
+                                  zeros + "1" + zeros + "e-1000"}) {
+    std::string c_text = text;
+    const auto letter = c_text.find_first_of("dDqQ");
+    if (letter != std::string::npos) c_text[letter] = 'e';
+    const auto sign = c_text.find_first_of("+-", 1);
+    if (sign != std::string::npos && c_text[sign - 1] != 'e') c_text.insert(sign, 1, 'e');
+    const double want = strtod_l(c_text.c_str(), nullptr, c_locale());
+    double got = 99;
+    ASSERT_TRUE(to_real(text, got));
+    EXPECT_TRUE(same_bits(got, want)) << c_text << " gave " << got << ", not " << want;
+  }
+}
+
+TEST(IntegerReference, RandomAndShortTexts) {
+  std::mt19937_64 rng(20240612);
+  const std::string alphabet = "09+-.e";
+  for (int i = 0; i < 50000; ++i) {
+    std::string s;
+    const std::size_t n = 1 + rng() % 25;
+    for (std::size_t k = 0; k < n; ++k)
+      s.push_back(rng() % 8 ? static_cast<char>('0' + rng() % 10) : alphabet[rng() % 6]);
+    if (rng() % 3 == 0) s.insert(0, 1, "+-"[rng() % 2]);
+    const auto want32 = reference_integer<std::int32_t>(s);
+    std::int32_t v32 = 99;
+    ASSERT_EQ(to_integer(s, v32), want32.result) << s;
+    if (want32.result == Conversion::ok) {
+      ASSERT_EQ(v32, want32.value) << s;
+    }
+    const auto want64 = reference_integer<std::int64_t>(s);
+    std::int64_t v64 = 99;
+    ASSERT_EQ(to_integer(s, v64), want64.result) << s;
+    if (want64.result == Conversion::ok) {
+      ASSERT_EQ(v64, want64.value) << s;
+    }
+  }
 }
 
 }  // namespace

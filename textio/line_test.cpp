@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -105,6 +107,75 @@ TEST(IntField, ExtremesFillTheFieldAndNoMore) {
   EXPECT_EQ(field(I64::min(), kLongWidth), "-9223372036854775808");
   EXPECT_EQ(field(I64::max(), kLongWidth), " 9223372036854775807");
   EXPECT_EQ(field(std::int64_t{100000}, kLongWidth), blanks(14) + "100000");
+}
+
+/// The field as the layout rules build it from the C library's digits:
+/// snprintf("%.16e") gives the 17 significant digits and the power of ten;
+/// the form, the point and the padding follow from the rules alone.
+std::string reference_field(double x) {
+  const auto right = [](std::string s, std::size_t width) { return blanks(width - s.size()) + s; };
+  if (std::isnan(x)) return right("NaN", kRealWidth);
+  if (std::isinf(x)) return right(x < 0 ? "-Infinity" : "Infinity", kRealWidth);
+  const std::string sign = std::signbit(x) ? "-" : "";
+  if (x == 0) return right(sign + "0.0000000000000000", 20) + blanks(5);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.16e", std::fabs(x));
+  const std::string e(buf);  // d.dddddddddddddddde[+-]dd[d]
+  const std::string digits = e.substr(0, 1) + e.substr(2, 16);
+  const int power = std::stoi(e.substr(19));
+  const double m = std::fabs(x);
+  if (m < 0.1 || m >= 1e17) {
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "E%c%03d", power < 0 ? '-' : '+', std::abs(power));
+    return right(sign + digits.substr(0, 1) + "." + digits.substr(1) + exponent, kRealWidth);
+  }
+  const std::string fixed = power < 0 ? "0." + digits
+                                      : digits.substr(0, static_cast<std::size_t>(power) + 1) + "." +
+                                            digits.substr(static_cast<std::size_t>(power) + 1);
+  return right(sign + fixed, 20) + blanks(5);
+}
+
+/// Random bit patterns (every exponent, subnormals too) against the
+/// reference.
+TEST(RealField, AsTheReferenceOnRandomDoubles) {
+  std::mt19937_64 rng(20240614);
+  for (int i = 0; i < 300000; ++i) {
+    double x;
+    const std::uint64_t bits = rng();
+    std::memcpy(&x, &bits, sizeof x);
+    ASSERT_EQ(field(x), reference_field(x)) << std::hexfloat << x;
+  }
+}
+
+/// A few neighbours on each side of every power of ten a double can come
+/// near, of the form boundaries 0.1 and 10^17, and of the smallest and
+/// largest doubles; then values with few binary digits, whose decimal
+/// expansion can end exactly halfway at the last digit shown.
+TEST(RealField, AsTheReferenceNearPowersOfTenAndTies) {
+  const auto around = [](double center) {
+    double x = center;
+    for (int i = 0; i < 4; ++i) x = std::nextafter(x, 0.0);
+    for (int i = 0; i < 9; ++i, x = std::nextafter(x, std::numeric_limits<double>::infinity())) {
+      ASSERT_EQ(field(x), reference_field(x)) << std::hexfloat << x;
+      ASSERT_EQ(field(-x), reference_field(-x)) << std::hexfloat << -x;
+    }
+  };
+  for (int k = -323; k <= 308; ++k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "1e%d", k);
+    around(std::strtod(text, nullptr));
+  }
+  for (const double x : {0.1, 1e17, std::numeric_limits<double>::denorm_min(),
+                         std::numeric_limits<double>::min(), std::numeric_limits<double>::max()})
+    around(x);
+  std::mt19937_64 rng(20240615);
+  for (int i = 0; i < 100000; ++i) {
+    // An odd integer of up to 55 bits over a power of two, as many of the
+    // halfway cases are.
+    const auto m = static_cast<double>((rng() >> (9 + rng() % 40)) | 1);
+    const double x = std::ldexp(m, static_cast<int>(rng() % 200) - 100);
+    ASSERT_EQ(field(x), reference_field(x)) << std::hexfloat << x;
+  }
 }
 
 std::string line_of(void (*build)(LineBuilder&)) {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "textio/convert_reference.h"
 #include "textio/input.h"
 #include "textio/stop.h"
 
@@ -58,6 +59,11 @@ struct Targets {
   std::vector<Name> names;
   std::vector<Target> list;
 };
+
+void read_values_into(Input& in, std::vector<double>& v) {
+  const Target t = target(std::span<double>(v));
+  read_answer(in, {&t, 1});
+}
 
 std::string remaining(Input& in) {
   std::string s;
@@ -348,6 +354,70 @@ TEST(Reader, DoublesRoundTripRandomly) {
   read_answer(in, {&t, 1});
   for (std::size_t i = 0; i < want.size(); ++i)
     ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0) << i;
+}
+
+/// Answers of random double texts, read as arrays in pieces of every size
+/// (numbers read in place and numbers split by refills), against strtod.
+/// Values of one answer share their exponent letter and its place at times,
+/// as the reader guesses where the next letter stands.
+TEST(Reader, DoublesAsTheReference) {
+  std::mt19937_64 rng(20240613);
+  const char* const separators[] = {" ", ",", " , ", "\t", "\n", ";", "\r\n"};
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t n = 1 + rng() % 12;
+    std::string line;
+    std::vector<double> want;
+    const bool alike = rng() % 2 == 0;
+    const RandomReal first = random_real(rng);
+    for (std::size_t i = 0; i < n; ++i) {
+      RandomReal r = alike ? first : random_real(rng);
+      if (alike) r.text.back() = r.c_text.back() = static_cast<char>('0' + rng() % 10);  // another value
+      if (i > 0) line += separators[rng() % std::size(separators)];
+      line += r.text;
+      want.push_back(strtod_l(r.c_text.c_str(), nullptr, c_locale()));
+    }
+    line += "\nnext";
+    for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}, std::size_t{64}}) {
+      std::vector<double> got(n, 99);
+      Input in(line, chunk);
+      read_values_into(in, got);
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
+            << "value " << i << " of \"" << line << "\" chunk " << chunk;
+      ASSERT_EQ(remaining(in), "next");
+    }
+  }
+}
+
+/// Every text up to five characters over digits, the point, exponent
+/// letters and signs, as a one-value answer: read as the reference reads
+/// it, or stopped as no number.
+TEST(Reader, ShortTextsAsTheReference) {
+  const std::string alphabet = "05.eDq+-";
+  std::vector<std::size_t> index;
+  for (std::size_t length = 1; length <= 5; ++length) {
+    index.assign(length, 0);
+    for (;;) {
+      std::string s;
+      for (const std::size_t k : index) s.push_back(alphabet[k]);
+      const std::optional<double> want = reference_real(s);
+      for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}}) {
+        Input in(s + " \n", chunk);
+        double got = 99;
+        try {
+          read_values(in, got);
+          ASSERT_TRUE(want.has_value()) << s << " read as " << got;
+          ASSERT_EQ(std::memcmp(&got, &*want, sizeof got), 0) << s << " gave " << got;
+        } catch (const Stop& stop) {
+          ASSERT_FALSE(want.has_value()) << s << " stopped";
+          ASSERT_EQ(stop.message, "Bad real number in item 1 of list input") << s;
+        }
+      }
+      std::size_t k = 0;
+      while (k < length && ++index[k] == alphabet.size()) index[k++] = 0;
+      if (k == length) break;
+    }
+  }
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 // time; both runs must fill the same values, stop with the same message at
 // the same item and leave the same bytes unread. The one-byte run also checks
 // that an answer never fetches input beyond what it consumed.
-// Every double read is written as a record field and read back unchanged.
+// Every double read is written as a record field, which must be laid out
+// as from snprintf's digits and read back unchanged. Every piece of the
+// text between separators is converted as an integer and as a double, and
+// must give what the C library's reading gives (number_reference.h).
 
 #include <cmath>
 #include <cstddef>
@@ -18,15 +21,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "textio/convert.h"
 #include "textio/input.h"
 #include "textio/line.h"
 #include "textio/name.h"
+#include "textio/number_reference.h"
 #include "textio/reader.h"
 #include "textio/stop.h"
 
@@ -129,10 +135,15 @@ Outcome read_all(const Shape& shape, std::string_view text, std::size_t chunk) {
   return o;
 }
 
-/// The record field of a double reads back as the same double.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+/// The record field of a double is laid out as the reference lays it out,
+/// and reads back as the same double.
 void check_real_field(double x) {
   char field[textio::kRealWidth + 1];
   textio::format_real(x, field);
+  require(std::string_view(field, textio::kRealWidth) == textio::reference_field(x),
+          "a double field differs from the one laid out from snprintf's digits");
   field[textio::kRealWidth] = '\n';
   textio::Input in(std::string_view(field, sizeof field), sizeof field);
   double back = 0;
@@ -140,7 +151,7 @@ void check_real_field(double x) {
   if (std::isnan(x)) {
     require(std::isnan(back), "NaN did not read back as NaN");
   } else {
-    require(std::memcmp(&x, &back, sizeof x) == 0, "a double field did not read back exactly");
+    require(same_bits(x, back), "a double field did not read back exactly");
   }
 }
 
@@ -163,6 +174,56 @@ void check_field(const textio::Name&) {}
 void check_fields(const std::vector<Values>& values) {
   for (const auto& v : values)
     std::visit([](const auto& vec) { for (const auto& x : vec) check_field(x); }, v);
+}
+
+bool is_separator(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == '/';
+}
+
+template <class Int>
+void check_integer(std::string_view token) {
+  const auto want = textio::reference_integer<Int>(token);
+  Int got = 0;
+  require(textio::to_integer(token, got) == want.result, "an integer judged unlike the C library");
+  require(want.result != textio::Conversion::ok || got == want.value, "an integer unlike the C library's");
+}
+
+/// One piece of the text between separators, converted as every kind of
+/// number; rest is the text from the piece on, for the in-place readers.
+void check_conversions(std::string_view token, std::string_view rest) {
+  if (token.size() > textio::kReferenceMaxLength) return;
+  check_integer<std::int32_t>(token);
+  check_integer<std::int64_t>(token);
+  const std::optional<double> want = textio::reference_real(token);
+  double got = 0;
+  const bool ok = textio::to_real(token, got);
+  require(ok == want.has_value(), "a double judged unlike the C library");
+  require(!ok || same_bits(got, *want), "a double unlike the C library's");
+  // Read in place, a number must be the whole piece and have its value.
+  double in_place = 0;
+  const std::size_t n = textio::leading_real(rest, in_place);
+  if (n > 0 && n < rest.size() && is_separator(rest[n])) {
+    require(n == token.size(), "a double read in place is not the whole piece");
+    require(ok && same_bits(in_place, got), "a double read in place unlike the whole piece");
+  }
+  std::int32_t int_in_place = 0;
+  const std::size_t m = textio::leading_integer(rest, int_in_place);
+  if (m > 0 && m < rest.size() && is_separator(rest[m])) {
+    std::int32_t whole = 0;
+    require(m == token.size() && textio::to_integer(token, whole) == textio::Conversion::ok &&
+                whole == int_in_place,
+            "an integer read in place unlike the whole piece");
+  }
+}
+
+void check_all_conversions(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = i;
+    while (j < text.size() && !is_separator(text[j])) ++j;
+    if (j > i) check_conversions(text.substr(i, j - i), text.substr(i));
+    i = j + 1;
+  }
 }
 
 }  // namespace
@@ -190,5 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(pieces.values == bytewise.values, "the values depend on how the input arrives");
   require(pieces.unread == bytewise.unread, "the input consumed depends on how it arrives");
   for (const auto& v : pieces.snapshots) check_fields(v);
+  check_all_conversions(text);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/convert_reference.h"
+#include "textio/number_reference.h"
 
 namespace textio {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "textio/number_reference.h"
 
 namespace textio {
 namespace {
@@ -107,32 +107,6 @@ TEST(IntField, ExtremesFillTheFieldAndNoMore) {
   EXPECT_EQ(field(I64::min(), kLongWidth), "-9223372036854775808");
   EXPECT_EQ(field(I64::max(), kLongWidth), " 9223372036854775807");
   EXPECT_EQ(field(std::int64_t{100000}, kLongWidth), blanks(14) + "100000");
-}
-
-/// The field as the layout rules build it from the C library's digits:
-/// snprintf("%.16e") gives the 17 significant digits and the power of ten;
-/// the form, the point and the padding follow from the rules alone.
-std::string reference_field(double x) {
-  const auto right = [](std::string s, std::size_t width) { return blanks(width - s.size()) + s; };
-  if (std::isnan(x)) return right("NaN", kRealWidth);
-  if (std::isinf(x)) return right(x < 0 ? "-Infinity" : "Infinity", kRealWidth);
-  const std::string sign = std::signbit(x) ? "-" : "";
-  if (x == 0) return right(sign + "0.0000000000000000", 20) + blanks(5);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.16e", std::fabs(x));
-  const std::string e(buf);  // d.dddddddddddddddde[+-]dd[d]
-  const std::string digits = e.substr(0, 1) + e.substr(2, 16);
-  const int power = std::stoi(e.substr(19));
-  const double m = std::fabs(x);
-  if (m < 0.1 || m >= 1e17) {
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "E%c%03d", power < 0 ? '-' : '+', std::abs(power));
-    return right(sign + digits.substr(0, 1) + "." + digits.substr(1) + exponent, kRealWidth);
-  }
-  const std::string fixed = power < 0 ? "0." + digits
-                                      : digits.substr(0, static_cast<std::size_t>(power) + 1) + "." +
-                                            digits.substr(static_cast<std::size_t>(power) + 1);
-  return right(sign + fixed, 20) + blanks(5);
 }
 
 /// Random bit patterns (every exponent, subnormals too) against the

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "textio/convert_reference.h"
+#include "textio/number_reference.h"
 #include "textio/input.h"
 #include "textio/stop.h"
 

@@ -1,16 +1,27 @@
 #pragma once
-/// For tests and fuzzers only: an independent reading of a number's text to
-/// hold the conversions against, and random texts of doubles. The grammar is a regular expression, the
-/// value comes from the C library (strtod_l and strtoll_l in the "C"
-/// locale) after the exponent is rewritten in the form it reads (1.5D+3
-/// and 1.5+3 as 1.5e+3). Texts longer than kReferenceMaxLength are beyond
-/// what the regular expression engine's recursion can take.
+/// For tests and fuzzers only: independent readings and writings of
+/// numbers to hold the conversions and the double field against, and
+/// random texts of doubles.
+///
+/// Reading: the grammar is a regular expression, the value comes from the
+/// C library (strtod_l and strtoll_l in the "C" locale) after the exponent
+/// is rewritten in the form it reads (1.5D+3 and 1.5+3 as 1.5e+3). Texts
+/// longer than kReferenceMaxLength are beyond what the regular expression
+/// engine's recursion can take.
+/// Writing: the 17 significant digits and the power of ten come from
+/// snprintf("%.16e"); the form, the point and the padding are laid out by
+/// the rules of the double field.
 
 #include <locale.h>
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -117,6 +128,33 @@ inline RandomReal random_real(std::mt19937_64& rng) {
   }
   r.c_text += 'e' + exponent;
   return r;
+}
+
+/// The 25-position field of a double, laid out from snprintf's digits.
+inline std::string reference_field(double x) {
+  const auto blanks = [](std::size_t n) { return std::string(n, ' '); };
+  const auto right = [&](const std::string& s, std::size_t width) {
+    return blanks(width - s.size()) + s;
+  };
+  if (std::isnan(x)) return right("NaN", 25);
+  if (std::isinf(x)) return right(x < 0 ? "-Infinity" : "Infinity", 25);
+  const std::string sign = std::signbit(x) ? "-" : "";
+  if (x == 0) return right(sign + "0.0000000000000000", 20) + blanks(5);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.16e", std::fabs(x));
+  const std::string e(buf);  // d.dddddddddddddddde[+-]dd[d]
+  const std::string digits = e.substr(0, 1) + e.substr(2, 16);
+  const int power = std::stoi(e.substr(19));
+  const double m = std::fabs(x);
+  if (m < 0.1 || m >= 1e17) {
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "E%c%03d", power < 0 ? '-' : '+', std::abs(power));
+    return right(sign + digits.substr(0, 1) + "." + digits.substr(1) + exponent, 25);
+  }
+  const std::string fixed = power < 0 ? "0." + digits
+                                      : digits.substr(0, static_cast<std::size_t>(power) + 1) + "." +
+                                            digits.substr(static_cast<std::size_t>(power) + 1);
+  return right(sign + fixed, 20) + blanks(5);
 }
 
 }  // namespace textio

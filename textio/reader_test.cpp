@@ -401,8 +401,9 @@ TEST(Reader, ShortTextsAsTheReference) {
       std::string s;
       for (const std::size_t k : index) s.push_back(alphabet[k]);
       const std::optional<double> want = reference_real(s);
+      const std::string answer = s + " \n";
       for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}}) {
-        Input in(s + " \n", chunk);
+        Input in(answer, chunk);
         double got = 99;
         try {
           read_values(in, got);

@@ -58,16 +58,6 @@ std::size_t skippable_plus(std::string_view s, bool point_too) {
   return s.size() > 1 && s[0] == '+' && (is_digit(s[1]) || (point_too && s[1] == '.')) ? 1 : 0;
 }
 
-template <class Int>
-std::size_t leading(std::string_view s, Int& out) {
-  const char* const b = s.data() + skippable_plus(s, false);
-  Int v;
-  const auto r = std::from_chars(b, s.data() + s.size(), v);
-  if (r.ec != std::errc{}) return 0;
-  out = v;
-  return static_cast<std::size_t>(r.ptr - s.data());
-}
-
 }  // namespace
 
 Conversion to_integer(std::string_view s, std::int32_t& out) { return integer(s, out); }
@@ -160,8 +150,6 @@ bool to_real(std::string_view s, double& out) {
   return t.has_value() && to_double(*t, out);
 }
 
-std::size_t leading_integer(std::string_view s, std::int32_t& out) { return leading(s, out); }
-std::size_t leading_integer(std::string_view s, std::int64_t& out) { return leading(s, out); }
 
 std::size_t leading_real(std::string_view s, double& out) {
   const char* const b = s.data() + skippable_plus(s, true);

@@ -3,6 +3,8 @@
 /// separators, no stops. The reader finds where a value ends; these turn
 /// its text into a 4-byte or 8-byte integer or a double.
 
+#include <charconv>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,8 +52,18 @@ bool to_real(std::string_view s, double& out);
 // checks that a separator follows; any other case goes to the conversions
 // above once the value's end is known, which judge it in full.
 
-std::size_t leading_integer(std::string_view s, std::int32_t& out);
-std::size_t leading_integer(std::string_view s, std::int64_t& out);
+/// [+|-] digits. Defined here so that the reader's loop over the integers
+/// of an answer has no call but from_chars itself.
+template <class Int>
+  requires std::same_as<Int, std::int32_t> || std::same_as<Int, std::int64_t>
+std::size_t leading_integer(std::string_view s, Int& out) {
+  const bool plus = s.size() > 1 && s[0] == '+' && s[1] >= '0' && s[1] <= '9';
+  Int v;
+  const auto r = std::from_chars(s.data() + (plus ? 1 : 0), s.data() + s.size(), v);
+  if (r.ec != std::errc{}) return 0;
+  out = v;
+  return static_cast<std::size_t>(r.ptr - s.data());
+}
 /// [+|-] digits [. digits] [E [+|-] digits].
 std::size_t leading_real(std::string_view s, double& out);
 /// s[letter] is a D or Q exponent letter after a plain mantissa, followed

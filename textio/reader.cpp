@@ -288,7 +288,8 @@ void AnswerReader::repeat_into(T& dest, int item) {
   cached_ = dest;
 }
 
-Item AnswerReader::find_value() {
+/// Inlined into every next(): it runs once per value.
+[[gnu::always_inline]] inline Item AnswerReader::find_value() {
   for (;;) {
     const char* p = in_.pos();
     const char* const e = in_.end();
@@ -343,6 +344,22 @@ Item AnswerReader::read_number(T& dest, int item) {
 }
 
 Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
+  // Most names lie whole in the buffer and start with no repeat count.
+  {
+    const char* const p = in_.pos();
+    const char* const e = in_.end();
+    const char* q = p;
+    while (q < e && !ends_value(*q)) ++q;
+    if (q < e) {
+      const char* d = p;
+      while (d < q && is_digit(*d)) ++d;
+      if (d == p || *d != '*') {
+        dest = Name(std::string_view(p, static_cast<std::size_t>(q - p)));
+        in_.set_pos(q);
+        return Item::value;
+      }
+    }
+  }
   // Leading digits followed by an asterisk are a repeat count; otherwise
   // they begin the name.
   NameHead head;

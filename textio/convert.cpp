@@ -151,17 +151,6 @@ bool to_real(std::string_view s, double& out) {
 }
 
 
-std::size_t leading_real(std::string_view s, double& out) {
-  const char* const b = s.data() + skippable_plus(s, true);
-  double v;
-  const auto r = std::from_chars(b, s.data() + s.size(), v, std::chars_format::general);
-  // Infinities and NaNs come here only from the words, which to_real reads
-  // by their own rule.
-  if (r.ec != std::errc{} || !std::isfinite(v)) return 0;
-  out = v;
-  return static_cast<std::size_t>(r.ptr - s.data());
-}
-
 std::size_t leading_real_with_letter(std::string_view s, std::size_t letter, double& out) {
   const std::size_t begin = skippable_plus(s, true);
   if (letter <= begin || letter >= s.size() || !is_other_exponent_letter(s[letter])) return 0;

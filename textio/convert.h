@@ -4,6 +4,7 @@
 /// its text into a 4-byte or 8-byte integer or a double.
 
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -64,8 +65,19 @@ std::size_t leading_integer(std::string_view s, Int& out) {
   out = v;
   return static_cast<std::size_t>(r.ptr - s.data());
 }
-/// [+|-] digits [. digits] [E [+|-] digits].
-std::size_t leading_real(std::string_view s, double& out);
+/// [+|-] digits [. digits] [E [+|-] digits]. Defined here for the same
+/// reason.
+inline std::size_t leading_real(std::string_view s, double& out) {
+  const bool plus = s.size() > 1 && s[0] == '+' && ((s[1] >= '0' && s[1] <= '9') || s[1] == '.');
+  double v;
+  const auto r =
+      std::from_chars(s.data() + (plus ? 1 : 0), s.data() + s.size(), v, std::chars_format::general);
+  // Infinities and NaNs come here only from the words, which to_real reads
+  // by their own rule.
+  if (r.ec != std::errc{} || !std::isfinite(v)) return 0;
+  out = v;
+  return static_cast<std::size_t>(r.ptr - s.data());
+}
 /// s[letter] is a D or Q exponent letter after a plain mantissa, followed
 /// by [+|-] digits: the whole read as with E.
 std::size_t leading_real_with_letter(std::string_view s, std::size_t letter, double& out);

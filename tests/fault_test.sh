@@ -20,6 +20,8 @@ limit=600  # seconds a single run may take before it counts as hung
 # says nothing about the program's: the limits and huge counts are skipped.
 sanitized=no
 grep -qa __asan_init wizard && sanitized=yes
+have_time=no
+[ -x /usr/bin/time ] && have_time=yes
 
 # Runs the wizard in a fresh folder c/ holding the usual data files, on the
 # answers in file $1; sets $status, leaves c/out.txt, c/err.txt.
@@ -144,11 +146,22 @@ check "unreadable answers: no options file" test ! -e c/options.txt
 
 # -- huge lines -----------------------------------------------------------------
 big=100000000
-# The results file named by a 100 MB word: its first 50 characters.
-{ printf "$short"; head -c $big /dev/zero | tr '\0' r; echo; } >long-name.in
-run long-name.in
-check "100 MB name: exit status 0" test $status -eq 0
-check "100 MB name: cut to 50" test "$(tail -n 2 c/options.txt | head -n 1)" = " $(printf 'r%.0s' $(seq 50))"$'\r'
+# The results file named by a 100 MB word, unquoted and quoted: its first 50
+# characters, and memory for those 50, not for the word.
+for quote in "" "'"; do
+  name="100 MB name${quote:+, quoted}"
+  { printf "$short$quote"; head -c $big /dev/zero | tr '\0' r; echo "$quote"; } >long-name.in
+  if [ $have_time = yes ]; then
+    run long-name.in /usr/bin/time -f %M -o ../rss.txt
+  else
+    run long-name.in
+  fi
+  check "$name: exit status 0" test $status -eq 0
+  check "$name: cut to 50" test "$(tail -n 2 c/options.txt | head -n 1)" = " $(printf 'r%.0s' $(seq 50))"$'\r'
+  if [ $have_time = yes ] && [ $sanitized = no ]; then
+    check "$name: peak memory under 16 MiB" test "$(tail -n 1 rss.txt)" -lt 16384
+  fi
+done
 # An answer followed by 100 MB more on its line, and 100 MB of blanks before
 # an answer: both read to the line end, the run goes on.
 { printf 'options.txt\n1\n'; printf '2 '; head -c $big /dev/zero | tr '\0' x; printf '\n'
@@ -183,8 +196,6 @@ counts=(
   "options.txt\n1\n4\nterr.txt\n2\n0\n1\nparams.txt\n2\n500\n1\n0\n%s\n|Enter original terrace surface dip"
   "${beds}2\n500\n1\n0\n2\n0\n0\n1\n%s\n|Are x and y uncertainties different"
 )
-have_time=no
-[ -x /usr/bin/time ] && have_time=yes
 [ $have_time = no ] && echo "SKIPPED: peak memory (no /usr/bin/time)"
 [ $sanitized = yes ] && echo "SKIPPED: counts of 2147483647 and the address-space limit (sanitized build)"
 for entry in "${counts[@]}"; do

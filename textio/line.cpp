@@ -3,14 +3,30 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace textio {
 
 namespace {
 
+/// n is never above width: every caller's longest text fits its field.
 void right_align(const char* digits, std::size_t n, std::size_t width, char* out) {
   std::memset(out, ' ', width - n);
   std::memcpy(out + (width - n), digits, n);
+}
+
+/// An integer field is as wide as the longest text of its type (digits10
+/// full digits, one more partial digit, the minus sign), so no value of
+/// the type can overflow it.
+template <class Int>
+constexpr std::size_t kFieldWidth = std::numeric_limits<Int>::digits10 + 2;
+static_assert(kFieldWidth<std::int32_t> == kIntWidth && kFieldWidth<std::int64_t> == kLongWidth);
+
+template <class Int>
+void int_field(Int v, char* out) {
+  char digits[kFieldWidth<Int>];
+  const auto r = std::to_chars(digits, digits + sizeof digits, v);
+  right_align(digits, static_cast<std::size_t>(r.ptr - digits), kFieldWidth<Int>, out);
 }
 
 /// Exact powers of ten 10^0 .. 10^17 (all representable).
@@ -19,11 +35,8 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 
 }  // namespace
 
-void format_int(std::int64_t v, std::size_t width, char* out) {
-  char digits[24];
-  const auto r = std::to_chars(digits, digits + sizeof digits, v);
-  right_align(digits, static_cast<std::size_t>(r.ptr - digits), width, out);
-}
+void format_int(std::int32_t v, char* out) { int_field(v, out); }
+void format_int(std::int64_t v, char* out) { int_field(v, out); }
 
 void format_real(double x, char* out) {
   char buf[48];
@@ -77,14 +90,14 @@ void LineBuilder::text(std::string_view s) {
 void LineBuilder::int32(std::int32_t v) {
   separate(false);
   char f[kIntWidth];
-  format_int(v, kIntWidth, f);
+  format_int(v, f);
   out_.append(f, kIntWidth);
 }
 
 void LineBuilder::int64(std::int64_t v) {
   separate(false);
   char f[kLongWidth];
-  format_int(v, kLongWidth, f);
+  format_int(v, f);
   out_.append(f, kLongWidth);
 }
 

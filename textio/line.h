@@ -16,8 +16,14 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 /// The 25-position field of a double.
 void format_real(double x, char* out);
-/// v right-aligned in width positions (width 11 or 20).
-void format_int(std::int64_t v, std::size_t width, char* out);
+/// A 4-byte integer right-aligned in its 11 positions, an 8-byte one in its
+/// 20. The width follows from the type, so every value fits its field.
+void format_int(std::int32_t v, char* out);
+void format_int(std::int64_t v, char* out);
+/// Other types are refused rather than converted: the field must be the
+/// one of the value's own type.
+template <class T>
+void format_int(T v, char* out) = delete;
 
 /// Appends the items of one line to a string.
 class LineBuilder {

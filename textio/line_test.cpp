@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "textio/number_reference.h"
+
 namespace textio {
 namespace {
 
@@ -75,6 +77,78 @@ TEST(RealField, RoundTripsRandomDoubles) {
     ASSERT_EQ(r.ec, std::errc{}) << text;
     ASSERT_EQ(r.ptr, text.data() + text.size()) << text;
     ASSERT_EQ(std::memcmp(&back, &x, sizeof x), 0) << text;
+  }
+}
+
+template <class Int>
+concept HasIntField = requires(Int v, char* out) { format_int(v, out); };
+template <class Int>
+concept TakesAWidth = requires(Int v, char* out) { format_int(v, kIntWidth, out); };
+// Each type has the one field all its values fit; no width can be asked.
+static_assert(HasIntField<std::int32_t> && HasIntField<std::int64_t>);
+static_assert(!HasIntField<std::int16_t> && !HasIntField<std::uint64_t> && !HasIntField<double>);
+static_assert(!TakesAWidth<std::int64_t>);
+
+/// Every value fills its field exactly, the longest ones included, and
+/// nothing beyond it is written.
+TEST(IntField, ExtremesFillTheFieldAndNoMore) {
+  const auto field = [](auto v, std::size_t width) {
+    std::string buf(32, '#');
+    format_int(v, buf.data());
+    EXPECT_EQ(buf.substr(width), std::string(32 - width, '#')) << v;
+    return buf.substr(0, width);
+  };
+  using I32 = std::numeric_limits<std::int32_t>;
+  using I64 = std::numeric_limits<std::int64_t>;
+  EXPECT_EQ(field(I32::min(), kIntWidth), "-2147483648");
+  EXPECT_EQ(field(I32::max(), kIntWidth), " 2147483647");
+  EXPECT_EQ(field(std::int32_t{0}, kIntWidth), blanks(10) + "0");
+  EXPECT_EQ(field(std::int32_t{-7}, kIntWidth), blanks(9) + "-7");
+  EXPECT_EQ(field(I64::min(), kLongWidth), "-9223372036854775808");
+  EXPECT_EQ(field(I64::max(), kLongWidth), " 9223372036854775807");
+  EXPECT_EQ(field(std::int64_t{100000}, kLongWidth), blanks(14) + "100000");
+}
+
+/// Random bit patterns (every exponent, subnormals too) against the
+/// reference.
+TEST(RealField, AsTheReferenceOnRandomDoubles) {
+  std::mt19937_64 rng(20240614);
+  for (int i = 0; i < 300000; ++i) {
+    double x;
+    const std::uint64_t bits = rng();
+    std::memcpy(&x, &bits, sizeof x);
+    ASSERT_EQ(field(x), reference_field(x)) << std::hexfloat << x;
+  }
+}
+
+/// A few neighbours on each side of every power of ten a double can come
+/// near, of the form boundaries 0.1 and 10^17, and of the smallest and
+/// largest doubles; then values with few binary digits, whose decimal
+/// expansion can end exactly halfway at the last digit shown.
+TEST(RealField, AsTheReferenceNearPowersOfTenAndTies) {
+  const auto around = [](double center) {
+    double x = center;
+    for (int i = 0; i < 4; ++i) x = std::nextafter(x, 0.0);
+    for (int i = 0; i < 9; ++i, x = std::nextafter(x, std::numeric_limits<double>::infinity())) {
+      ASSERT_EQ(field(x), reference_field(x)) << std::hexfloat << x;
+      ASSERT_EQ(field(-x), reference_field(-x)) << std::hexfloat << -x;
+    }
+  };
+  for (int k = -323; k <= 308; ++k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "1e%d", k);
+    around(std::strtod(text, nullptr));
+  }
+  for (const double x : {0.1, 1e17, std::numeric_limits<double>::denorm_min(),
+                         std::numeric_limits<double>::min(), std::numeric_limits<double>::max()})
+    around(x);
+  std::mt19937_64 rng(20240615);
+  for (int i = 0; i < 100000; ++i) {
+    // An odd integer of up to 55 bits over a power of two, as many of the
+    // halfway cases are.
+    const auto m = static_cast<double>((rng() >> (9 + rng() % 40)) | 1);
+    const double x = std::ldexp(m, static_cast<int>(rng() % 200) - 100);
+    ASSERT_EQ(field(x), reference_field(x)) << std::hexfloat << x;
   }
 }
 

@@ -1,11 +1,14 @@
 #include "textio/reader.h"
 
-#include <charconv>
-#include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
+#include "textio/convert.h"
 #include "textio/input.h"
 #include "textio/stop.h"
 
@@ -28,6 +31,7 @@ constexpr SeparatorTable kSeparators;
 bool ends_value(char c) { return kSeparators.ends[static_cast<unsigned char>(c)]; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_quote(int c) { return c == '\'' || c == '"'; }
 
 [[noreturn]] void end_of_file() { stop_end_of_input(); }
 
@@ -35,154 +39,63 @@ std::string item_message(const char* before, int item, const char* after) {
   return before + std::to_string(item) + after;
 }
 
-// -- conversions of one unquoted value -----------------------------------
-
-enum class Parsed { ok, bad, overflow };
+// -- one unquoted value's whole text into a target element -----------------
 
 template <class Int>
-Parsed parse_integer(std::string_view s, Int& out) {
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  if (i == s.size()) return Parsed::bad;
-  for (std::size_t j = i; j < s.size(); ++j)
-    if (!is_digit(s[j])) return Parsed::bad;
-  const char* b = s.data() + (s[0] == '+' ? 1 : 0);
-  const auto r = std::from_chars(b, s.data() + s.size(), out);
-  return r.ec == std::errc{} ? Parsed::ok : Parsed::overflow;
-}
-
-bool equals_lower(std::string_view s, std::string_view lower) {
-  if (s.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-/// Power of ten of the leading digit of mantissa * 10^exponent, for telling
-/// an overflow from an underflow; saturates far beyond the double range.
-std::int64_t decimal_magnitude(std::string_view int_digits, std::string_view frac_digits,
-                               std::string_view exp_digits, bool exp_negative) {
-  std::int64_t e = 0;
-  for (const char c : exp_digits) {
-    e = e * 10 + (c - '0');
-    if (e > 100000000) break;
-  }
-  if (exp_negative) e = -e;
-  std::size_t lead = 0;
-  while (lead < int_digits.size() && int_digits[lead] == '0') ++lead;
-  if (lead < int_digits.size()) return e + static_cast<std::int64_t>(int_digits.size() - lead);
-  std::size_t z = 0;
-  while (z < frac_digits.size() && frac_digits[z] == '0') ++z;
-  return e - static_cast<std::int64_t>(z);
-}
-
-/// Doubles: [sign] digits [. digits] [exponent], the exponent a letter E, D
-/// or Q with optional sign and digits, or a sign and digits; or the words
-/// Inf, Infinity, NaN in any case.
-bool parse_real(std::string_view s, double& out) {
-  if (s.empty()) return false;
-  const char* const e = s.data() + s.size();
-  // Common case: the value is already in the form from_chars reads.
-  if (s[0] != '+' || (s.size() > 1 && (is_digit(s[1]) || s[1] == '.'))) {
-    const char* b = s.data() + (s[0] == '+' ? 1 : 0);
-    double v;
-    const auto r = std::from_chars(b, e, v, std::chars_format::general);
-    if (r.ec == std::errc{} && r.ptr == e && std::isfinite(v)) {
-      out = v;
-      return true;
-    }
-  }
-  std::size_t i = 0;
-  bool negative = false;
-  if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-  const std::string_view rest = s.substr(i);
-  if (equals_lower(rest, "inf") || equals_lower(rest, "infinity")) {
-    out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    return true;
-  }
-  if (equals_lower(rest, "nan")) {
-    out = std::copysign(std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
-    return true;
-  }
-  const std::size_t int_begin = i;
-  while (i < s.size() && is_digit(s[i])) ++i;
-  const std::string_view int_digits = s.substr(int_begin, i - int_begin);
-  std::string_view frac_digits;
-  if (i < s.size() && s[i] == '.') {
-    const std::size_t frac_begin = ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    frac_digits = s.substr(frac_begin, i - frac_begin);
-  }
-  if (int_digits.empty() && frac_digits.empty()) return false;
-  const std::size_t mantissa_end = i;
-  bool exp_negative = false;
-  std::string_view exp_digits;
-  if (i < s.size()) {
-    const char c = s[i];
-    if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') ++i;
-    else if (c != '+' && c != '-') return false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
-    const std::size_t exp_begin = i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i == exp_begin || i != s.size()) return false;
-    exp_digits = s.substr(exp_begin);
-  }
-  std::string text;
-  text.reserve(s.size() + 3);
-  if (negative) text.push_back('-');
-  text.append(s.substr(int_begin, mantissa_end - int_begin));
-  if (!exp_digits.empty()) {
-    text.push_back('e');
-    if (exp_negative) text.push_back('-');
-    text.append(exp_digits);
-  }
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Too large becomes an infinity, too small a zero, each with its sign.
-    const bool overflow = decimal_magnitude(int_digits, frac_digits, exp_digits, exp_negative) > 0;
-    v = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-    if (negative) v = -v;
-  } else if (r.ec != std::errc{} || r.ptr != text.data() + text.size()) {
-    return false;
-  }
-  out = v;
-  return true;
-}
-
-/// Converts one unquoted value into a target element.
-void convert(std::string_view s, Kind kind, void* dest, int item) {
-  switch (kind) {
-    case Kind::int32:
-    case Kind::int64: {
-      const Parsed p = kind == Kind::int32 ? parse_integer(s, *static_cast<std::int32_t*>(dest))
-                                           : parse_integer(s, *static_cast<std::int64_t*>(dest));
-      if (p == Parsed::bad) stop_bad_answer(item_message("Bad integer for item ", item, " in list input"), item);
-      if (p == Parsed::overflow) stop_bad_answer(item_message("Integer overflow while reading item ", item, ""), item);
+void convert_integer(std::string_view s, Int& dest, int item) {
+  switch (to_integer(s, dest)) {
+    case Conversion::ok:
       return;
-    }
-    case Kind::real:
-      if (!parse_real(s, *static_cast<double*>(dest)))
-        stop_bad_answer(item_message("Bad real number in item ", item, " of list input"), item);
-      return;
-    case Kind::name:
-      *static_cast<Name*>(dest) = Name(s);
-      return;
+    case Conversion::bad:
+      stop_bad_answer(item_message("Bad integer for item ", item, " in list input"), item);
+    case Conversion::overflow:
+      stop_bad_answer(item_message("Integer overflow while reading item ", item, ""), item);
   }
 }
 
-std::size_t element_size(Kind kind) {
-  switch (kind) {
-    case Kind::int32: return sizeof(std::int32_t);
-    case Kind::int64: return sizeof(std::int64_t);
-    case Kind::real: return sizeof(double);
-    case Kind::name: return sizeof(Name);
-  }
-  return 0;
+void convert(std::string_view s, std::int32_t& dest, int item) { convert_integer(s, dest, item); }
+void convert(std::string_view s, std::int64_t& dest, int item) { convert_integer(s, dest, item); }
+void convert(std::string_view s, double& dest, int item) {
+  if (!to_real(s, dest))
+    stop_bad_answer(item_message("Bad real number in item ", item, " of list input"), item);
 }
+void convert(std::string_view s, Name& dest, int) { dest = Name(s); }
+
+/// The first characters of a text, as many as a name keeps: a long name
+/// costs no more memory than a short one.
+class NameHead {
+ public:
+  void append(const char* p, std::size_t n) {
+    n = std::min(n, kNameLength - size_);
+    std::memcpy(chars_.data() + size_, p, n);
+    size_ += n;
+  }
+  void push_back(char c) {
+    if (size_ < kNameLength) chars_[size_++] = c;
+  }
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, kNameLength> chars_;
+  std::size_t size_ = 0;
+};
+
+/// A whole text, for a repeated value that a number may still have to read.
+struct WholeText {
+  std::string& text;
+  void append(const char* p, std::size_t n) { text.append(p, n); }
+};
+
+/// The count of a repeat r*, digit by digit.
+struct RepeatCount {
+  std::int64_t value = 0;
+  bool too_big = false;
+  void add(char digit) {
+    if (too_big) return;
+    value = value * 10 + (digit - '0');
+    too_big = value > kMaxRepeat;
+  }
+};
 
 // -- the reader of one answer ---------------------------------------------
 
@@ -192,28 +105,44 @@ class AnswerReader {
  public:
   explicit AnswerReader(Input& in) : in_(in) {}
 
-  Item next(Kind kind, void* dest, int item);
+  /// The next value of the answer into dest. keep_whole: a number target
+  /// comes later in the answer, which a repeated name may still reach.
+  template <class T>
+  Item next(T& dest, int item, bool keep_whole);
   void drop_rest_of_line();
 
  private:
+  /// Skips blanks and line ends up to the next value; a comma or semicolon
+  /// there is an empty value, a slash ends the answer.
+  Item find_value();
   /// Offset from pos() of the first byte at or after from that ends an
   /// unquoted value (or of the input's end), reading more as needed.
   std::size_t value_end(std::size_t from);
-  /// A number in the form from_chars reads whole, ended by a separator
-  /// inside the buffer: converted without first looking for its end.
-  /// False leaves everything as it was, for the general path.
-  bool read_plain_number(Kind kind, void* dest);
-  /// A mantissa [b, m) that from_chars read, followed at m by a D or Q
-  /// exponent: the value read as with E into v. Returns the end of the
-  /// value, or null for anything the general path must judge.
-  const char* read_other_exponent(const char* b, const char* m, double& v);
+  /// A number in a form from_chars reads, ended by a separator inside the
+  /// buffer: converted without first looking for its end. False leaves
+  /// everything as it was, for read_number.
+  template <class Int>
+  bool read_in_place(Int& dest);
+  bool read_in_place(double& dest);
+  /// A number or a repeat count found by the end of its text.
+  template <class T>
+  Item read_number(T& dest, int item);
+  /// Consumes an unquoted text up to its end, handing its bytes to sink
+  /// piece by piece, so the buffer never holds the whole of it.
+  template <class Sink>
+  void take_unquoted(Sink& sink);
+  Item read_unquoted_name(Name& dest, int item, bool keep_whole);
+  Item read_quoted(Name& dest, int item, bool remember);
+  void begin_repeat(const RepeatCount& count, int item);
+  template <class T>
+  void repeat_into(T& dest, int item);
   /// The byte at pos() + offset, reading more as needed; -1 at the end.
   int peek(std::size_t offset = 0);
-  Item read_quoted(void* dest, int item, bool remember);
-  void repeat_into(Kind kind, void* dest, int item);
 
   Input& in_;
-  std::ptrdiff_t other_exponent_at_ = 0;  ///< of the last D or Q exponent, after the sign
+  /// Where the last D or Q exponent letter stood, counted from the first
+  /// digit: the values of one answer are mostly laid out alike.
+  std::size_t letter_hint_ = 0;
   bool after_value_ = false;  ///< a comma now separates rather than empties
 
   // A pending repeat count r*v: the values still to hand out.
@@ -221,9 +150,8 @@ class AnswerReader {
   bool repeat_empty_ = false;
   bool repeat_quoted_ = false;
   std::string repeat_text_;  ///< the unquoted value, or the quoted name's text
-  Kind cached_kind_ = Kind::name;
-  bool cached_ = false;
-  alignas(double) unsigned char cached_value_[sizeof(Name)] = {};
+  /// v as last converted, for the next target of the same type.
+  std::variant<std::monostate, std::int32_t, std::int64_t, double, Name> cached_;
 };
 
 int AnswerReader::peek(std::size_t offset) {
@@ -242,84 +170,54 @@ std::size_t AnswerReader::value_end(std::size_t from) {
   }
 }
 
-const char* AnswerReader::read_other_exponent(const char* b, const char* m, double& v) {
-  const char* const e = in_.end();
-  const char c = *m;
-  if (c != 'd' && c != 'D' && c != 'q' && c != 'Q') return nullptr;
-  const char* x = m + 1;
-  if (x < e && (*x == '+' || *x == '-')) ++x;
-  const char* const digits = x;
-  while (x < e && is_digit(*x)) ++x;
-  if (x == digits || x == e || !ends_value(*x)) return nullptr;
-  char text[64];
-  const std::size_t n = static_cast<std::size_t>(x - b);
-  if (n > sizeof text) return nullptr;
-  // A copy of fixed size compiles to a few moves, no call.
-  if (n <= 32 && e - b >= 32) std::memcpy(text, b, 32);
-  else std::memcpy(text, b, n);
-  text[m - b] = 'e';
-  // Read whole, the text is a plain mantissa and this exponent: a second
-  // exponent (1e5d3), a word or a separator before m would stop from_chars.
-  double value;
-  const auto r = std::from_chars(text, text + n, value, std::chars_format::general);
-  if (r.ec != std::errc{} || r.ptr != text + n || !std::isfinite(value)) return nullptr;
-  v = value;
-  return x;
+template <class Sink>
+void AnswerReader::take_unquoted(Sink& sink) {
+  for (;;) {
+    const char* const p = in_.pos();
+    const char* const e = in_.end();
+    const char* q = p;
+    while (q < e && !ends_value(*q)) ++q;
+    sink.append(p, static_cast<std::size_t>(q - p));
+    in_.set_pos(q);
+    if (q < e || !in_.more()) return;
+  }
 }
 
-bool AnswerReader::read_plain_number(Kind kind, void* dest) {
-  const char* p = in_.pos();
-  const char* const e = in_.end();
-  // from_chars takes no plus sign; a plus before anything but a digit or a
-  // point is left to the general path.
-  if (*p == '+' && e - p > 1 && (is_digit(p[1]) || (kind == Kind::real && p[1] == '.'))) ++p;
-  std::from_chars_result r{p, std::errc{}};
-  switch (kind) {
-    case Kind::real: {
-      double v;
-      // The values of one answer are mostly laid out alike: where the last
-      // one had its D or Q exponent, look for this one's first, sparing a
-      // conversion of the mantissa alone.
-      const char* const digits = p + (*p == '-' ? 1 : 0);
-      if (other_exponent_at_ > 0 && other_exponent_at_ < e - digits) {
-        const char* end = read_other_exponent(p, digits + other_exponent_at_, v);
-        if (end != nullptr) {
-          *static_cast<double*>(dest) = v;
-          in_.set_pos(end);
-          return true;
-        }
-      }
-      r = std::from_chars(p, e, v, std::chars_format::general);
-      // Infinities and NaNs come here only from the words, which the
-      // general path reads by their own rule.
-      if (r.ec != std::errc{} || r.ptr == e || !std::isfinite(v)) return false;
-      if (!ends_value(*r.ptr)) {
-        const char* const letter = r.ptr;
-        r.ptr = read_other_exponent(p, letter, v);
-        if (r.ptr == nullptr) return false;
-        other_exponent_at_ = letter - digits;
-      }
-      *static_cast<double*>(dest) = v;
-      break;
+template <class Int>
+bool AnswerReader::read_in_place(Int& dest) {
+  const std::string_view s(in_.pos(), static_cast<std::size_t>(in_.end() - in_.pos()));
+  Int v;
+  const std::size_t n = leading_integer(s, v);
+  if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
+  dest = v;
+  in_.advance(n);
+  return true;
+}
+
+bool AnswerReader::read_in_place(double& dest) {
+  const std::string_view s(in_.pos(), static_cast<std::size_t>(in_.end() - in_.pos()));
+  const std::size_t sign = s[0] == '-' || s[0] == '+' ? 1 : 0;
+  double v;
+  // Where the last value had its D or Q exponent, look for this one's
+  // first, sparing a conversion of the mantissa alone.
+  if (letter_hint_ > 0 && letter_hint_ < s.size() - sign) {
+    const std::size_t n = leading_real_with_letter(s, sign + letter_hint_, v);
+    if (n > 0 && n < s.size() && ends_value(s[n])) {
+      dest = v;
+      in_.advance(n);
+      return true;
     }
-    case Kind::int32: {
-      std::int32_t v;
-      r = std::from_chars(p, e, v);
-      if (r.ec != std::errc{} || r.ptr == e || !ends_value(*r.ptr)) return false;
-      *static_cast<std::int32_t*>(dest) = v;
-      break;
-    }
-    case Kind::int64: {
-      std::int64_t v;
-      r = std::from_chars(p, e, v);
-      if (r.ec != std::errc{} || r.ptr == e || !ends_value(*r.ptr)) return false;
-      *static_cast<std::int64_t*>(dest) = v;
-      break;
-    }
-    case Kind::name:
-      return false;
   }
-  in_.set_pos(r.ptr);
+  std::size_t n = leading_real(s, v);
+  if (n == 0 || n == s.size()) return false;
+  if (!ends_value(s[n])) {
+    const std::size_t letter = n;
+    n = leading_real_with_letter(s, letter, v);
+    if (n == 0 || n == s.size() || !ends_value(s[n])) return false;
+    letter_hint_ = letter - sign;
+  }
+  dest = v;
+  in_.advance(n);
   return true;
 }
 
@@ -335,10 +233,10 @@ void AnswerReader::drop_rest_of_line() {
   }
 }
 
-Item AnswerReader::read_quoted(void* dest, int item, bool remember) {
+Item AnswerReader::read_quoted(Name& dest, int item, bool remember) {
   const char quote = *in_.pos();
   in_.advance(1);
-  std::string text;
+  NameHead text;
   for (;;) {
     const int c = peek();
     if (c < 0) end_of_file();
@@ -352,49 +250,46 @@ Item AnswerReader::read_quoted(void* dest, int item, bool remember) {
       in_.advance(1);
       continue;
     }
-    if (text.size() < kNameLength) text.push_back(static_cast<char>(c));
+    text.push_back(static_cast<char>(c));
   }
   const int after = peek();
   if (after >= 0 && !ends_value(static_cast<char>(after)))
     stop_bad_answer(item_message("Invalid string input in item ", item, ""), item);
-  if (dest != nullptr) *static_cast<Name*>(dest) = Name(text);
+  dest = Name(text.view());
   if (remember) {
     repeat_quoted_ = true;
-    repeat_text_ = std::move(text);
+    repeat_text_.assign(text.view());
   }
   return Item::value;
 }
 
-void AnswerReader::repeat_into(Kind kind, void* dest, int item) {
-  if (repeat_quoted_) {
-    if (kind == Kind::name) {
-      *static_cast<Name*>(dest) = Name(repeat_text_);
-      return;
-    }
-    // A quoted text is no number.
-    convert("'", kind, dest, item);
-    return;
-  }
-  const std::size_t size = element_size(kind);
-  if (!cached_ || cached_kind_ != kind) {
-    convert(repeat_text_, kind, dest, item);
-    std::memcpy(cached_value_, dest, size);
-    cached_kind_ = kind;
-    cached_ = true;
-    return;
-  }
-  std::memcpy(dest, cached_value_, size);
+void AnswerReader::begin_repeat(const RepeatCount& count, int item) {
+  if (count.too_big)
+    stop_bad_answer(item_message("Repeat count overflow in item ", item, " of list input"), item);
+  if (count.value == 0)
+    stop_bad_answer(item_message("Zero repeat count in item ", item, " of list input"), item);
+  repeat_left_ = count.value - 1;
+  repeat_quoted_ = false;
+  cached_ = std::monostate{};
 }
 
-Item AnswerReader::next(Kind kind, void* dest, int item) {
-  if (repeat_left_ > 0) {
-    --repeat_left_;
-    if (repeat_empty_) return Item::empty;
-    repeat_into(kind, dest, item);
-    return Item::value;
+template <class T>
+void AnswerReader::repeat_into(T& dest, int item) {
+  if (repeat_quoted_) {
+    if constexpr (std::is_same_v<T, Name>) dest = Name(repeat_text_);
+    else convert("'", dest, item);  // a quoted text is no number
+    return;
   }
-  // Find the start of the next value: blanks and line ends are skipped; a
-  // comma after a value separates, anywhere else it stands for an empty value.
+  if (const T* v = std::get_if<T>(&cached_)) {
+    dest = *v;
+    return;
+  }
+  convert(repeat_text_, dest, item);
+  cached_ = dest;
+}
+
+/// Inlined into every next(): it runs once per value.
+[[gnu::always_inline]] inline Item AnswerReader::find_value() {
   for (;;) {
     const char* p = in_.pos();
     const char* const e = in_.end();
@@ -416,51 +311,125 @@ Item AnswerReader::next(Kind kind, void* dest, int item) {
       in_.advance(1);
       return Item::slash;
     }
-    break;
-  }
-  after_value_ = true;
-  if (kind == Kind::name) {
-    if (*in_.pos() == '\'' || *in_.pos() == '"') return read_quoted(dest, item, false);
-  } else if (read_plain_number(kind, dest)) {
     return Item::value;
   }
+}
 
+template <class T>
+Item AnswerReader::read_number(T& dest, int item) {
   const std::size_t end = value_end(0);
   const char* const b = in_.pos();
   std::size_t digits = 0;
   while (digits < end && is_digit(b[digits])) ++digits;
   if (digits == 0 || digits == end || b[digits] != '*') {
-    convert(std::string_view(b, end), kind, dest, item);
+    convert(std::string_view(b, end), dest, item);
     in_.advance(end);
     return Item::value;
   }
-
-  // A repeat count r*: the count first, then r values or r empty values.
-  std::int64_t r = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    r = r * 10 + (b[i] - '0');
-    if (r > kMaxRepeat) stop_bad_answer(item_message("Repeat count overflow in item ", item, " of list input"), item);
-  }
-  if (r == 0) stop_bad_answer(item_message("Zero repeat count in item ", item, " of list input"), item);
-  repeat_left_ = r - 1;
-  repeat_quoted_ = false;
-  cached_ = false;
+  RepeatCount count;
+  for (std::size_t i = 0; i < digits; ++i) count.add(b[i]);
+  begin_repeat(count, item);
   in_.advance(digits + 1);
   if (end == digits + 1) {
     repeat_empty_ = true;
     return Item::empty;
   }
   repeat_empty_ = false;
-  if (kind == Kind::name && (*in_.pos() == '\'' || *in_.pos() == '"'))
-    return read_quoted(dest, item, true);
-  const std::size_t value_length = value_end(0);
-  repeat_text_.assign(in_.pos(), value_length);
-  in_.advance(value_length);
-  convert(repeat_text_, kind, dest, item);
-  std::memcpy(cached_value_, dest, element_size(kind));
-  cached_kind_ = kind;
-  cached_ = true;
+  const std::size_t length = value_end(0);
+  repeat_text_.assign(in_.pos(), length);
+  in_.advance(length);
+  convert(repeat_text_, dest, item);
+  cached_ = dest;
   return Item::value;
+}
+
+Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
+  // Most names lie whole in the buffer and start with no repeat count.
+  {
+    const char* const p = in_.pos();
+    const char* const e = in_.end();
+    const char* q = p;
+    while (q < e && !ends_value(*q)) ++q;
+    if (q < e) {
+      const char* d = p;
+      while (d < q && is_digit(*d)) ++d;
+      if (d == p || *d != '*') {
+        dest = Name(std::string_view(p, static_cast<std::size_t>(q - p)));
+        in_.set_pos(q);
+        return Item::value;
+      }
+    }
+  }
+  // Leading digits followed by an asterisk are a repeat count; otherwise
+  // they begin the name.
+  NameHead head;
+  RepeatCount count;
+  std::size_t digits = 0;
+  for (;;) {
+    const char* const p = in_.pos();
+    const char* const e = in_.end();
+    const char* q = p;
+    while (q < e && is_digit(*q)) count.add(*q++);
+    const auto n = static_cast<std::size_t>(q - p);
+    head.append(p, n);
+    digits += n;
+    in_.set_pos(q);
+    if (q < e || !in_.more()) break;
+  }
+  if (digits == 0 || peek() != '*') {
+    take_unquoted(head);
+    dest = Name(head.view());
+    return Item::value;
+  }
+  begin_repeat(count, item);
+  in_.advance(1);
+  const int c = peek();
+  if (c < 0 || ends_value(static_cast<char>(c))) {
+    repeat_empty_ = true;
+    return Item::empty;
+  }
+  repeat_empty_ = false;
+  if (is_quote(c)) return read_quoted(dest, item, true);
+  repeat_text_.clear();
+  if (keep_whole) {
+    WholeText whole{repeat_text_};
+    take_unquoted(whole);
+  } else {
+    NameHead value;
+    take_unquoted(value);
+    repeat_text_.assign(value.view());
+  }
+  dest = Name(repeat_text_);
+  cached_ = dest;
+  return Item::value;
+}
+
+template <class T>
+Item AnswerReader::next(T& dest, int item, bool keep_whole) {
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    if (repeat_empty_) return Item::empty;
+    repeat_into(dest, item);
+    return Item::value;
+  }
+  if (const Item found = find_value(); found != Item::value) return found;
+  after_value_ = true;
+  if constexpr (std::is_same_v<T, Name>) {
+    if (is_quote(*in_.pos())) return read_quoted(dest, item, false);
+    return read_unquoted_name(dest, item, keep_whole);
+  } else {
+    if (read_in_place(dest)) return Item::value;
+    return read_number(dest, item);
+  }
+}
+
+bool has_numbers(const Target& t) {
+  return std::visit(
+      [](const auto& span) {
+        using T = typename std::remove_cvref_t<decltype(span)>::value_type;
+        return !std::is_same_v<T, Name> && !span.empty();
+      },
+      t);
 }
 
 }  // namespace
@@ -468,7 +437,11 @@ Item AnswerReader::next(Kind kind, void* dest, int item) {
 void read_answer(Input& in, std::span<const Target> targets) {
   AnswerReader reader(in);
   std::size_t total = 0;
-  for (const Target& t : targets) total += t.count;
+  std::size_t numbers_end = 0;  ///< targets before this one have a number target after them
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    total += std::visit([](const auto& span) { return span.size(); }, targets[t]);
+    if (has_numbers(targets[t])) numbers_end = t;
+  }
   if (total == 0) {
     // An answer without values still takes one line.
     if (in.at_eof()) end_of_file();
@@ -476,16 +449,18 @@ void read_answer(Input& in, std::span<const Target> targets) {
     return;
   }
   int item = 0;
-  for (const Target& t : targets) {
-    auto* element = static_cast<unsigned char*>(t.first);
-    const std::size_t size = element_size(t.kind);
-    for (std::size_t i = 0; i < t.count; ++i, element += size) {
-      if (item < std::numeric_limits<int>::max()) ++item;
-      if (reader.next(t.kind, element, item) == Item::slash) {
-        reader.drop_rest_of_line();
-        return;
-      }
-    }
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    const bool keep_whole = t < numbers_end;
+    const bool slash = std::visit(
+        [&](const auto& span) {
+          for (auto& element : span) {
+            if (item < std::numeric_limits<int>::max()) ++item;
+            if (reader.next(element, item, keep_whole) == Item::slash) return true;
+          }
+          return false;
+        },
+        targets[t]);
+    if (slash) break;
   }
   reader.drop_rest_of_line();
 }

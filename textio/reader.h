@@ -3,9 +3,9 @@
 /// the list rules (separators, empty values, slash, repeat counts), then
 /// drops the rest of the line. A value that cannot be read stops the run.
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <variant>
 
 #include "textio/name.h"
 
@@ -13,21 +13,16 @@ namespace textio {
 
 class Input;
 
-enum class Kind { int32, int64, real, name };
+/// Consecutive values of one type; a single field is a run of one.
+using Target = std::variant<std::span<std::int32_t>, std::span<std::int64_t>, std::span<double>,
+                            std::span<Name>>;
 
-/// count consecutive values of one kind, starting at first.
-struct Target {
-  Kind kind;
-  void* first;
-  std::size_t count;
-};
-
-inline Target target(std::int32_t& v) { return {Kind::int32, &v, 1}; }
-inline Target target(std::int64_t& v) { return {Kind::int64, &v, 1}; }
-inline Target target(double& v) { return {Kind::real, &v, 1}; }
-inline Target target(Name& v) { return {Kind::name, &v, 1}; }
-inline Target target(std::span<std::int32_t> v) { return {Kind::int32, v.data(), v.size()}; }
-inline Target target(std::span<double> v) { return {Kind::real, v.data(), v.size()}; }
+inline Target target(std::int32_t& v) { return std::span<std::int32_t>(&v, 1); }
+inline Target target(std::int64_t& v) { return std::span<std::int64_t>(&v, 1); }
+inline Target target(double& v) { return std::span<double>(&v, 1); }
+inline Target target(Name& v) { return std::span<Name>(&v, 1); }
+inline Target target(std::span<std::int32_t> v) { return v; }
+inline Target target(std::span<double> v) { return v; }
 
 /// Reads one answer into the targets, in order. With no values to read it
 /// consumes one line.

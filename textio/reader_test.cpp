@@ -8,8 +8,10 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "textio/number_reference.h"
 #include "textio/input.h"
 #include "textio/stop.h"
 
@@ -38,27 +40,30 @@ struct Targets {
     std::string s;
     for (const Target& t : list) {
       if (!s.empty()) s += '|';
-      switch (t.kind) {
-        case Kind::int32: s += std::to_string(*static_cast<const std::int32_t*>(t.first)); break;
-        case Kind::int64: s += std::to_string(*static_cast<const std::int64_t*>(t.first)); break;
-        case Kind::real: {
-          const double x = *static_cast<const double*>(t.first);
-          char buf[40];
-          const auto r = std::isnan(x) ? std::to_chars(buf, buf + 40, 0.0) : std::to_chars(buf, buf + 40, x);
-          s += std::isnan(x) ? std::string("nan") : std::string(buf, r.ptr);
-          break;
-        }
-        case Kind::name: s += "[" + std::string(static_cast<const Name*>(t.first)->trimmed()) + "]"; break;
-      }
+      std::visit([&](const auto& span) { s += show(span[0]); }, t);
     }
     return s;
   }
+  static std::string show(std::int32_t v) { return std::to_string(v); }
+  static std::string show(std::int64_t v) { return std::to_string(v); }
+  static std::string show(double x) {
+    if (std::isnan(x)) return "nan";
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + 40, x);
+    return std::string(buf, r.ptr);
+  }
+  static std::string show(const Name& n) { return "[" + std::string(n.trimmed()) + "]"; }
   std::vector<std::int32_t> ints;
   std::vector<std::int64_t> longs;
   std::vector<double> reals;
   std::vector<Name> names;
   std::vector<Target> list;
 };
+
+void read_values_into(Input& in, std::vector<double>& v) {
+  const Target t = target(std::span<double>(v));
+  read_answer(in, {&t, 1});
+}
 
 std::string remaining(Input& in) {
   std::string s;
@@ -239,6 +244,35 @@ TEST(Reader, NamesAreCutAndPadded) {
   EXPECT_EQ(n.full(), "abc" + std::string(47, ' '));
 }
 
+/// A name keeps 50 characters of its text, but a repeated one must still
+/// give its whole text to a number target later in the same answer.
+TEST(Reader, LongNamesWholeOnlyWhereANumberReadsThem) {
+  const std::string zeros(70, '0');
+  const std::string ones(70, '1');
+  const std::string fifty_zeros = "[" + std::string(50, '0') + "]";
+  const std::string fifty_ones = "[" + std::string(50, '1') + "]";
+  const struct {
+    std::string input;
+    const char* kinds;
+    std::string want;
+  } cases[] = {
+      {zeros + "7*x\n", "nn", "[x]|[x]"},  // leading zeros of a repeat count
+      {zeros + "7x\n", "n", fifty_zeros},
+      {"2*" + zeros + "7\n", "ni", fifty_zeros + "|7"},
+      {"3*" + zeros + "7\n", "nnl", fifty_zeros + "|" + fifty_zeros + "|7"},
+      {"2*" + ones + "\n", "nd", fifty_ones + "|1.1111111111111112e+69"},
+      {"2*" + ones + "\n", "ni", "!Integer overflow while reading item 2"},
+      {"2*" + ones + "x\n", "nd", "!Bad real number in item 2 of list input"},
+      {"3*" + ones + "\n", "nnn", fifty_ones + "|" + fifty_ones + "|" + fifty_ones},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}, std::size_t{7}}) {
+      EXPECT_EQ(read_one(c.input, c.kinds, chunk).first, c.want)
+          << "input \"" << c.input << "\" kinds " << c.kinds << " chunk " << chunk;
+    }
+  }
+}
+
 TEST(Reader, NulBytesAndHighBytesStayInNames) {
   const std::string input("a\0b\xff\n", 5);
   const auto [got, rest] = read_one(input, "n", 2);
@@ -320,6 +354,71 @@ TEST(Reader, DoublesRoundTripRandomly) {
   read_answer(in, {&t, 1});
   for (std::size_t i = 0; i < want.size(); ++i)
     ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0) << i;
+}
+
+/// Answers of random double texts, read as arrays in pieces of every size
+/// (numbers read in place and numbers split by refills), against strtod.
+/// Values of one answer share their exponent letter and its place at times,
+/// as the reader guesses where the next letter stands.
+TEST(Reader, DoublesAsTheReference) {
+  std::mt19937_64 rng(20240613);
+  const char* const separators[] = {" ", ",", " , ", "\t", "\n", ";", "\r\n"};
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t n = 1 + rng() % 12;
+    std::string line;
+    std::vector<double> want;
+    const bool alike = rng() % 2 == 0;
+    const RandomReal first = random_real(rng);
+    for (std::size_t i = 0; i < n; ++i) {
+      RandomReal r = alike ? first : random_real(rng);
+      if (alike) r.text.back() = r.c_text.back() = static_cast<char>('0' + rng() % 10);  // another value
+      if (i > 0) line += separators[rng() % std::size(separators)];
+      line += r.text;
+      want.push_back(strtod_l(r.c_text.c_str(), nullptr, c_locale()));
+    }
+    line += "\nnext";
+    for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}, std::size_t{64}}) {
+      std::vector<double> got(n, 99);
+      Input in(line, chunk);
+      read_values_into(in, got);
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
+            << "value " << i << " of \"" << line << "\" chunk " << chunk;
+      ASSERT_EQ(remaining(in), "next");
+    }
+  }
+}
+
+/// Every text up to five characters over digits, the point, exponent
+/// letters and signs, as a one-value answer: read as the reference reads
+/// it, or stopped as no number.
+TEST(Reader, ShortTextsAsTheReference) {
+  const std::string alphabet = "05.eDq+-";
+  std::vector<std::size_t> index;
+  for (std::size_t length = 1; length <= 5; ++length) {
+    index.assign(length, 0);
+    for (;;) {
+      std::string s;
+      for (const std::size_t k : index) s.push_back(alphabet[k]);
+      const std::optional<double> want = reference_real(s);
+      const std::string answer = s + " \n";
+      for (const std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}}) {
+        Input in(answer, chunk);
+        double got = 99;
+        try {
+          read_values(in, got);
+          ASSERT_TRUE(want.has_value()) << s << " read as " << got;
+          ASSERT_EQ(std::memcmp(&got, &*want, sizeof got), 0) << s << " gave " << got;
+        } catch (const Stop& stop) {
+          ASSERT_FALSE(want.has_value()) << s << " stopped";
+          ASSERT_EQ(stop.message, "Bad real number in item 1 of list input") << s;
+        }
+      }
+      std::size_t k = 0;
+      while (k < length && ++index[k] == alphabet.size()) index[k++] = 0;
+      if (k == length) break;
+    }
+  }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ std::string parse_int_field(std::string_view field, std::size_t width, Int& valu
   if (wide < std::numeric_limits<Int>::min() || wide > std::numeric_limits<Int>::max())
     return "the integer " + std::string(digits) + ", outside the 4-byte range";
   char canonical[24];
-  format_int(wide, width, canonical);
+  format_int(static_cast<Int>(wide), canonical);  // the field width follows the type
   if (field != std::string_view(canonical, width))
     return shown_line(field) + ", where the wizard writes the integer " + std::to_string(wide) +
            " as " + shown_line(std::string_view(canonical, width));

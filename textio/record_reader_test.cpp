@@ -23,9 +23,14 @@ std::string real_field(double v) {
   return std::string(f, kRealWidth);
 }
 
+/// An 11-position field for a 4-byte width, a 20-position one for an 8-byte.
 std::string int_field(std::int64_t v, std::size_t width) {
   char f[kLongWidth];
-  format_int(v, width, f);
+  if (width == kIntWidth) {
+    format_int(static_cast<std::int32_t>(v), f);
+  } else {
+    format_int(v, f);
+  }
   return std::string(f, width);
 }
 

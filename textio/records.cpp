@@ -59,8 +59,7 @@ void real_list_record(OptionsFile& f, std::span<const double> values, std::size_
 }
 
 void int_list_record(OptionsFile& f, std::span<const std::int32_t> values, std::size_t chunk) {
-  write_list<kIntWidth>(f, values, chunk,
-                        [](std::int32_t v, char* out) { format_int(v, kIntWidth, out); });
+  write_list<kIntWidth>(f, values, chunk, [](std::int32_t v, char* out) { format_int(v, out); });
 }
 
 void name_record(OptionsFile& f, const Name& name) { write_line(f, make_line(name.full())); }

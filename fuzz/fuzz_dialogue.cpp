@@ -10,9 +10,9 @@
 // Each input runs twice, handed over whole and in small pieces; both runs
 // must agree on the console, the options file, the diagnostic and the exit
 // status. A third run gets the input cut at a line end near its middle and
-// must have written and shown the beginning of what the whole run did. Every run must end with a known status, a normal end with the
-// closing records, and every line written must end in carriage return and
-// line feed.
+// must have written and shown the beginning of what the whole run did. Every run must end with a
+// known status, a normal end with the closing records, and every line written must end in carriage
+// return and line feed.
 //
 // Arrays above 512 MiB cannot be had here (the sanitizer's allocator
 // returns null, and the run stops with status 1): the sanitizer marks out
@@ -43,25 +43,15 @@
 
 #include "app/explain.h"
 #include "app/run.h"
+#include "fuzz/scratch.h"
 #include "textio/dialogue.h"
 #include "textio/name.h"
 
 namespace {
 
+using fuzz::require;
+
 constexpr const char* kOptions = "options.txt";
-
-void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_dialogue: %s\n", what);
-    std::abort();
-  }
-}
-
-void make_file(const char* name) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  require(fd >= 0, "cannot create a data file");
-  ::close(fd);
-}
 
 std::string slurp(const char* name) {
   std::string s;
@@ -86,7 +76,8 @@ bool costly_counts(std::string_view text) {
   for (std::size_t i = 0; i <= text.size(); ++i) {
     const char c = i < text.size() ? text[i] : ' ';
     if (c >= '0' && c <= '9') {
-      value = in_digits ? value * 10 + static_cast<std::uint64_t>(c - '0') : static_cast<std::uint64_t>(c - '0');
+      value = in_digits ? value * 10 + static_cast<std::uint64_t>(c - '0')
+                        : static_cast<std::uint64_t>(c - '0');
       if (value > 1000000000) value = 1000000000;
       in_digits = true;
       continue;
@@ -120,7 +111,7 @@ Outcome run(std::string_view answers, std::size_t chunk) {
     textio::Dialogue io(answers, chunk, textio::Sink{-1, &o.console});
     o.status = app::run(io, textio::Sink{-1, &o.diagnostic});
   }
-  struct stat st{};
+  struct stat st {};
   o.has_options = ::stat(kOptions, &st) == 0;
   if (o.has_options) o.options = slurp(kOptions);
   return o;
@@ -128,7 +119,8 @@ Outcome run(std::string_view answers, std::size_t chunk) {
 
 void check(const Outcome& o) {
   require(o.status == 0 || o.status == 1 || o.status == 2, "an exit status other than 0, 1, 2");
-  require((o.status == 0) == o.diagnostic.empty(), "a diagnostic without a stop, or a stop without one");
+  require((o.status == 0) == o.diagnostic.empty(),
+          "a diagnostic without a stop, or a stop without one");
   if (o.status != 0)
     require(o.diagnostic.find("\nError termination. Backtrace:\n") != std::string::npos,
             "a stop without its report");
@@ -142,9 +134,9 @@ void check(const Outcome& o) {
     // ... a name record of 51 characters, then the empty record.
     const std::string& f = o.options;
     const std::size_t n = 2 + 1 + textio::kNameLength + 4;
-    require(f.size() >= n && f.compare(f.size() - n, n,
-                                       "\r\n " + f.substr(f.size() - 54, textio::kNameLength) +
-                                           "\r\n\r\n") == 0,
+    require(f.size() >= n &&
+                f.compare(f.size() - n, n,
+                          "\r\n " + f.substr(f.size() - 54, textio::kNameLength) + "\r\n\r\n") == 0,
             "a normal end without the closing records");
   }
 }
@@ -168,7 +160,8 @@ void round_trip(const Outcome& o) {
   textio::LineReader lines(o.options);
   sections::Answers a;
   const app::Reading r = app::read_back(a, lines, collect, true);
-  require(r.outcome != app::Reading::Outcome::invalid, "the explainer refuses a file the wizard wrote");
+  require(r.outcome != app::Reading::Outcome::invalid,
+          "the explainer refuses a file the wizard wrote");
   require((r.outcome == app::Reading::Outcome::complete) == (o.status == 0),
           "the explainer and the run disagree on whether the file is complete");
   const Outcome again = run(answers, answers.size());
@@ -176,10 +169,7 @@ void round_trip(const Outcome& o) {
   ++round_trips;
 }
 
-/// The scratch folder, and the folder the fuzzer was started in (corpus
-/// folders may be named relative to it).
-int scratch_fd = -1;
-int start_fd = -1;
+const fuzz::Scratch* scratch = nullptr;
 
 }  // namespace
 
@@ -188,21 +178,11 @@ extern "C" const char* __asan_default_options() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char dir[] = "/tmp/fuzz_dialogue.XXXXXX";
-  start_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  require(start_fd >= 0 && ::mkdtemp(dir) != nullptr && ::chdir(dir) == 0,
-          "cannot make the scratch folder");
-  scratch_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (const char* f : {"bed.txt", "dip.txt", "terr.txt", "ter.txt", "fault.txt", "rbed.txt",
-                        "params.txt", "prop.txt", "proposal.txt"})
-    make_file(f);
-  for (const char* d : {"restored", "somedir"}) ::mkdir(d, 0755);
-  require(::fchdir(start_fd) == 0, "cannot return to the start folder");
+  fuzz::fuzzer_name = "fuzz_dialogue";
+  scratch = &fuzz::make_scratch();
   std::atexit([] {
     std::fprintf(stderr, "fuzz_dialogue: %zu options files written again from their answers\n",
                  round_trips);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   });
   return 0;
 }
@@ -214,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   typed.remove_prefix(first_line == std::string_view::npos ? typed.size() : first_line + 1);
   const std::string answers = std::string(kOptions) + "\n" + std::string(typed);
 
-  require(::fchdir(scratch_fd) == 0, "cannot enter the scratch folder");
+  scratch->enter();
   const Outcome whole = run(answers, answers.size());
   check(whole);
   const Outcome pieces = run(answers, 1 + size % 7);
@@ -231,10 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a cut run wrote records the whole run did not");
     require(whole.console.compare(0, part.console.size(), part.console) == 0,
             "a cut run showed lines the whole run did not");
-    require(part == whole || (part.status == 2 && part.diagnostic.find("End of file") != std::string::npos),
+    require(part == whole ||
+                (part.status == 2 && part.diagnostic.find("End of file") != std::string::npos),
             "a cut run neither ended as the whole run nor at the end of its input");
   }
   ::unlink(kOptions);
-  require(::fchdir(start_fd) == 0, "cannot return to the start folder");
+  scratch->leave();
   return 0;
 }

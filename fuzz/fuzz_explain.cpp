@@ -21,27 +21,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "app/explain.h"
 #include "app/run.h"
+#include "fuzz/scratch.h"
 #include "textio/dialogue.h"
 
 namespace {
 
+using fuzz::require;
+
 constexpr const char* kOptions = "options.txt";
 std::size_t replays = 0;
-
-void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "fuzz_explain: %s\n", what);
-    std::abort();
-  }
-}
 
 struct Result {
   int status = -1;
@@ -52,7 +47,8 @@ struct Result {
 Result explain(std::string_view bytes, app::Mode mode) {
   Result r;
   textio::LineReader lines(bytes);
-  r.status = app::explain(lines, kOptions, mode, textio::Sink{-1, &r.out}, textio::Sink{-1, &r.err});
+  r.status =
+      app::explain(lines, kOptions, mode, textio::Sink{-1, &r.out}, textio::Sink{-1, &r.err});
   return r;
 }
 
@@ -73,7 +69,8 @@ void lines_inside(std::string_view text, std::size_t lines) {
     if (line.substr(0, prefix.size()) == prefix) {
       std::size_t n = 0;
       std::size_t i = prefix.size();
-      for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) n = n * 10 + static_cast<std::size_t>(line[i] - '0');
+      for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+        n = n * 10 + static_cast<std::size_t>(line[i] - '0');
       // "options.txt: ends early ..." names no line.
       if (i > prefix.size()) require(n >= 1 && n <= lines, "a reported line outside the file");
     }
@@ -112,14 +109,7 @@ std::string slurp(const char* name) {
   return s;
 }
 
-void make_file(const char* name) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  require(fd >= 0, "cannot create a data file");
-  ::close(fd);
-}
-
-int scratch_fd = -1;
-int start_fd = -1;
+const fuzz::Scratch* scratch = nullptr;
 
 }  // namespace
 
@@ -128,20 +118,10 @@ extern "C" const char* __asan_default_options() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char dir[] = "/tmp/fuzz_explain.XXXXXX";
-  start_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  require(start_fd >= 0 && ::mkdtemp(dir) != nullptr && ::chdir(dir) == 0,
-          "cannot make the scratch folder");
-  scratch_fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (const char* f : {"bed.txt", "dip.txt", "terr.txt", "ter.txt", "fault.txt", "rbed.txt",
-                        "params.txt", "prop.txt", "proposal.txt"})
-    make_file(f);
-  for (const char* d : {"restored", "somedir"}) ::mkdir(d, 0755);
-  require(::fchdir(start_fd) == 0, "cannot return to the start folder");
+  fuzz::fuzzer_name = "fuzz_explain";
+  scratch = &fuzz::make_scratch();
   std::atexit([] {
     std::fprintf(stderr, "fuzz_explain: %zu files replayed through the wizard\n", replays);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   });
   return 0;
 }
@@ -149,15 +129,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t lines = lines_in(bytes);
-  require(::fchdir(scratch_fd) == 0, "cannot enter the scratch folder");
+  scratch->enter();
 
   const Result list = explain(bytes, app::Mode::list);
   const Result check = explain(bytes, app::Mode::check);
   const Result answers = explain(bytes, app::Mode::answers);
   const Result json = explain(bytes, app::Mode::json);
   require(list.status == 0 || list.status == 1, "a status other than 0 or 1");
-  require(check.status == list.status && answers.status == list.status && json.status == list.status,
-          "the modes disagree on the status");
+  require(
+      check.status == list.status && answers.status == list.status && json.status == list.status,
+      "the modes disagree on the status");
   for (const Result* r : {&list, &check, &answers, &json}) lines_inside(r->err, lines);
   listing_inside(list.out, lines);
 
@@ -187,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::unlink(kOptions);
     ++replays;
   }
-  require(::fchdir(start_fd) == 0, "cannot return to the start folder");
+  scratch->leave();
   return 0;
 }

@@ -35,14 +35,6 @@ using fixture::read_expect;
 using fixture::slurp;
 using fixture::spit;
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(DIALOGUE_DIR))
-    if (e.is_directory()) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct Outcome {
   int status;
   std::string console;
@@ -108,7 +100,7 @@ TEST_P(Dialogue, MatchesFixture) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Dialogue, testing::ValuesIn(case_names()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, Dialogue, testing::ValuesIn(fixture::case_names(DIALOGUE_DIR)),
                          [](const auto& p) { return fixture::test_name(p.param); });
 
 }  // namespace

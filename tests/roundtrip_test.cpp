@@ -31,14 +31,6 @@ namespace {
 using fixture::read_expect;
 using fixture::slurp;
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(DIALOGUE_DIR))
-    if (e.is_directory()) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct Made {
   int status = -1;
   bool has_file = false;
@@ -109,8 +101,8 @@ TEST_P(RoundTrip, WholeRun) {
 
   std::string out, err;
   textio::LineReader lines(made);
-  const int status = app::explain(lines, file, app::Mode::answers, textio::Sink{-1, &out},
-                                  textio::Sink{-1, &err});
+  const int status =
+      app::explain(lines, file, app::Mode::answers, textio::Sink{-1, &out}, textio::Sink{-1, &err});
   ASSERT_NE(out, "") << err;
   EXPECT_EQ(status, expect.count("status") ? 1 : 0) << err;
   const Made again = wizard(out, file);
@@ -153,13 +145,7 @@ TEST_P(RoundTrip, EveryStopPoint) {
   if (checked == 0) GTEST_SKIP() << "no cut of the answers makes an options file";
 }
 
-std::string test_name(const testing::TestParamInfo<std::string>& info) {
-  std::string n = info.param;
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, testing::ValuesIn(case_names()), test_name);
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, testing::ValuesIn(fixture::case_names(DIALOGUE_DIR)),
+                         [](const auto& p) { return fixture::test_name(p.param); });
 
 }  // namespace

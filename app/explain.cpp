@@ -475,4 +475,21 @@ int explain_main(int argc, const char* const* argv, Sink out, Sink err) {
   return status;
 }
 
+Reading answers_of(std::string_view bytes, std::string_view name, std::string& answers) {
+  /// Gathers the answer text as the records are read.
+  class Collect : public Listener {
+   public:
+    explicit Collect(std::string& into) : into_(into) {}
+    void answers(std::string_view text) override { into_ += text; }
+
+   private:
+    std::string& into_;
+  };
+  answers = file_name_answer(name) + "\n";
+  Collect collect(answers);
+  textio::LineReader lines(bytes);
+  Answers a;
+  return read_back(a, lines, collect, true);
+}
+
 }  // namespace app

@@ -41,6 +41,10 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, textio:
 /// The whole program: arguments, opening the file, explain().
 int explain_main(int argc, const char* const* argv, textio::Sink out, textio::Sink err);
 
+/// The --answers text of a file held in memory, its name as the first
+/// answer, and the reading that made it.
+Reading answers_of(std::string_view bytes, std::string_view name, std::string& answers);
+
 /// The answer to the wizard's first question that names this file: quoted,
 /// a quote inside written twice.
 std::string file_name_answer(std::string_view name);

@@ -50,22 +50,9 @@
 namespace {
 
 using fuzz::require;
+using fuzz::slurp;
 
 constexpr const char* kOptions = "options.txt";
-
-std::string slurp(const char* name) {
-  std::string s;
-  const int fd = ::open(name, O_RDONLY);
-  if (fd < 0) return s;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    s.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return s;
-}
 
 /// True when a number lies above 100000 and at most 2^27 (an array that
 /// can be had and is costly to write), or a repeat count above 100000 and
@@ -141,25 +128,13 @@ void check(const Outcome& o) {
   }
 }
 
-class Collect : public sections::Listener {
- public:
-  explicit Collect(std::string& into) : into_(into) {}
-  void answers(std::string_view text) override { into_ += text; }
-
- private:
-  std::string& into_;
-};
-
 std::size_t round_trips = 0;
 
 /// The run's options file, read back and written again from its answers.
 void round_trip(const Outcome& o) {
   if (!o.has_options) return;
-  std::string answers = app::file_name_answer(kOptions) + "\n";
-  Collect collect(answers);
-  textio::LineReader lines(o.options);
-  sections::Answers a;
-  const app::Reading r = app::read_back(a, lines, collect, true);
+  std::string answers;
+  const app::Reading r = app::answers_of(o.options, kOptions, answers);
   require(r.outcome != app::Reading::Outcome::invalid,
           "the explainer refuses a file the wizard wrote");
   require((r.outcome == app::Reading::Outcome::complete) == (o.status == 0),

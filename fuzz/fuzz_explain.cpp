@@ -34,6 +34,7 @@
 namespace {
 
 using fuzz::require;
+using fuzz::slurp;
 
 constexpr const char* kOptions = "options.txt";
 std::size_t replays = 0;
@@ -93,20 +94,6 @@ void listing_inside(std::string_view text, std::size_t lines) {
     }
     at = end + 1;
   }
-}
-
-std::string slurp(const char* name) {
-  std::string s;
-  const int fd = ::open(name, O_RDONLY);
-  if (fd < 0) return s;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    s.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return s;
 }
 
 const fuzz::Scratch* scratch = nullptr;

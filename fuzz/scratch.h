@@ -1,7 +1,7 @@
 #pragma once
-/// What the whole-run fuzzers share: a stop that libFuzzer reports, and a
-/// scratch folder holding every data file the fixtures name, so the runs
-/// get past the existing-file questions.
+/// What the whole-run fuzzers share: a stop that libFuzzer reports, reading
+/// a file, and a scratch folder holding every data file the fixtures name,
+/// so the runs get past the existing-file questions.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +22,21 @@ inline void require(bool ok, const char* what) {
     std::fprintf(stderr, "%s: %s\n", fuzzer_name, what);
     std::abort();
   }
+}
+
+/// A file's bytes; empty when it cannot be read.
+inline std::string slurp(const char* name) {
+  std::string s;
+  const int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return s;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    s.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return s;
 }
 
 /// The scratch folder, and the folder the fuzzer was started in (corpus

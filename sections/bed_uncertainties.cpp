@@ -45,6 +45,15 @@ void ask_group_starts(Dialogue& io, i32 ngroups, i32& start) {
   }
 }
 
+void group_starts_back(RecordSource& b, i32 ngroups, i32& start, std::string_view field) {
+  for (std::int64_t g = 1; g <= ngroups; ++g) {
+    start = b.int_record(field, "Enter number of first bed in group N");
+    b.reading("group " + std::to_string(g) + " starts at bed " + std::to_string(start));
+    b.answer(start);
+    b.commit();
+  }
+}
+
 void ask_bed_values(Answers& a, Dialogue& io, const BedPrompts& p, bool xy_record) {
   if (a.sigma_xy_diff == 0) {
     say_bed_prompt(a, io, p.lead, p.group_lead);
@@ -127,14 +136,7 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     a.n_sigma_bed_groups = b.int_record("n_sigma_bed_groups", "Enter number of groups: ");
     b.answer(a.n_sigma_bed_groups);
     b.commit();
-    for (std::int64_t g = 1; g <= a.n_sigma_bed_groups; ++g) {
-      a.sigma_bed_group_start =
-          b.int_record("sigma_bed_group_start", "Enter number of first bed in group N");
-      b.reading("group " + std::to_string(g) + " starts at bed " +
-                std::to_string(a.sigma_bed_group_start));
-      b.answer(a.sigma_bed_group_start);
-      b.commit();
-    }
+    group_starts_back(b, a.n_sigma_bed_groups, a.sigma_bed_group_start, "sigma_bed_group_start");
   }
 
   if (b.next_key({"sigma_xy_diff", "x and y positions of bed points have their own uncertainties"},

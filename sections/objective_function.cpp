@@ -241,14 +241,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
           a.n_bed_groups = b.int_record("n_bed_groups", "Enter number of groups: ");
           b.answer(a.n_bed_groups);
           b.commit();
-          for (std::int64_t g = 1; g <= a.n_bed_groups; ++g) {
-            a.bed_group_start =
-                b.int_record("bed_group_start", "Enter number of first bed in group N");
-            b.reading("group " + std::to_string(g) + " starts at bed " +
-                      std::to_string(a.bed_group_start));
-            b.answer(a.bed_group_start);
-            b.commit();
-          }
+          group_starts_back(b, a.n_bed_groups, a.bed_group_start, "bed_group_start");
         }
       }
       a.fit_beds = b.yes_no("fit_beds", "Fit for y intercepts of beds (0/1)?");

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sections/answers.h"
+#include "sections/back.h"
 #include "textio/dialogue.h"
 
 namespace sections {
@@ -16,6 +17,8 @@ inline i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uin
 /// The first bed of each of ngroups groups, each answer read into start and
 /// written as it is accepted.
 void ask_group_starts(textio::Dialogue& io, i32 ngroups, i32& start);
+/// Reads back what ask_group_starts wrote, field naming the run state's field.
+void group_starts_back(RecordSource& b, i32 ngroups, i32& start, std::string_view field);
 
 /// The leads of the bed-uncertainty prompts: one value or a list per bed or
 /// group (lead, or group_lead for groups), or x and y lists apart.

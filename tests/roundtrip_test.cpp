@@ -57,22 +57,9 @@ struct Read {
   std::string answers;
 };
 
-class Collect : public sections::Listener {
- public:
-  explicit Collect(std::string& into) : into_(into) {}
-  void answers(std::string_view text) override { into_ += text; }
-
- private:
-  std::string& into_;
-};
-
 Read read_back(const std::string& bytes, const std::string& name) {
   Read r;
-  r.answers = app::file_name_answer(name) + "\n";
-  Collect collect(r.answers);
-  textio::LineReader lines(bytes);
-  sections::Answers a;
-  r.reading = app::read_back(a, lines, collect, true);
+  r.reading = app::answers_of(bytes, name, r.answers);
   return r;
 }
 

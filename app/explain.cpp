@@ -38,40 +38,13 @@ constexpr std::string_view kProgram = "trishear-options-explain";
 
 void records_in_order(Answers& a, RecordSource& b) {
   using namespace sections;
-  b.section(kSectionDataTypes);
-  data_types_back(a, b);
-  b.section(kSectionFaultTip);
-  fault_tip_back(a, b);
-  b.section(kSectionFaultGeometry);
-  fault_geometry_back(a, b);
-  if (asks_segments(a)) {
-    b.section(kSectionDimensions);
-    dimensions_backlimb_back(a, b);
-    b.section(kSectionConstraints);
-    kinematic_constraints_back(a, b);
-  }
-  b.section(kSectionSearchMethod);
-  search_method_back(a, b);
-  b.section(kSectionObjective);
-  objective_function_back(a, b);
-  b.section(kSectionAgeOrder);
-  age_order_terraces_back(a, b);
-  b.section(kSectionResultType);
-  result_type_back(a, b);
-  if (asks_bed_uncertainties(a)) {
-    b.section(kSectionBedUncertainties);
-    bed_uncertainties_back(a, b);
-  }
-  if (asks_correlation_length(a)) {
-    b.section(kSectionCorrelation);
-    correlation_length_back(a, b);
-  }
-  if (asks_other_uncertainties(a)) {
-    b.section(kSectionOtherUncertainties);
-    other_uncertainties_back(a, b);
+  for (const Section s : kOrder) {
+    if (!asked(s, a)) continue;
+    b.section(name(s));
+    read_section(s, a, b);
   }
 
-  b.section(kSectionClosing);
+  b.section(name(Section::closing));
   if (writes_closing_file_name(a)) {
     /// Written with the last section's last answer, and a run can stop
     /// after it, at the results-file question.

@@ -28,37 +28,10 @@ std::string shown(std::string_view line) {
 }
 
 void sections_in_order(Answers& a, Dialogue& io) {
-  io.section = sections::kSectionDataTypes;
-  sections::data_types(a, io);
-  io.section = sections::kSectionFaultTip;
-  sections::fault_tip(a, io);
-  io.section = sections::kSectionFaultGeometry;
-  sections::fault_geometry(a, io);
-  if (sections::asks_segments(a)) {
-    io.section = sections::kSectionDimensions;
-    sections::dimensions_backlimb(a, io);
-    io.section = sections::kSectionConstraints;
-    sections::kinematic_constraints(a, io);
-  }
-  io.section = sections::kSectionSearchMethod;
-  sections::search_method(a, io);
-  io.section = sections::kSectionObjective;
-  sections::objective_function(a, io);
-  io.section = sections::kSectionAgeOrder;
-  sections::age_order_terraces(a, io);
-  io.section = sections::kSectionResultType;
-  sections::result_type(a, io);
-  if (sections::asks_bed_uncertainties(a)) {
-    io.section = sections::kSectionBedUncertainties;
-    sections::bed_uncertainties(a, io);
-  }
-  if (sections::asks_correlation_length(a)) {
-    io.section = sections::kSectionCorrelation;
-    sections::correlation_length(a, io);
-  }
-  if (sections::asks_other_uncertainties(a)) {
-    io.section = sections::kSectionOtherUncertainties;
-    sections::other_uncertainties(a, io);
+  for (const sections::Section s : sections::kOrder) {
+    if (!sections::asked(s, a)) continue;
+    io.section = sections::name(s);
+    sections::ask_section(s, a, io);
   }
 }
 
@@ -68,11 +41,11 @@ int run(Dialogue& io, textio::Sink diagnostics) {
   Answers a;
   try {
     try {
-      io.section = sections::kSectionOptionsFile;
+      io.section = sections::name(sections::Section::options_file);
       textio::ask_name(io, a.save_file, "Enter name of a file to save the options to: ");
       io.file.open(a.save_file.trimmed());
       sections_in_order(a, io);
-      io.section = sections::kSectionClosing;
+      io.section = sections::name(sections::Section::closing);
       if (sections::writes_closing_file_name(a)) textio::name_record(io.file, a.file_name);
       textio::ask_name(io, a.errs_file_name, "Input file name to save results to.");
       textio::name_record(io.file, a.errs_file_name);

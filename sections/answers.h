@@ -56,7 +56,6 @@ struct Answers {
 
   // Fault geometry
   i32 faulttype = 0;
-  i32 nparams = 0;  ///< never asked, never written
   i32 decoly_at_tipy = 0;
   i32 bend_at_tipy = 0;
   i32 tipy_can_be_below_bend = 0;
@@ -66,7 +65,6 @@ struct Answers {
 
   // Dimensions and backlimb
   i32 nangles = 0, nphi = 0, npovers = 0;
-  i32 nsegs = 0, nbends = 0;  ///< derived
   i32 backlimb_fold_type = 0;
 
   // Kinematic constraints

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sections/answers.h"
+#include "sections/flow.h"
 #include "textio/questions.h"
 #include "textio/record_reader.h"
 
@@ -208,5 +209,8 @@ void result_type_back(Answers& a, RecordSource& b);
 void bed_uncertainties_back(Answers& a, RecordSource& b);
 void correlation_length_back(Answers& a, RecordSource& b);
 void other_uncertainties_back(Answers& a, RecordSource& b);
+
+/// Reads back the records of section s (one of kOrder).
+void read_section(Section s, Answers& a, RecordSource& b);
 
 }  // namespace sections

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "sections/back.h"
+#include "sections/implied.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "textio/questions.h"
@@ -30,9 +31,6 @@ void dimensions_backlimb(Answers& a, Dialogue& io) {
   read(io, a.npovers);
   int_record(io.file, a.npovers);
 
-  a.nsegs = wrap32(std::int64_t{a.nangles} + a.nphi + a.npovers - 2);
-  a.nbends = wrap32(std::int64_t{a.nsegs} - 1);
-
   ask_choice(io, a.backlimb_fold_type, kBacklimbMenu, Allowed{1, 3}, "Invalid Command");
   if (a.backlimb_fold_type == 2) {
     remark(io,
@@ -58,10 +56,9 @@ void dimensions_backlimb_back(Answers& a, RecordSource& b) {
   a.npovers = b.int_record("npovers", "Enter number of different P/S values");
   b.answer(a.npovers);
   b.commit();
-  a.nsegs = wrap32(std::int64_t{a.nangles} + a.nphi + a.npovers - 2);
-  a.nbends = wrap32(std::int64_t{a.nsegs} - 1);
-  b.derived("nsegs", a.nsegs);
-  b.derived("nbends", a.nbends);
+  const Implied v = implied(a);
+  b.derived("nsegs", v.nsegs);
+  b.derived("nbends", v.nbends);
 
   a.backlimb_fold_type = b.int_record("backlimb_fold_type", kBacklimbMenu[0], Allowed{1, 3});
   b.reading(menu_reading(kBacklimbMenu, a.backlimb_fold_type));

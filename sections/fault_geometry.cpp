@@ -1,4 +1,5 @@
 #include "sections/back.h"
+#include "sections/implied.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
@@ -87,11 +88,9 @@ void fault_geometry(Answers& a, Dialogue& io) {
 
   switch (a.faulttype) {
     case 1:
-      a.nparams = 7;
       break;
     case 2:
       ask_choice(io, a.decoly_at_tipy, {kDetachment}, kYesNo, "Invalid Command");
-      a.nparams = a.decoly_at_tipy == 1 ? 7 : 8;
       int_record(io.file, a.decoly_at_tipy);
       break;
     case 3:
@@ -100,17 +99,14 @@ void fault_geometry(Answers& a, Dialogue& io) {
                    {"Must depth of fault bend be at initial fault tip depth? (0/1)"}, kYesNo,
                    "Invalid Command");
         if (a.bend_at_tipy == 1) {
-          a.nparams = 8;
           int_record(io.file, a.bend_at_tipy);
         } else {
-          a.nparams = 9;
           below_bend(a, io);
           int_record(io.file, a.bend_at_tipy);
           int_record(io.file, a.tipy_can_be_below_bend);
         }
       } else {
         a.bend_at_tipy = 0;
-        a.nparams = 9;
         below_bend(a, io);
         int_record(io.file, a.tipy_can_be_below_bend);
       }
@@ -118,17 +114,14 @@ void fault_geometry(Answers& a, Dialogue& io) {
     case 4:
       if (a.tiptosolve == 1) {
         ask_choice(io, a.decoly_at_tipy, {kDetachment}, kYesNo, "Invalid Command");
-        a.nparams = a.decoly_at_tipy == 1 ? 8 : 9;
         int_record(io.file, a.decoly_at_tipy);
       } else {
         a.decoly_at_tipy = 0;
-        a.nparams = 9;
       }
       break;
     case 5:
       ask_choice(io, a.bend_at_tipy, {kDetachment, "Choosing 0 may not work properly."}, kYesNo,
                  "Invalid Command");
-      a.nparams = a.bend_at_tipy == 1 ? 5 : 6;
       int_record(io.file, a.bend_at_tipy);
       break;
     case 6:
@@ -169,13 +162,11 @@ void fault_geometry_back(Answers& a, RecordSource& b) {
 
   switch (a.faulttype) {
     case 1:
-      a.nparams = 7;
       b.commit();
       break;
     case 2:
       b.commit();
       a.decoly_at_tipy = b.yes_no("decoly_at_tipy", kDetachment);
-      a.nparams = a.decoly_at_tipy == 1 ? 7 : 8;
       b.answer(a.decoly_at_tipy);
       b.commit();
       break;
@@ -186,17 +177,14 @@ void fault_geometry_back(Answers& a, RecordSource& b) {
                                   "Must depth of fault bend be at initial fault tip depth? (0/1)");
         b.answer(a.bend_at_tipy);
         if (a.bend_at_tipy == 1) {
-          a.nparams = 8;
         } else {
           /// Both records wait for the below-bend answer.
-          a.nparams = 9;
           a.tipy_can_be_below_bend =
               b.yes_no("tipy_can_be_below_bend", "Can initial tipy be below fault bend? (0/1)");
           b.answer(a.tipy_can_be_below_bend);
         }
       } else {
         a.bend_at_tipy = 0;
-        a.nparams = 9;
         a.tipy_can_be_below_bend =
             b.yes_no("tipy_can_be_below_bend", "Can initial tipy be below fault bend? (0/1)");
         b.answer(a.tipy_can_be_below_bend);
@@ -207,18 +195,15 @@ void fault_geometry_back(Answers& a, RecordSource& b) {
       b.commit();
       if (a.tiptosolve == 1) {
         a.decoly_at_tipy = b.yes_no("decoly_at_tipy", kDetachment);
-        a.nparams = a.decoly_at_tipy == 1 ? 8 : 9;
         b.answer(a.decoly_at_tipy);
         b.commit();
       } else {
         a.decoly_at_tipy = 0;
-        a.nparams = 9;
       }
       break;
     case 5:
       b.commit();
       a.bend_at_tipy = b.yes_no("bend_at_tipy", kDetachment);
-      a.nparams = a.bend_at_tipy == 1 ? 5 : 6;
       b.answer(a.bend_at_tipy);
       b.commit();
       break;
@@ -255,7 +240,7 @@ void fault_geometry_back(Answers& a, RecordSource& b) {
       break;
   }
   /// The segmented faults have their parameter count from their constraints.
-  if (a.faulttype <= 5) b.derived("nparams", a.nparams);
+  if (a.faulttype <= 5) b.derived("nparams", implied(a).nparams);
 }
 
 }  // namespace sections

@@ -1,7 +1,8 @@
 #pragma once
-/// Which sections a run asks after the ones that always run, and the names
-/// they go by in stop reports and listings. The run and the reading back of
-/// a file both decide by these, so they cannot take different branches.
+/// The sections in the order a run asks them, which of them a run skips,
+/// and the names they go by in stop reports and listings. The wizard's run
+/// and the reading back of a file both walk kOrder and decide by asked(),
+/// so they cannot take different branches.
 
 #include <string_view>
 
@@ -9,41 +10,76 @@
 
 namespace sections {
 
-inline constexpr std::string_view kSectionOptionsFile = "options file";
-inline constexpr std::string_view kSectionDataTypes = "data types and data files";
-inline constexpr std::string_view kSectionFaultTip = "fault tip";
-inline constexpr std::string_view kSectionFaultGeometry = "fault geometry";
-inline constexpr std::string_view kSectionDimensions = "dimensions and backlimb";
-inline constexpr std::string_view kSectionConstraints = "kinematic constraints";
-inline constexpr std::string_view kSectionSearchMethod = "search method";
-inline constexpr std::string_view kSectionObjective = "objective function";
-inline constexpr std::string_view kSectionAgeOrder = "age order and terraces";
-inline constexpr std::string_view kSectionResultType = "result type";
-inline constexpr std::string_view kSectionBedUncertainties = "bed uncertainties";
-inline constexpr std::string_view kSectionCorrelation = "correlation length";
-inline constexpr std::string_view kSectionOtherUncertainties = "other uncertainties";
-inline constexpr std::string_view kSectionClosing = "closing records";
+enum class Section {
+  options_file,
+  data_types,
+  fault_tip,
+  fault_geometry,
+  dimensions,
+  constraints,
+  search_method,
+  objective,
+  age_order,
+  result_type,
+  bed_uncertainties,
+  correlation,
+  other_uncertainties,
+  closing,
+};
 
-/// Model dimensions and kinematic constraints: the segmented faults only.
-inline bool asks_segments(const Answers& a) { return a.faulttype >= 6 && a.faulttype <= 8; }
+/// The question sections between the options-file name and the closing
+/// records.
+inline constexpr Section kOrder[] = {
+    Section::data_types,       Section::fault_tip,         Section::fault_geometry,
+    Section::dimensions,       Section::constraints,       Section::search_method,
+    Section::objective,        Section::age_order,         Section::result_type,
+    Section::bed_uncertainties, Section::correlation,      Section::other_uncertainties,
+};
+
+constexpr std::string_view name(Section s) {
+  switch (s) {
+    case Section::options_file: return "options file";
+    case Section::data_types: return "data types and data files";
+    case Section::fault_tip: return "fault tip";
+    case Section::fault_geometry: return "fault geometry";
+    case Section::dimensions: return "dimensions and backlimb";
+    case Section::constraints: return "kinematic constraints";
+    case Section::search_method: return "search method";
+    case Section::objective: return "objective function";
+    case Section::age_order: return "age order and terraces";
+    case Section::result_type: return "result type";
+    case Section::bed_uncertainties: return "bed uncertainties";
+    case Section::correlation: return "correlation length";
+    case Section::other_uncertainties: return "other uncertainties";
+    case Section::closing: return "closing records";
+  }
+  return "";
+}
 
 inline bool probability_result(const Answers& a) {
   return a.resulttype == 2 || a.resulttype == 4 || a.resulttype == 5;
 }
 
-inline bool asks_bed_uncertainties(const Answers& a) {
-  return probability_result(a) && a.dattypes[dattype_beds] == 1;
-}
-
-/// Only after the bed uncertainties, whose arrays it fills again.
-inline bool asks_correlation_length(const Answers& a) {
-  return (a.resulttype == 4 || a.resulttype == 5) && a.dattypes[dattype_beds] == 1;
-}
-
-/// Result type 5 with bed data ends with the correlation length instead.
-inline bool asks_other_uncertainties(const Answers& a) {
-  return a.resulttype == 2 || a.resulttype == 4 ||
-         (a.resulttype == 5 && a.dattypes[dattype_beds] != 1);
+/// Whether a run with the answers given so far asks section s. Decided when
+/// the section's turn comes, from the answers of the sections before it.
+inline bool asked(Section s, const Answers& a) {
+  const bool beds = a.dattypes[dattype_beds] == 1;
+  switch (s) {
+    /// Model dimensions and kinematic constraints: the segmented faults only.
+    case Section::dimensions:
+    case Section::constraints:
+      return a.faulttype >= 6 && a.faulttype <= 8;
+    case Section::bed_uncertainties:
+      return probability_result(a) && beds;
+    /// Only after the bed uncertainties, whose arrays it fills again.
+    case Section::correlation:
+      return (a.resulttype == 4 || a.resulttype == 5) && beds;
+    /// Result type 5 with bed data ends with the correlation length instead.
+    case Section::other_uncertainties:
+      return a.resulttype == 2 || a.resulttype == 4 || (a.resulttype == 5 && !beds);
+    default:
+      return true;
+  }
 }
 
 /// The last existing-file name is written once more before the results

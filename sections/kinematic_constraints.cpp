@@ -2,6 +2,7 @@
 #include <span>
 
 #include "sections/back.h"
+#include "sections/implied.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "textio/questions.h"
@@ -27,28 +28,23 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
              kYesNo, "Invalid Command");
   if (a.tipy_above_bend == 1)
     ask_bend(io, a.bend_tip_above,
-             "Enter bend number that tip must stay above: (1 is the highest bend.)", a.nbends);
+             "Enter bend number that tip must stay above: (1 is the highest bend.)", implied(a).nbends);
   int_record(io.file, a.tipy_above_bend);
   if (a.tipy_above_bend == 1) int_record(io.file, a.bend_tip_above);
 
-  const std::int64_t segs_and_bends = std::int64_t{a.nsegs} + a.nbends;
   if (a.faulttype == 6 && a.tiptosolve == 1) {
     ask_choice(io, a.bend_at_tipy,
                {"Must initial fault tip position be at one of the bends? (0/1)"}, kYesNo,
                "Invalid Command");
     if (a.bend_at_tipy == 1) {
       /// A tip that starts at a bend takes its position from the bend.
-      a.nparams = wrap32(segs_and_bends - 1);
       ask_bend(io, a.bend_start,
-               "Enter bend number that tip must start at: (1 is the highest bend.)", a.nbends);
+               "Enter bend number that tip must start at: (1 is the highest bend.)", implied(a).nbends);
       int_record(io.file, a.bend_at_tipy);
       int_record(io.file, a.bend_start);
     } else {
-      a.nparams = wrap32(segs_and_bends);
       int_record(io.file, a.bend_at_tipy);
     }
-  } else {
-    a.nparams = wrap32(segs_and_bends);
   }
 
   ask_choice(io, a.phi_le_ramp,
@@ -134,27 +130,24 @@ void kinematic_constraints_back(Answers& a, RecordSource& b) {
   if (a.tipy_above_bend == 1) {
     a.bend_tip_above = b.int_record(
         "bend_tip_above", "Enter bend number that tip must stay above: (1 is the highest bend.)",
-        Allowed{1, a.nbends});
+        Allowed{1, implied(a).nbends});
     b.answer(a.bend_tip_above);
   }
   b.commit();
 
-  const std::int64_t segs_and_bends = std::int64_t{a.nsegs} + a.nbends;
-  a.nparams = wrap32(segs_and_bends);
   if (a.faulttype == 6 && a.tiptosolve == 1) {
     a.bend_at_tipy =
         b.yes_no("bend_at_tipy", "Must initial fault tip position be at one of the bends? (0/1)");
     b.answer(a.bend_at_tipy);
     if (a.bend_at_tipy == 1) {
-      a.nparams = wrap32(segs_and_bends - 1);
       a.bend_start = b.int_record(
           "bend_start", "Enter bend number that tip must start at: (1 is the highest bend.)",
-          Allowed{1, a.nbends});
+          Allowed{1, implied(a).nbends});
       b.answer(a.bend_start);
     }
     b.commit();
   }
-  b.derived("nparams", a.nparams);
+  b.derived("nparams", implied(a).nparams);
 
   a.phi_le_ramp =
       b.yes_no("phi_le_ramp",

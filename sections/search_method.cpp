@@ -1,6 +1,7 @@
 #include <string>
 
 #include "sections/back.h"
+#include "sections/implied.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
@@ -59,10 +60,10 @@ void search_method(Answers& a, Dialogue& io) {
   if (a.init_mod_rand == 1) {
     int_record(io.file, a.init_mod_rand);
   } else {
-    i32 count = a.nparams;
+    i32 count = implied(a).nparams;
     if (a.method == 7) {
       /// Only a hint: a total below nparams is taken as typed.
-      say(io, "Enter number of model parameters: (currently expecting at least ", a.nparams, ")");
+      say(io, "Enter number of model parameters: (currently expecting at least ", implied(a).nparams, ")");
       read(io, a.nparams_total);
       key_record(io.file, "nparams_total");
       int_record(io.file, a.nparams_total);
@@ -164,7 +165,7 @@ void search_method_back(Answers& a, RecordSource& b) {
     if (a.init_mod_rand == 1) {
       b.commit();
     } else {
-      initial_values_back(a, b, a.nparams, "nparams");
+      initial_values_back(a, b, implied(a).nparams, "nparams");
     }
   }
 

@@ -4,6 +4,7 @@
 /// records to the options file.
 
 #include "sections/answers.h"
+#include "sections/flow.h"
 #include "textio/dialogue.h"
 
 namespace sections {
@@ -22,5 +23,8 @@ void result_type(Answers& a, Dialogue& io);
 void bed_uncertainties(Answers& a, Dialogue& io);
 void correlation_length(Answers& a, Dialogue& io);
 void other_uncertainties(Answers& a, Dialogue& io);
+
+/// Asks the questions of section s (one of kOrder).
+void ask_section(Section s, Answers& a, Dialogue& io);
 
 }  // namespace sections

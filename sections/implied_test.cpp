@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sections/implied.h"
 #include "sections/sections.h"
 
 namespace sections {
@@ -71,10 +72,10 @@ TEST_P(Nparams, FollowsFaultTypeAndCounts) {
     if (a.faulttype >= 6) {
       dimensions_backlimb(a, io);
       kinematic_constraints(a, io);
-      EXPECT_EQ(a.nsegs, c.nsegs);
-      EXPECT_EQ(a.nbends, c.nbends);
+      EXPECT_EQ(implied(a).nsegs, c.nsegs);
+      EXPECT_EQ(implied(a).nbends, c.nbends);
     }
-    EXPECT_EQ(a.nparams, c.nparams);
+    EXPECT_EQ(implied(a).nparams, c.nparams);
     io.file.close();
   }
   std::filesystem::remove(file);

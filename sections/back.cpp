@@ -85,7 +85,11 @@ void RecordSource::at_end(std::string expectation, std::string_view question) {
   flush();
   if (taken_ == committed_ && !at_once_) {
     if (holding_) fill_held(held_fallback_);
-    throw Ended{section_, asked_first_.empty() ? question : asked_first_};
+    if (asked_first_.empty()) {
+      const Question* asked = ending_ != nullptr ? ending_ : current_;
+      throw Ended{section_, std::string(question), asked != nullptr ? asked->key : ""};
+    }
+    throw Ended{section_, asked_first_, asked_first_key_};
   }
   alternatives_.push_back(std::move(expectation));
   throw Invalid{last_line_, "the file ends after this line, where the wizard writes " +
@@ -128,12 +132,14 @@ void RecordSource::begin_entry(Record kind, std::string_view field, std::string_
   ++taken_;
   last_line_ = lines_.number();
   alternatives_.clear();
-  asked_first_ = {};
+  asked_first_.clear();
+  asked_first_key_ = {};
   at_once_ = false;
   entry_.line = last_line_;
   entry_.section = section_;
   entry_.question = question;
   entry_.field = field;
+  entry_.key = current_ != nullptr ? current_->key : std::string_view{};
   entry_.kind = kind;
   entry_.keyword = {};
   entry_.integer = 0;
@@ -288,30 +294,30 @@ void RecordSource::key(Key k, std::string_view field, std::string_view question)
   if (next_key({k}, field, question) == 0) return;
   // Not there: the failed look named it among the alternatives.
   alternatives_.pop_back();
-  fail("the key record \"" + std::string(k.keyword) + "\"", shown_here());
+  fail("the key record \"" + std::string(k.word) + "\"", shown_here());
 }
 
 int RecordSource::next_key(std::initializer_list<Key> keys, std::string_view field,
                            std::string_view question) {
   if (!peek()) {
     std::vector<std::string> named;
-    for (const Key& k : keys) named.push_back("the key record \"" + std::string(k.keyword) + "\"");
+    for (const Key& k : keys) named.push_back("the key record \"" + std::string(k.word) + "\"");
     at_end(either(named), question);
   }
   const std::string_view line = lines_.text();
   int i = 0;
   for (const Key& k : keys) {
-    if (line.size() == k.keyword.size() + 1 && line[0] == ' ' && line.substr(1) == k.keyword) {
+    if (line.size() == k.word.size() + 1 && line[0] == ' ' && line.substr(1) == k.word) {
       if (lines_.end() != LineReader::End::crlf)
-        fail("the key record \"" + std::string(k.keyword) + "\"", line_end_problem());
+        fail("the key record \"" + std::string(k.word) + "\"", line_end_problem());
       begin_entry(Record::key, field, k.meaning);
-      entry_.keyword = k.keyword;
+      entry_.keyword = k.word;
       return i;
     }
     ++i;
   }
   for (const Key& k : keys)
-    alternatives_.push_back("the key record \"" + std::string(k.keyword) + "\"");
+    alternatives_.push_back("the key record \"" + std::string(k.word) + "\"");
   return -1;
 }
 
@@ -470,6 +476,92 @@ void RecordSource::commit() {
     listener_.answers(pending_);
     pending_.clear();
   }
+}
+
+// -- described questions ---------------------------------------------------------
+
+RecordSource::Describing::Describing(RecordSource& b, const Question& q, const Question* ending)
+    : b_(b) {
+  b_.current_ = &q;
+  b_.ending_ = ending;
+  b_.listing_ = textio::listing(q);
+}
+
+RecordSource::Describing::~Describing() {
+  b_.current_ = nullptr;
+  b_.ending_ = nullptr;
+}
+
+i32 RecordSource::int_record(const Question& q, textio::Allowed allowed) {
+  Describing d(*this, q);
+  if (allowed.lo == textio::kAnyInt.lo && allowed.hi == textio::kAnyInt.hi)
+    return int_record(q.field, listing_);
+  return int_record(q.field, listing_, allowed);
+}
+
+i32 RecordSource::yes_no(const Question& q) {
+  Describing d(*this, q);
+  return yes_no(q.field, listing_);
+}
+
+i64 RecordSource::long_record(const Question& q) {
+  Describing d(*this, q);
+  return long_record(q.field, listing_);
+}
+
+void RecordSource::real_record(const Question& q, std::span<double> values) {
+  Describing d(*this, q);
+  real_record(q.field, listing_, values);
+}
+
+void RecordSource::real_list(const Question& q, Array<double>& into) {
+  Describing d(*this, q);
+  real_list(q.field, listing_, into);
+}
+
+void RecordSource::real_list(const Question& q, std::span<double> out) {
+  Describing d(*this, q);
+  real_list(q.field, listing_, out);
+}
+
+void RecordSource::int_list(const Question& q, Array<i32>& into) {
+  Describing d(*this, q);
+  int_list(q.field, listing_, into);
+}
+
+Name RecordSource::file_record(const Question& q) {
+  Describing d(*this, q);
+  return file_record(q.field, listing_);
+}
+
+Name RecordSource::name_record(const Question& q) {
+  Describing d(*this, q);
+  return name_record(q.field, listing_);
+}
+
+void RecordSource::key(const Question& q, std::size_t i) {
+  Describing d(*this, q);
+  key(q.keywords[i], q.field, listing_);
+}
+
+bool RecordSource::next_key(const Question& q, std::size_t i, const Question* ends_at) {
+  Describing d(*this, q, ends_at);
+  const std::string asked = ends_at != nullptr ? textio::listing(*ends_at) : listing_;
+  return next_key({q.keywords[i]}, q.field, asked) == 0;
+}
+
+int RecordSource::key_of(const Question& q) {
+  Describing d(*this, q);
+  switch (q.keywords.size()) {
+    case 2: return key_of({q.keywords[0], q.keywords[1]}, q.field, listing_);
+    case 3: return key_of({q.keywords[0], q.keywords[1], q.keywords[2]}, q.field, listing_);
+    default: return key_of({q.keywords[0]}, q.field, listing_);
+  }
+}
+
+void RecordSource::asked_first(const Question& q) {
+  asked_first_ = textio::listing(q);
+  asked_first_key_ = q.key;
 }
 
 std::string menu_reading(std::span<const std::string_view> menu, i32 value) {

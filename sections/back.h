@@ -18,6 +18,7 @@
 
 #include "sections/answers.h"
 #include "sections/flow.h"
+#include "textio/question.h"
 #include "textio/questions.h"
 #include "textio/record_reader.h"
 
@@ -29,7 +30,8 @@ using textio::Record;
 struct Entry {
   std::size_t line = 0;
   std::string_view section;
-  std::string_view question;  ///< the prompt it answers, or what its keyword means
+  std::string question;  ///< the prompt it answers, or what its keyword means
+  std::string_view key;  ///< the question's key, when a described question wrote it
   std::string_view field;     ///< the run state's field
   Record kind = Record::empty;
   std::string_view keyword;       ///< key records
@@ -55,7 +57,8 @@ class Listener {
 /// The file ends where a run can stop: the question the wizard asks next.
 struct Ended {
   std::string_view section;
-  std::string_view question;
+  std::string question;
+  std::string_view key;  ///< the question's key, when it is described
 };
 
 /// A line that no record can be at its place, or a file that ends where no
@@ -65,11 +68,9 @@ struct Invalid {
   std::string message;
 };
 
-/// A key record that may stand next, and what it says.
-struct Key {
-  std::string_view keyword;
-  std::string_view meaning;
-};
+using textio::Keyword;
+using textio::Question;
+using Key = Keyword;
 
 /// The records of an options file in order, read by the wizard's rules.
 class RecordSource {
@@ -123,6 +124,29 @@ class RecordSource {
   /// The wizard writes the next record right after the last one, with no
   /// question between: a file that ends here is not where a run stops.
   void next_written_at_once() { at_once_ = true; }
+
+  // -- records of described questions: field and wording from q, values
+  // checked as q checks them.
+  i32 int_record(const Question& q) { return int_record(q, q.allowed); }
+  i32 int_record(const Question& q, textio::Allowed allowed);
+  /// 0 or 1, read as "0  no" or "1  yes".
+  i32 yes_no(const Question& q);
+  i64 long_record(const Question& q);
+  void real_record(const Question& q, std::span<double> values);
+  void real_list(const Question& q, Array<double>& into);
+  void real_list(const Question& q, std::span<double> out);
+  void int_list(const Question& q, Array<i32>& into);
+  Name file_record(const Question& q);
+  Name name_record(const Question& q);
+  /// q's key record i must stand next.
+  void key(const Question& q, std::size_t i = 0);
+  /// Whether q's key record i stands next (consumed when it does). When
+  /// the file ends here the wizard asks ends_at (q when none is given).
+  bool next_key(const Question& q, std::size_t i = 0, const Question* ends_at = nullptr);
+  /// The index of the one of q's key records that stands next.
+  int key_of(const Question& q);
+  /// q is asked before the next record and writes none of its own.
+  void asked_first(const Question& q);
 
   // -- what the last record means
   void reading(std::string text);
@@ -183,7 +207,23 @@ class RecordSource {
   Entry entry_;
   std::vector<double> few_;  ///< values of a real record, for the report
   std::string pending_;      ///< answers not yet known to write a record in the file
-  std::string_view asked_first_;
+  std::string asked_first_;
+  std::string_view asked_first_key_;
+  /// The described question of the record being read, for its entry.
+  const Question* current_ = nullptr;
+  const Question* ending_ = nullptr;  ///< asked when the file ends at current_'s record
+  /// Names q as the question of the records read while it lives.
+  class Describing {
+   public:
+    Describing(RecordSource& b, const Question& q, const Question* ending = nullptr);
+    ~Describing();
+    Describing(const Describing&) = delete;
+    Describing& operator=(const Describing&) = delete;
+
+   private:
+    RecordSource& b_;
+  };
+  std::string listing_;  ///< its wording
   bool at_once_ = false;
   bool holding_ = false;  ///< answers wait in held_ for the held one
   std::string held_;

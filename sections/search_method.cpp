@@ -12,32 +12,118 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kMethodMenu[] = {"Choose Method: ",
-                                            "(1) Grid Search",
-                                            "(2) Grid Monte Carlo",
-                                            "(3) Monte Carlo from a normal distribution",
-                                            "(4) Metropolis-Hastings Algorithm",
-                                            "(5) Adaptive Metropolis",
-                                            "(6) Robust Adaptive Metropolis",
-                                            "(7) Adaptive Parallel Tempering"};
-constexpr std::string_view kInitialModelMenu[] = {
+constexpr std::string_view kParameterFileLines[] = {"Input Parameter File Name (with extension)"};
+constexpr Question kParameterFile{.key = "parameter_file",
+                                  .field = "file_name",
+                                  .kind = Kind::existing_file,
+                                  .lines = kParameterFileLines,
+                                  .error = "Invalid File Name",
+                                  .record = Record::name};
+
+constexpr std::string_view kMethodLines[] = {"Choose Method: ",
+                                             "(1) Grid Search",
+                                             "(2) Grid Monte Carlo",
+                                             "(3) Monte Carlo from a normal distribution",
+                                             "(4) Metropolis-Hastings Algorithm",
+                                             "(5) Adaptive Metropolis",
+                                             "(6) Robust Adaptive Metropolis",
+                                             "(7) Adaptive Parallel Tempering"};
+constexpr Question kMethod{.key = "method",
+                           .field = "method",
+                           .kind = Kind::choice,
+                           .lines = kMethodLines,
+                           .allowed = {1, 7},
+                           .error = "Invalid Command",
+                           .record = Record::int32};
+
+constexpr std::string_view kModelsLines[] = {"Enter number of models to run: "};
+constexpr Question kModels{.key = "nmodels",
+                           .field = "nmodels",
+                           .lines = kModelsLines,
+                           .record = Record::int64};
+
+constexpr std::string_view kProposalLines[] = {
+    "Enter filename to read proposal distribution from: "};
+constexpr Question kProposalFile{.key = "proposal_file",
+                                 .field = "file_name",
+                                 .kind = Kind::existing_file,
+                                 .lines = kProposalLines,
+                                 .error = "Invalid File Name",
+                                 .record = Record::name};
+
+constexpr std::string_view kSaveIntervalLines[] = {
+    "Do you want to save only every n models? (0/1)"};
+constexpr Keyword kSaveIntervalKeys[] = {{"save_at_interval", "only every n-th model is saved"}};
+constexpr Question kSaveInterval{.key = "save_at_interval",
+                                 .field = "save_at_interval",
+                                 .kind = Kind::yes_no,
+                                 .lines = kSaveIntervalLines,
+                                 .allowed = kYesNo,
+                                 .error = "Error: Invalid Response",
+                                 .keywords = kSaveIntervalKeys};
+
+constexpr std::string_view kSaveEveryLines[] = {"Enter interval at which to save model results:"};
+constexpr Question kSaveEvery{
+    .key = "nsave", .field = "nsave", .lines = kSaveEveryLines, .record = Record::int32};
+
+constexpr std::string_view kInitialModelLines[] = {
     "Should initial model be (1) random or (2) specified?"};
+constexpr Question kInitialModel{.key = "init_mod_rand",
+                                 .field = "init_mod_rand",
+                                 .kind = Kind::choice,
+                                 .lines = kInitialModelLines,
+                                 .allowed = {1, 2},
+                                 .error = "Invalid Command",
+                                 .record = Record::int32};
+
+constexpr std::string_view kTotalLines[] = {
+    "Enter number of model parameters: (currently expecting at least ", ")"};
+constexpr Keyword kTotalKeys[] = {{"nparams_total", "the total number of model parameters follows"}};
+constexpr Question kTotal{.key = "nparams_total",
+                          .field = "nparams_total",
+                          .lines = kTotalLines,
+                          .numbered = true,
+                          .record = Record::int32,
+                          .keywords = kTotalKeys};
+
+constexpr std::string_view kInitialValuesLines[] = {"Enter initial values for all ",
+                                                    "  parameters: "};
+constexpr Question kInitialValues{.key = "init_model",
+                                  .field = "init_model",
+                                  .lines = kInitialValuesLines,
+                                  .numbered = true,
+                                  .record = Record::real_list};
+
+constexpr std::string_view kBeginAdaptLines[] = {
+    "Enter model number after which to begin using adapted covariance matrix"};
+constexpr Question kBeginAdapt{.key = "begin_adapt",
+                               .field = "begin_adapt",
+                               .lines = kBeginAdaptLines,
+                               .record = Record::int32};
+
+constexpr std::string_view kLevelsLines[] = {"Enter number of temperature levels to use: "};
+constexpr Question kLevels{.key = "nlevels",
+                           .field = "nlevels",
+                           .kind = Kind::choice,
+                           .lines = kLevelsLines,
+                           .allowed = at_least(2),
+                           .error = "Error: Must have 2 or more levels for APT algorithm.",
+                           .record = Record::int32};
 
 }  // namespace
 
 void search_method(Answers& a, Dialogue& io) {
-  ask_existing_file(io, a.file_name, "Input Parameter File Name (with extension)");
+  ask_existing_file(io, kParameterFile, a.file_name);
 
-  ask_choice(io, a.method, kMethodMenu, {1, 7}, "Invalid Command");
+  ask_choice(io, kMethod, a.method);
   int_record(io.file, a.method);
   if (a.method == 1) return;
 
-  say(io, "Enter number of models to run: ");
-  read(io, a.nmodels);
+  ask_values(io, kModels, a.nmodels);
   if (a.method == 3) {
     /// The inversion program reads the model count right before the
     /// proposal file name, so the count waits until that file is accepted.
-    ask_existing_name(io, a.file_name, "Enter filename to read proposal distribution from: ");
+    ask_existing_name(io, kProposalFile, a.file_name);
     long_record(io.file, a.nmodels);
     name_record(io.file, a.file_name);
     return;
@@ -46,45 +132,39 @@ void search_method(Answers& a, Dialogue& io) {
   if (a.method == 2) return;
 
   if (a.method == 7) {
-    ask_choice(io, a.save_at_interval, {"Do you want to save only every n models? (0/1)"}, kYesNo,
-               "Error: Invalid Response");
+    ask_choice(io, kSaveInterval, a.save_at_interval);
     if (a.save_at_interval == 1) {
-      key_record(io.file, "save_at_interval");
-      say(io, "Enter interval at which to save model results:");
-      read(io, a.nsave);
+      key_record(io.file, keyword(kSaveInterval));
+      ask_values(io, kSaveEvery, a.nsave);
       int_record(io.file, a.nsave);
     }
   }
 
-  ask_choice(io, a.init_mod_rand, kInitialModelMenu, {1, 2}, "Invalid Command");
+  ask_choice(io, kInitialModel, a.init_mod_rand);
   if (a.init_mod_rand == 1) {
     int_record(io.file, a.init_mod_rand);
   } else {
     i32 count = implied(a).nparams;
     if (a.method == 7) {
       /// Only a hint: a total below nparams is taken as typed.
-      say(io, "Enter number of model parameters: (currently expecting at least ", implied(a).nparams, ")");
-      read(io, a.nparams_total);
-      key_record(io.file, "nparams_total");
+      ask_values_numbered(io, kTotal, implied(a).nparams, a.nparams_total);
+      key_record(io.file, keyword(kTotal));
       int_record(io.file, a.nparams_total);
       count = a.nparams_total;
     }
-    say(io, "Enter initial values for all ", count, "  parameters: ");
     a.init_model = Array<double>(count);
-    read(io, a.init_model);
+    ask_values_numbered(io, kInitialValues, count, a.init_model);
     int_record(io.file, a.init_mod_rand);
     real_list_record(io.file, a.init_model.span());
   }
 
   if (a.method == 5) {
-    say(io, "Enter model number after which to begin using adapted covariance matrix");
-    read(io, a.begin_adapt);
+    ask_values(io, kBeginAdapt, a.begin_adapt);
     int_record(io.file, a.begin_adapt);
   }
 
   if (a.method == 7) {
-    ask_choice(io, a.nlevels, {"Enter number of temperature levels to use: "}, at_least(2),
-               "Error: Must have 2 or more levels for APT algorithm.", Again::all);
+    ask_choice(io, kLevels, a.nlevels);
     int_record(io.file, a.nlevels);
   }
 }
@@ -98,7 +178,7 @@ std::string initial_model_reading(i32 v) {
 }
 
 void initial_values_back(Answers& a, RecordSource& b, i32 count, std::string_view count_name) {
-  b.real_list("init_model", "Enter initial values for all N parameters", a.init_model);
+  b.real_list(kInitialValues, a.init_model);
   b.count_must_be(a.init_model.size(), count, count_name);
   b.answer(a.init_model.span());
   b.commit();
@@ -107,37 +187,36 @@ void initial_values_back(Answers& a, RecordSource& b, i32 count, std::string_vie
 }  // namespace
 
 void search_method_back(Answers& a, RecordSource& b) {
-  a.file_name = b.file_record("file_name", "Input Parameter File Name (with extension)");
+  a.file_name = b.file_record(kParameterFile);
   b.answer(a.file_name);
   b.commit();
 
-  a.method = b.int_record("method", kMethodMenu[0], Allowed{1, 7});
-  b.reading(menu_reading(kMethodMenu, a.method));
+  a.method = b.int_record(kMethod);
+  b.reading(menu_reading(kMethodLines, a.method));
   b.answer(a.method);
   b.commit();
   if (a.method == 1) return;
 
   if (a.method == 3) {
     /// The count is written only with the accepted proposal file.
-    a.nmodels = b.long_record("nmodels", "Enter number of models to run");
-    a.file_name = b.file_record("file_name", "Enter filename to read proposal distribution from");
+    a.nmodels = b.long_record(kModels);
+    a.file_name = b.file_record(kProposalFile);
     b.answer(a.nmodels);
     b.answer(a.file_name);
     b.commit();
     return;
   }
-  a.nmodels = b.long_record("nmodels", "Enter number of models to run");
+  a.nmodels = b.long_record(kModels);
   b.answer(a.nmodels);
   b.commit();
   if (a.method == 2) return;
 
   if (a.method == 7) {
-    if (b.next_key({"save_at_interval", "only every n-th model is saved"}, "save_at_interval",
-                   "Do you want to save only every n models? (0/1)")) {
+    if (b.next_key(kSaveInterval)) {
       a.save_at_interval = 1;
       b.answer(1);
       b.commit();
-      a.nsave = b.int_record("nsave", "Enter interval at which to save model results:");
+      a.nsave = b.int_record(kSaveEvery);
       b.answer(a.nsave);
       b.commit();
     } else {
@@ -147,19 +226,18 @@ void search_method_back(Answers& a, RecordSource& b) {
   }
 
   /// Method 7 writes the total count of a specified model first.
-  if (a.method == 7 && b.next_key({"nparams_total", "the total number of model parameters follows"},
-                                  "nparams_total", kInitialModelMenu[0])) {
+  if (a.method == 7 && b.next_key(kTotal, 0, &kInitialModel)) {
     a.init_mod_rand = 2;
     b.answer(2);
-    a.nparams_total = b.int_record("nparams_total", "Enter number of model parameters");
+    a.nparams_total = b.int_record(kTotal);
     b.answer(a.nparams_total);
     b.commit();
-    a.init_mod_rand = b.int_record("init_mod_rand", kInitialModelMenu[0], Allowed{2, 2});
+    a.init_mod_rand = b.int_record(kInitialModel, Allowed{2, 2});
     b.reading(initial_model_reading(a.init_mod_rand));
     initial_values_back(a, b, a.nparams_total, "nparams_total");
   } else {
-    a.init_mod_rand = b.int_record("init_mod_rand", kInitialModelMenu[0],
-                                   a.method == 7 ? Allowed{1, 1} : Allowed{1, 2});
+    a.init_mod_rand =
+        b.int_record(kInitialModel, a.method == 7 ? Allowed{1, 1} : kInitialModel.allowed);
     b.reading(initial_model_reading(a.init_mod_rand));
     b.answer(a.init_mod_rand);
     if (a.init_mod_rand == 1) {
@@ -170,13 +248,12 @@ void search_method_back(Answers& a, RecordSource& b) {
   }
 
   if (a.method == 5) {
-    a.begin_adapt = b.int_record(
-        "begin_adapt", "Enter model number after which to begin using adapted covariance matrix");
+    a.begin_adapt = b.int_record(kBeginAdapt);
     b.answer(a.begin_adapt);
     b.commit();
   }
   if (a.method == 7) {
-    a.nlevels = b.int_record("nlevels", "Enter number of temperature levels to use: ", at_least(2));
+    a.nlevels = b.int_record(kLevels);
     b.answer(a.nlevels);
     b.commit();
   }

@@ -72,7 +72,7 @@ trishear-options <first.txt >/dev/null 2>&1
 check "stopped run exit status" test $? -eq 2
 trishear-options-explain --check options.txt >out.txt 2>err.txt
 check "stopped file exit status" test $? -eq 1
-check "stopped file names the next question" grep -q 'asks next, in section search method: "Enter number of models to run"' out.txt
+check "stopped file names the next question" grep -q 'asks next, in section search method: "Enter number of models to run:"' out.txt
 { trishear-options-explain --answers options.txt; cat; } <rest.txt 2>note.txt | trishear-options >/dev/null 2>err.txt
 check "continued run exit status" test $? -eq 0
 check "continued run writes the whole file" cmp -s options.txt "$fixtures/full-typical/options"

@@ -3,6 +3,7 @@
 /// file, and where the run stands (for the report of a stop).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 #include "textio/options_file.h"
 
 namespace textio {
+
+struct Question;
 
 struct Dialogue {
   /// Console input from a file descriptor.
@@ -30,6 +33,9 @@ struct Dialogue {
   /// No prompt line was shown since the last answer: the next one starts a
   /// question.
   bool between_questions = true;
+  /// The question being asked and its place in a loop (0 outside one).
+  const Question* asking = nullptr;
+  std::int32_t index = 0;
 };
 
 }  // namespace textio

@@ -5,6 +5,50 @@
 
 namespace textio {
 
+void begin(Dialogue& io, const Question& q, std::int32_t index) {
+  io.asking = &q;
+  io.index = index;
+}
+
+void prompt(Dialogue& io, const Question& q, std::int32_t number) {
+  std::size_t rest = 0;
+  if (q.numbered) {
+    say(io, q.lines[0], number, q.lines[1]);
+    rest = 2;
+  }
+  for (std::size_t i = rest; i < q.lines.size(); ++i) say(io, q.lines[i]);
+}
+
+void ask_choice(Dialogue& io, const Question& q, std::int32_t& field, Allowed allowed) {
+  begin(io, q);
+  ask_choice(io, field, q.lines, allowed, q.error, q.again);
+}
+
+void ask_choice(Dialogue& io, const Question& q, std::int32_t& field) {
+  ask_choice(io, q, field, q.allowed);
+}
+
+void ask_choice(Dialogue& io, const Question& q, std::int32_t& field,
+                std::span<const std::string_view> shown) {
+  begin(io, q);
+  ask_choice(io, field, shown, q.allowed, q.error, q.again);
+}
+
+void ask_existing_name(Dialogue& io, const Question& q, Name& file_name) {
+  begin(io, q);
+  ask_existing_name(io, file_name, q.lines[0]);
+}
+
+void ask_existing_file(Dialogue& io, const Question& q, Name& file_name) {
+  begin(io, q);
+  ask_existing_file(io, file_name, q.lines[0]);
+}
+
+void ask_name(Dialogue& io, const Question& q, Name& field) {
+  begin(io, q);
+  ask_name(io, field, q.lines[0]);
+}
+
 void ask_choice(Dialogue& io, std::int32_t& field, std::span<const std::string_view> lines,
                 Allowed allowed, std::string_view error, Again again) {
   for (const std::string_view line : lines) say(io, line);

@@ -15,22 +15,10 @@
 #include "textio/dialogue.h"
 #include "textio/line.h"
 #include "textio/name.h"
+#include "textio/question.h"
 #include "textio/reader.h"
 
 namespace textio {
-
-enum class Again { all, none };
-
-/// The accepted values of a choice question: lo to hi.
-struct Allowed {
-  std::int32_t lo;
-  std::int32_t hi;
-  bool contains(std::int32_t v) const { return lo <= v && v <= hi; }
-};
-inline constexpr Allowed kYesNo{0, 1};
-inline constexpr Allowed at_least(std::int32_t lo) {
-  return {lo, std::numeric_limits<std::int32_t>::max()};
-}
 
 /// Writes one prompt line of texts and 4-byte integers; the first after an
 /// answer starts the next question.
@@ -42,6 +30,35 @@ template <class... Items>
 void remark(Dialogue& io, const Items&... items) {
   io.out.put_line(make_line(items...));
 }
+
+/// Marks q as the question being asked (index: its place in a loop, 0
+/// outside one).
+void begin(Dialogue& io, const Question& q, std::int32_t index = 0);
+
+/// Shows q's prompt lines; number stands in the first line of a numbered one.
+void prompt(Dialogue& io, const Question& q, std::int32_t number = 0);
+
+/// Choice and yes/no questions: reads one integer into field until
+/// allowed (q's set unless a narrower one is given) contains it; shows
+/// `shown` instead of all of q's lines where a menu shows some only.
+void ask_choice(Dialogue& io, const Question& q, std::int32_t& field);
+void ask_choice(Dialogue& io, const Question& q, std::int32_t& field, Allowed allowed);
+void ask_choice(Dialogue& io, const Question& q, std::int32_t& field,
+                std::span<const std::string_view> shown);
+/// Existing-file question q: reads into file_name until the name exists,
+/// then writes its name record.
+void ask_existing_file(Dialogue& io, const Question& q, Name& file_name);
+/// The same loop without the record, for a name whose record must wait.
+void ask_existing_name(Dialogue& io, const Question& q, Name& file_name);
+/// Name question: one name, no test.
+void ask_name(Dialogue& io, const Question& q, Name& field);
+
+/// Value question: shows q's prompt (number in a numbered one) and reads
+/// the fields with no test.
+template <class... Fields>
+void ask_values(Dialogue& io, const Question& q, Fields&... fields);
+template <class... Fields>
+void ask_values_numbered(Dialogue& io, const Question& q, std::int32_t number, Fields&... fields);
 
 /// Choice and yes/no questions: reads one integer into field until it is
 /// allowed.
@@ -74,6 +91,19 @@ void read(Dialogue& io, Array<T>& array) {
   const Target t = target(array.span());
   read_answer(io.in, std::span<const Target>(&t, 1));
   io.between_questions = true;
+}
+
+template <class... Fields>
+void ask_values(Dialogue& io, const Question& q, Fields&... fields) {
+  begin(io, q);
+  prompt(io, q);
+  read(io, fields...);
+}
+template <class... Fields>
+void ask_values_numbered(Dialogue& io, const Question& q, std::int32_t number, Fields&... fields) {
+  begin(io, q);
+  prompt(io, q, number);
+  read(io, fields...);
 }
 
 template <class... Items>

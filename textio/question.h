@@ -1,0 +1,75 @@
+#pragma once
+/// A question described once: what the wizard shows when it asks, what it
+/// accepts, where the answer goes and which records it gives. Asking,
+/// reading a file back and listing it all take their words from one
+/// description, so none of them can drift from the others.
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "textio/record_reader.h"
+
+namespace textio {
+
+enum class Again { all, none };
+
+/// The accepted values of a choice question: lo to hi.
+struct Allowed {
+  std::int32_t lo;
+  std::int32_t hi;
+  bool contains(std::int32_t v) const { return lo <= v && v <= hi; }
+};
+inline constexpr Allowed kYesNo{0, 1};
+inline constexpr Allowed kAnyInt{std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()};
+inline constexpr Allowed at_least(std::int32_t lo) {
+  return {lo, std::numeric_limits<std::int32_t>::max()};
+}
+
+enum class Kind {
+  choice,         ///< one integer from a set; refused values are asked again
+  yes_no,         ///< a choice of 0 or 1 (a few take anything but 1 as no)
+  existing_file,  ///< a name that must exist; fills file_name
+  value,          ///< numbers or a list, taken as typed
+  name,           ///< a name, taken as typed
+};
+
+/// A key record and what it says.
+struct Keyword {
+  std::string_view word;
+  std::string_view meaning;
+};
+
+struct Question {
+  /// What the answer goes by: the field it fills when no other question
+  /// fills that field, else a name that tells the questions apart.
+  std::string_view key;
+  std::string_view field;  ///< the run state's field (fields, blank-separated)
+  Kind kind = Kind::value;
+  /// Its prompt lines. With `numbered`, the first line shows a number
+  /// between lines[0] and lines[1], and the rest follow from lines[2].
+  std::span<const std::string_view> lines;
+  bool numbered = false;
+  Allowed allowed = kAnyInt;  ///< choice questions; a section may narrow it
+  std::string_view error;     ///< the line written for a refused answer
+  Again again = Again::all;   ///< what is shown again after a refusal
+  /// The record that holds the answer's value, when one does.
+  std::optional<Record> record;
+  /// The key records its answer may give, in the order the section uses them.
+  std::span<const Keyword> keywords;
+};
+
+/// How listings and messages name the question: its first prompt line
+/// without blanks at either end, a shown number standing as N.
+std::string listing(const Question& q);
+
+/// The question's key record i.
+inline std::string_view keyword(const Question& q, std::size_t i = 0) {
+  return q.keywords[i].word;
+}
+
+}  // namespace textio

@@ -3,12 +3,18 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 
+#include "app/command_line.h"
 #include "app/resume.h"
 #include "app/run.h"
 #include "textio/line_editor.h"
 
-int main() {
+#ifndef TRISHEAR_OPTIONS_VERSION
+#define TRISHEAR_OPTIONS_VERSION "0.0.0"
+#endif
+
+int main(int argc, char** argv) {
   /// A standard stream that was closed would hand its number to the options
   /// file, and prompts or a diagnostic would be written into it.
   for (int fd = 0; fd <= 2; ++fd)
@@ -16,6 +22,22 @@ int main() {
   /// A reader of the prompts that goes away must cost only prompts, as a
   /// closed standard output does: writes to it fail and the run goes on.
   std::signal(SIGPIPE, SIG_IGN);
+  const app::CommandLine command = app::parse_command_line(argc, argv);
+  switch (command.action) {
+    case app::CommandLine::Action::help:
+      return textio::write_all(textio::Sink{1, nullptr}, app::wizard_help()) ? 0 : 2;
+    case app::CommandLine::Action::version:
+      return textio::write_all(textio::Sink{1, nullptr},
+                               std::string("trishear-options ") + TRISHEAR_OPTIONS_VERSION + "\n")
+                 ? 0
+                 : 2;
+    case app::CommandLine::Action::refuse:
+      textio::write_all(textio::Sink{2, nullptr},
+                        "trishear-options: " + command.why + "\n" + app::wizard_usage());
+      return 2;
+    case app::CommandLine::Action::run:
+      break;
+  }
   textio::Dialogue io(0, textio::Sink{1, nullptr});
   /// A person at a terminal edits each line before the reader sees it; a
   /// pipe or a file is read as it is.

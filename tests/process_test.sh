@@ -12,6 +12,23 @@ cd "$work" || exit 1
 cp "$bin" ./wizard
 chmod 755 ./wizard
 
+# The command line: anything but --help or --version is refused before a
+# question is asked or a file is made, so answers piped in are not taken.
+printf 'cl.txt\n' | ./wizard --bogus >out.txt 2>err.txt
+check "unknown option exit status" test $? -eq 2
+check "unknown option asks nothing" test ! -s out.txt
+check "unknown option makes no file" test ! -e cl.txt
+check "unknown option names it" grep -q '^trishear-options: unknown option --bogus$' err.txt
+check "unknown option shows the usage" grep -q '^usage: trishear-options$' err.txt
+printf 'cl.txt\n' | ./wizard cl.txt >out.txt 2>err.txt
+check "argument refused" test $? -eq 2
+check "argument makes no file" test ! -e cl.txt
+./wizard --help </dev/null >out.txt 2>err.txt
+check "help exit status" test $? -eq 0
+check "help on standard output" grep -q '^usage: trishear-options$' out.txt
+./wizard --version </dev/null >out.txt 2>err.txt
+check "version" grep -qE '^trishear-options [0-9]+\.[0-9]+\.[0-9]+$' out.txt
+
 # A new file gets mode 0666 less the umask.
 printf 'new.txt\n0\n' | (umask 027 && ./wizard >/dev/null 2>&1)
 check "new file exit status" test $? -eq 2

@@ -1,0 +1,46 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace app {
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "trishear-options");
+  return parse_command_line(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, NoArgumentRuns) { EXPECT_EQ(parse({}).action, CommandLine::Action::run); }
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::help);
+  EXPECT_EQ(parse({"-h"}).action, CommandLine::Action::help);
+  EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::version);
+}
+
+/// Whatever else is given is refused, and says what was wrong: a run must
+/// not start on a command line it does not understand.
+TEST(CommandLine, RefusesTheRest) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x.txt"}, "unknown option -x.txt"},
+      {{"answers.txt"}, "no argument is taken: answers.txt"},
+      {{"-"}, "no argument is taken: -"},
+      {{"--help", "x"}, "--help takes no argument"},
+      {{"--version", "--help"}, "--version takes no argument"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine r = parse(c.args);
+    EXPECT_EQ(r.action, CommandLine::Action::refuse) << c.why;
+    EXPECT_EQ(r.why, c.why);
+  }
+}
+
+}  // namespace
+}  // namespace app

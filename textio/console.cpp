@@ -23,9 +23,17 @@ bool write_all(const Sink& sink, std::string_view data) {
 }
 
 void Console::flush() {
+  if (quiet) pending.clear();
   if (pending.empty()) return;
   write_all(sink, pending);  // a console that cannot be written to loses only its prompts
   pending.clear();
+}
+
+void Console::go_live() {
+  if (!quiet) return;
+  quiet = false;
+  pending.insert(0, live_note);
+  live_note.clear();
 }
 
 }  // namespace textio

@@ -19,10 +19,16 @@ bool write_all(const Sink& sink, std::string_view data);
 struct Console {
   Sink sink;
   std::string pending;  ///< written lines not yet handed to the sink
+  /// Answers replayed from a file are not shown: while quiet, flushing
+  /// drops the lines. go_live() ends it, the lines of the question then
+  /// being asked going out after `live_note`.
+  bool quiet = false;
+  std::string live_note;
 
   /// Queues one complete line (its line end included).
   void put_line(std::string_view line) { pending.append(line); }
   void flush();
+  void go_live();
 };
 
 }  // namespace textio

@@ -15,6 +15,13 @@ namespace textio {
 
 struct Question;
 
+/// An answer that a question refused during a trial.
+struct Refused {
+  const Question* question = nullptr;
+  std::int32_t index = 0;
+  std::string error;  ///< the question's error line
+};
+
 struct Dialogue {
   /// Console input from a file descriptor.
   Dialogue(int input_fd, Sink output) : in(input_fd, &out) { out.sink = output; }
@@ -36,6 +43,9 @@ struct Dialogue {
   /// The question being asked and its place in a loop (0 outside one).
   const Question* asking = nullptr;
   std::int32_t index = 0;
+  /// A trial of answers from a file: a refused answer ends it (Refused)
+  /// instead of being asked again.
+  bool refusals_stop = false;
 };
 
 }  // namespace textio

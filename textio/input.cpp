@@ -23,6 +23,12 @@ Input::Input(std::string_view data, std::size_t chunk, Console* flush_first)
 Input::~Input() = default;
 
 std::size_t Input::fetch(char* into, std::size_t room) {
+  if (!replay_.empty()) {
+    const std::size_t n = std::min(room, replay_.size());
+    std::memcpy(into, replay_.data(), n);
+    replay_.remove_prefix(n);
+    return n;
+  }
   if (source_ != nullptr) {
     if (line_.empty()) line_ = source_->next_line();
     if (line_.empty()) return 0;
@@ -46,7 +52,10 @@ std::size_t Input::fetch(char* into, std::size_t room) {
 
 bool Input::more() {
   if (ended_) return false;
-  if (flush_first_ != nullptr) flush_first_->flush();
+  if (flush_first_ != nullptr) {
+    if (replay_.empty()) flush_first_->go_live();
+    flush_first_->flush();
+  }
   // Keep [pos_, end_): move it to the front, growing only when it fills
   // the whole buffer (one very long value).
   const std::size_t keep = static_cast<std::size_t>(end_ - pos_);

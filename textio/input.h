@@ -32,6 +32,12 @@ class Input {
   /// From now on, takes its bytes line by line from source (which must
   /// outlive the input) instead of the descriptor.
   void read_lines_from(LineSource* source) { source_ = source; }
+  /// Serves data (which must outlive the input) before anything else: the
+  /// answers of a file being continued. The console that is flushed first
+  /// goes live when the input moves on from them.
+  void replay_first(std::string_view data) { replay_ = data; }
+  /// Whether bytes of replay_first's data are still to come.
+  bool replaying() const { return !replay_.empty(); }
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
@@ -56,6 +62,7 @@ class Input {
   Console* flush_first_ = nullptr;
   LineSource* source_ = nullptr;
   std::string_view line_;  ///< the part of the source's line not yet fetched
+  std::string_view replay_;  ///< replayed answers not yet fetched
   bool ended_ = false;
 
   std::unique_ptr<char[]> buf_;

@@ -18,6 +18,53 @@ OptionsFile::~OptionsFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void OptionsFile::open_beside(std::string_view name) {
+  name_.assign(name);
+  const std::size_t slash = name_.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : name_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name_ : name_.substr(slash + 1);
+  std::string path = folder + "." + base + ".XXXXXX";
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0)
+    stop_on_options_file(Cause::cannot_open, "Cannot open file '" + path + "': " + system_text(errno));
+  struct stat st{};
+  mode_t mode = 0;
+  if (::stat(name_.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  (void)::fchmod(fd, mode);
+  fd_ = fd;
+  beside_ = std::move(path);
+}
+
+void OptionsFile::open_discarding(std::string_view name) {
+  name_.assign(name);
+  discarding_ = true;
+}
+
+void OptionsFile::replace_named() {
+  if (beside_.empty()) return close();
+  close();
+  if (::rename(beside_.c_str(), name_.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(beside_.c_str());
+    beside_.clear();
+    stop_on_options_file(Cause::cannot_write, "Cannot write to file '" + name_ + "': " + system_text(e));
+  }
+  beside_.clear();
+}
+
+void OptionsFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!beside_.empty()) ::unlink(beside_.c_str());
+  beside_.clear();
+}
+
 void OptionsFile::open(std::string_view name) {
   name_.assign(name);
   if (name_.find('\0') != std::string::npos)
@@ -40,6 +87,7 @@ void OptionsFile::open(std::string_view name) {
 }
 
 void OptionsFile::write(std::string_view bytes) {
+  if (discarding_) return;
   if (read_only_) stop_on_options_file(Cause::read_only, "Cannot write to file opened for READ");
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
@@ -53,7 +101,7 @@ void OptionsFile::write(std::string_view bytes) {
 }
 
 void OptionsFile::end_record() {
-  if (!cut_pending_) return;
+  if (discarding_ || !cut_pending_) return;
   cut_pending_ = false;
   // The old contents of an existing file end after this run's first record.
   if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0)

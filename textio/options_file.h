@@ -20,6 +20,19 @@ class OptionsFile {
   /// write stops the run. Stops when the file can be neither opened nor
   /// created.
   void open(std::string_view name);
+  /// Writes to a new file beside name, which replace_named() later puts in
+  /// its place in one step: name keeps its old bytes until then, whatever
+  /// happens to this run. The new file takes name's permission bits.
+  void open_beside(std::string_view name);
+  /// Takes every record and keeps none: a trial of answers.
+  void open_discarding(std::string_view name);
+  /// Closes the file opened beside and renames it over the file named;
+  /// stops the run when the system refuses.
+  void replace_named();
+  /// Removes the file opened beside, leaving the named one as it was.
+  void abandon();
+  /// Whether a record reached the file (a discarding file counts none).
+  bool written() const { return written_ > 0; }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
@@ -32,6 +45,8 @@ class OptionsFile {
   int fd_ = -1;
   std::string name_;
   bool read_only_ = false;
+  bool discarding_ = false;
+  std::string beside_;  ///< the new file while it is written beside name_
   bool cut_pending_ = false;
   std::size_t written_ = 0;
 };

@@ -5,6 +5,11 @@
 
 namespace textio {
 
+void refuse(Dialogue& io, std::string_view error) {
+  if (io.refusals_stop) throw Refused{io.asking, io.index, std::string(error)};
+  remark(io, error);
+}
+
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
@@ -55,7 +60,7 @@ void ask_choice(Dialogue& io, std::int32_t& field, std::span<const std::string_v
   for (;;) {
     read(io, field);
     if (allowed.contains(field)) return;
-    remark(io, error);
+    refuse(io, error);
     if (again == Again::all)
       for (const std::string_view line : lines) say(io, line);
   }
@@ -66,7 +71,7 @@ void ask_existing_name(Dialogue& io, Name& file_name, std::string_view prompt) {
     say(io, prompt);
     read(io, file_name);
     if (exists(file_name)) return;
-    remark(io, "Invalid File Name");
+    refuse(io, "Invalid File Name");
   }
 }
 

@@ -38,6 +38,10 @@ void begin(Dialogue& io, const Question& q, std::int32_t index = 0);
 /// Shows q's prompt lines; number stands in the first line of a numbered one.
 void prompt(Dialogue& io, const Question& q, std::int32_t number = 0);
 
+/// A refused answer: writes the question's error line, or, where answers
+/// replayed from a file are being tried, stops the trial (Refused).
+void refuse(Dialogue& io, std::string_view error);
+
 /// Choice and yes/no questions: reads one integer into field until
 /// allowed (q's set unless a narrower one is given) contains it; shows
 /// `shown` instead of all of q's lines where a menu shows some only.
@@ -110,6 +114,9 @@ template <class... Items>
 void say(Dialogue& io, const Items&... items) {
   const std::string line = make_line(items...);
   if (io.between_questions) {
+    /// A replayed question's lines are not shown; the last one's are, as
+    /// the question the input goes on with.
+    if (io.out.quiet) io.out.pending.clear();
     io.question = line;
     io.between_questions = false;
   }

@@ -37,24 +37,61 @@ void sections_in_order(Answers& a, Dialogue& io) {
 
 }  // namespace
 
-int run(Dialogue& io, textio::Sink diagnostics) {
+namespace {
+
+void open_options_file(Dialogue& io, const Answers& a, const RunOptions& options) {
+  if (options.trial) {
+    io.refusals_stop = true;
+    io.file.open_discarding(options.replace.empty() ? std::string(a.save_file.trimmed())
+                                                    : options.replace);
+  } else if (!options.replace.empty()) {
+    io.file.open_beside(options.replace);
+  } else {
+    io.file.open(a.save_file.trimmed());
+  }
+}
+
+/// At a stop of a run that replaces a file: what it wrote takes the file's
+/// place once the replayed answers are all in, else the file stays.
+void settle_replaced(Dialogue& io, const RunOptions& options) {
+  if (options.replace.empty() || options.trial) return;
+  if (io.out.quiet || io.in.replaying()) {
+    io.file.abandon();
+    return;
+  }
+  try {
+    io.file.replace_named();
+  } catch (const textio::Stop&) {
+    // The stop being reported is the one that matters.
+  }
+}
+
+}  // namespace
+
+int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
   Answers a;
   try {
     try {
       io.section = sections::name(sections::Section::options_file);
       textio::ask_name(io, a.save_file, "Enter name of a file to save the options to: ");
-      io.file.open(a.save_file.trimmed());
+      open_options_file(io, a, options);
       sections_in_order(a, io);
       io.section = sections::name(sections::Section::closing);
       if (sections::writes_closing_file_name(a)) textio::name_record(io.file, a.file_name);
       textio::ask_name(io, a.errs_file_name, "Input file name to save results to.");
       textio::name_record(io.file, a.errs_file_name);
       textio::empty_record(io.file);
-      io.file.close();
+      if (options.replace.empty() || options.trial) {
+        io.file.close();
+      } else {
+        io.file.replace_named();
+      }
     } catch (const std::bad_alloc&) {
       textio::stop_out_of_memory(textio::Cause::no_memory, ENOMEM);
     }
   } catch (const textio::Stop& stop) {
+    settle_replaced(io, options);
+    if (options.stopped != nullptr) *options.stopped = stop;
     io.out.flush();
     const std::string question = shown(io.question);
     textio::write_all(diagnostics, diagnostic(stop, Where{question, io.section, io.file.name()}));

@@ -6,11 +6,29 @@
 #include "textio/console.h"
 #include "textio/dialogue.h"
 
+#include <optional>
+#include <string>
+
+#include "textio/stop.h"
+
 namespace app {
+
+struct RunOptions {
+  /// Continuing or revising this file: the run writes beside it and puts
+  /// what it wrote in its place at the end, or at a stop once the replayed
+  /// answers are all in (a stop before that leaves the file as it was).
+  /// Empty: the file that the first answer names is written in place.
+  std::string replace;
+  /// A trial of answers: nothing is written, and a refused answer ends the
+  /// run by throwing textio::Refused to the caller.
+  bool trial = false;
+  /// Receives the stop, when there is one.
+  std::optional<textio::Stop>* stopped = nullptr;
+};
 
 /// Runs the wizard on io; writes the diagnostic of a stop to diagnostics.
 /// Returns the exit status: 0 normal end, 2 unreadable answer, end of input
 /// or options-file failure, 1 memory exhausted.
-int run(textio::Dialogue& io, textio::Sink diagnostics);
+int run(textio::Dialogue& io, textio::Sink diagnostics, const RunOptions& options = {});
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/console.h"
 #include "textio/input.h"
@@ -46,6 +47,9 @@ struct Dialogue {
   /// A trial of answers from a file: a refused answer ends it (Refused)
   /// instead of being asked again.
   bool refusals_stop = false;
+  /// When set, every question asked, in order (a trial names by it the
+  /// record of a refused answer).
+  std::vector<const Question*>* asked_log = nullptr;
 };
 
 }  // namespace textio

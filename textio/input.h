@@ -19,6 +19,9 @@ class LineSource {
   /// The next line, its line end included; empty at the end of the input.
   /// The bytes stay valid until the next call.
   virtual std::string_view next_line() = 0;
+  /// Lines given before any is typed (replayed answers, one a line), for
+  /// the history of what was answered.
+  virtual void remember(std::string_view /*lines*/) {}
 };
 
 class Input {

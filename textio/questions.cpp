@@ -13,6 +13,7 @@ void refuse(Dialogue& io, std::string_view error) {
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
+  if (io.asked_log != nullptr) io.asked_log->push_back(&q);
 }
 
 void prompt(Dialogue& io, const Question& q, std::int32_t number) {

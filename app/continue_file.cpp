@@ -1,0 +1,150 @@
+#include "app/continue_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/read_back.h"
+#include "app/run.h"
+#include "textio/line.h"
+#include "textio/question.h"
+#include "textio/record_reader.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kProgram = "trishear-options";
+
+/// The answer text, and where each described question's records stand.
+class Gather : public sections::Listener {
+ public:
+  void record(const sections::Entry& e) override {
+    if (!e.key.empty()) lines.push_back({e.key, e.line});
+  }
+  void answers(std::string_view text) override { stream += text; }
+
+  struct Line {
+    std::string_view key;
+    std::size_t line;
+  };
+  std::vector<Line> lines;
+  std::string stream;
+};
+
+bool read_whole(std::string_view file, std::string& bytes, int& error) {
+  const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::size_t count_lines(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) n += c == '\n';
+  return n;
+}
+
+/// The line of file that the refused question wrote: the k-th record of
+/// its key, k counting how often the trial asked it.
+std::size_t line_of(const Gather& g, const textio::Question* q,
+                    const std::vector<const textio::Question*>& asked) {
+  if (q == nullptr) return 0;
+  std::size_t k = 0;
+  for (const textio::Question* a : asked) k += a == q;
+  for (const Gather::Line& l : g.lines) {
+    if (l.key != q->key) continue;
+    if (--k == 0) return l.line;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
+                  textio::Sink diagnostics, textio::LineSource* editor) {
+  const auto fail = [&](const std::string& message) {
+    textio::write_all(diagnostics, message + "\n");
+    return 2;
+  };
+  std::string bytes;
+  int error = 0;
+  if (!read_whole(file, bytes, error))
+    return fail(std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
+                std::strerror(error));
+
+  Gather g;
+  g.stream = file_name_answer(file) + "\n";
+  Reading r;
+  {
+    textio::LineReader lines(bytes);
+    sections::Answers a;
+    r = read_back(a, lines, g, true);
+  }
+  const std::string where = std::string(file) + ":";
+  if (r.outcome == Reading::Outcome::invalid)
+    return fail(where + std::to_string(r.invalid.line) + ": " + r.invalid.message);
+  if (r.outcome == Reading::Outcome::complete) {
+    textio::write_all(out, textio::make_line(std::string(file) +
+                                             " is a complete options file: nothing to continue."));
+    return 0;
+  }
+
+  // The answers are tried first with nothing written: a data file named in
+  // the file that this folder does not have must not cost its records.
+  {
+    std::string shown;
+    std::string diagnostic;
+    textio::Dialogue trial(g.stream, 64 * 1024, textio::Sink{-1, &shown});
+    std::vector<const textio::Question*> asked;
+    trial.asked_log = &asked;
+    std::optional<textio::Stop> stopped;
+    try {
+      run(trial, textio::Sink{-1, &diagnostic},
+          RunOptions{.replace = std::string(file), .trial = true, .stopped = &stopped});
+    } catch (const textio::Refused& refused) {
+      const std::size_t line = line_of(g, refused.question, asked);
+      std::string message = where;
+      if (line > 0) message += std::to_string(line) + ":";
+      message += " the wizard refuses this answer here";
+      if (refused.question != nullptr) message += " to \"" + textio::listing(*refused.question) + "\"";
+      message += " (" + refused.error + "); nothing was written";
+      return fail(message);
+    }
+    if (!stopped || stopped->cause != textio::Cause::end_of_input)
+      return fail(where + " the answers of this file do not replay here; nothing was written\n" +
+                  diagnostic);
+  }
+
+  const std::size_t replayed = count_lines(g.stream);
+  if (editor != nullptr) editor->remember(g.stream);
+  io.in.replay_first(g.stream);
+  io.out.quiet = true;
+  io.out.live_note = textio::make_line("Continuing " + std::string(file) + ": " +
+                                       std::to_string(replayed) +
+                                       " answers replayed; next, in section " +
+                                       std::string(r.ended.section) + ":");
+  return run(io, diagnostics, RunOptions{.replace = std::string(file)});
+}
+
+}  // namespace app

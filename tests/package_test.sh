@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user gets: the files `cmake --install` puts under a prefix, or those
-# of the Debian package that cpack makes, each unpacked in a scratch folder,
-# and the installed wizard run there on the typical answers.
+# of the Debian package that cpack makes, each unpacked in a scratch folder
+# (compressed pages, the copyright file and the changelog as Debian wants
+# them), and the installed wizard run there on the typical answers.
 # Usage: package_test.sh install BUILD VERSION HAS_EXPLAIN path/to/cmake
 #        package_test.sh deb     BUILD VERSION HAS_EXPLAIN path/to/cpack
 # HAS_EXPLAIN is 1 when trishear-options-explain is built. Exit 77: skipped.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user gets: the files `cmake --install` puts under a prefix, or those
-# of the Debian package that cpack makes, each unpacked in a scratch folder,
-# and the installed wizard run there on the typical answers.
+# of the Debian package that cpack makes, each unpacked in a scratch folder
+# (compressed pages, the copyright file and the changelog as Debian wants
+# them), and the installed wizard run there on the typical answers.
 # Usage: package_test.sh install BUILD VERSION HAS_EXPLAIN path/to/cmake
 #        package_test.sh deb     BUILD VERSION HAS_EXPLAIN path/to/cpack
 # HAS_EXPLAIN is 1 when trishear-options-explain is built. Exit 77: skipped.
@@ -12,7 +13,8 @@ build=$(readlink -f "$2")
 version=$3
 has_explain=$4
 tool=$5
-fixture=$(cd "$(dirname "$0")/dialogues/full-typical" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+fixture=$source_dir/tests/dialogues/full-typical
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -41,7 +43,10 @@ if [ "$mode" = deb ]; then
   check "package name" test "$(field Package)" = trishear-options
   check "package version" test "$(field Version)" = "$version"
   check "file name" test "$(basename "$deb")" = "trishear-options_${version}_$(field Architecture).deb"
-  check "maintainer field" test -n "$(field Maintainer)"
+  # Name <user@host.domain>: Debian's checker refuses a host that is no
+  # domain (localhost).
+  check "maintainer field: name <address>" \
+    bash -c '[[ $1 =~ ^[^\<\>@]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\.[^\<\>@\ ]+\>$ ]]' _ "$(field Maintainer)"
   check "section" test -n "$(field Section)"
   check "description" test -n "$(field Description)"
   root=$work/root
@@ -57,30 +62,69 @@ else
   fi
 fi
 
-# Exactly the programs, one page each and the README: nothing from tests,
-# benchmarks or fuzzers. Pages may be compressed by the packager.
+# Exactly the programs, one compressed page each, the README, the copyright
+# file and the changelog: nothing from tests, benchmarks or fuzzers.
 rel=${prefix#"$root"}
 rel=${rel#/}
 rel=${rel:+$rel/}
+doc=$prefix/share/doc/trishear-options
 wanted=$({
-  echo "${rel}share/doc/trishear-options/README.md"
+  for f in README.md copyright changelog.gz; do
+    echo "${rel}share/doc/trishear-options/$f"
+  done
   for p in "${programs[@]}"; do
     echo "${rel}bin/$p"
-    echo "${rel}share/man/man1/$p.1"
+    echo "${rel}share/man/man1/$p.1.gz"
   done
 } | sort)
-actual=$(cd "$root" && find . -type f | sed 's|^\./||; s|\.gz$||' | sort)
+actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 check "file list" test "$actual" = "$wanted"
 [ "$actual" = "$wanted" ] || diff <(echo "$wanted") <(echo "$actual")
 echo "$actual"
 
+# Compressed as Debian wants, with gzip -9n: best compression (extra flags
+# 2), no file name (flag bit 3) and no time stamp, so that the same text
+# always gives the same bytes.
+gzip_9n() {  # file
+  local h
+  h=$(od -An -tx1 -N9 "$1" | tr -d ' \n')
+  gzip -t "$1" && [ "${h:0:4}" = 1f8b ] && (((0x${h:6:2} & 8) == 0)) &&
+    [ "${h:8:8}" = 00000000 ] && [ "${h:16:2}" = 02 ]
+}
+
 for p in "${programs[@]}"; do
   check "$p is executable" test -x "$prefix/bin/$p"
-  page=$(ls "$prefix/share/man/man1/$p.1"* 2>/dev/null | head -n 1)
+  page=$prefix/share/man/man1/$p.1.gz
+  check "$p(1) compressed with gzip -9n" gzip_9n "$page"
   check "$p(1) shows version $version" \
-    bash -c 'gzip -dcf "$1" | grep -q "^\.TH .*$2"' _ "${page:-/nonexistent}" "${version//./\\.}"
+    bash -c 'gzip -dc "$1" | grep -q "^\.TH .*$2"' _ "$page" "${version//./\\.}"
 done
-check "README readable by all" test "$(stat -c %a "$prefix/share/doc/trishear-options/README.md")" = 644
+for f in README.md copyright changelog.gz; do
+  check "$f readable by all" test "$(stat -c %a "$doc/$f" 2>/dev/null)" = 644
+done
+
+# The copyright file in Debian's machine-readable format, holding LICENSE's
+# holder and text (each line indented one blank, an empty one written " .").
+copyright=$doc/copyright
+check "copyright: machine-readable format" \
+  test "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+holder=$(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")
+check "copyright: holder as in LICENSE" grep -qxF "Copyright: $holder" "$copyright"
+check "copyright: the MIT licence (Debian's name: Expat)" grep -qxF "License: Expat" "$copyright"
+check "copyright: the text of LICENSE" \
+  cmp <(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+      <(sed '1,/^Copyright (c) /d' "$source_dir/LICENSE" | sed '1{/^$/d}')
+
+# The changelog: a Debian changelog whose latest entry is this version.
+check "changelog.gz compressed with gzip -9n" gzip_9n "$doc/changelog.gz"
+gzip -dc "$doc/changelog.gz" >"$work/changelog" 2>/dev/null
+check "changelog: latest entry is version $version" \
+  bash -c 'head -n 1 "$1" | grep -qE "^trishear-options \($2\) [a-z-]+; urgency=[a-z]+$"' _ \
+  "$work/changelog" "${version//./\\.}"
+if command -v dpkg-parsechangelog >/dev/null; then
+  check "changelog: dpkg-parsechangelog reads it" \
+    bash -c 'test "$(dpkg-parsechangelog -l "$1" -S Version 2>/dev/null)" = "$2"' _ "$work/changelog" "$version"
+fi
 
 # Dependencies follow what the programs are linked to: the package of every
 # library a program needs directly, and nothing when all are static.

@@ -20,7 +20,6 @@ constexpr std::string_view kFaultTypeMenu[] = {
     "(6) Multi-bend fault",
     "(7) Listric Fault (circular or elliptic, approximate)",
     "(8) Spline Fault (Requires tip position is final)"};
-/// The spline fault is built from the final tip, so it is offered only then.
 constexpr Question kFaultType{.key = "faulttype",
                               .field = "faulttype",
                               .kind = Kind::choice,
@@ -29,9 +28,16 @@ constexpr Question kFaultType{.key = "faulttype",
                               .error = "Invalid Command",
                               .record = Record::int32};
 
+/// The spline fault is built from the final tip, so it is offered only then.
 Allowed fault_types(const Answers& a) { return {1, a.tiptosolve == 2 ? 8 : 7}; }
 
-/// The detachment question is asked for four fault types; each is its own
+/// The same question asked in another branch: another question, by key.
+constexpr Question asked_again(Question q, std::string_view key) {
+  q.key = key;
+  return q;
+}
+
+/// The detachment question is asked for five fault types; each is its own
 /// question, named by the fault type.
 constexpr std::string_view kDetachment =
     "Must detachment depth be at initial fault tip depth? (0/1)";
@@ -44,13 +50,7 @@ constexpr Question kRampDetachment{.key = "ramp_decoly_at_tipy",
                                    .allowed = kYesNo,
                                    .error = "Invalid Command",
                                    .record = Record::int32};
-constexpr Question kListricDetachment{.key = "listric_decoly_at_tipy",
-                                      .field = "decoly_at_tipy",
-                                      .kind = Kind::yes_no,
-                                      .lines = kDetachmentLines,
-                                      .allowed = kYesNo,
-                                      .error = "Invalid Command",
-                                      .record = Record::int32};
+constexpr Question kListricDetachment = asked_again(kRampDetachment, "listric_decoly_at_tipy");
 
 /// The closing detachment question of the segmented listric and multi-bend
 /// faults: written as a keyword, and only for a yes.
@@ -63,13 +63,8 @@ constexpr Question kMultiBendDetachment{.key = "multibend_decoly_at_tipy",
                                         .allowed = kYesNo,
                                         .error = "Error: Unrecognized option.",
                                         .keywords = kClosingDetachmentKeys};
-constexpr Question kListricApproxDetachment{.key = "listric_approx_decoly_at_tipy",
-                                            .field = "decoly_at_tipy",
-                                            .kind = Kind::yes_no,
-                                            .lines = kDetachmentLines,
-                                            .allowed = kYesNo,
-                                            .error = "Error: Unrecognized option.",
-                                            .keywords = kClosingDetachmentKeys};
+constexpr Question kListricApproxDetachment =
+    asked_again(kMultiBendDetachment, "listric_approx_decoly_at_tipy");
 
 /// The parallel fault-propagation fold asks the detachment question into
 /// bend_at_tipy, with a warning line.
@@ -103,13 +98,8 @@ constexpr Question kInitialTipBelowBend{.key = "initial_tip_tipy_can_be_below_be
                                         .allowed = kYesNo,
                                         .error = "Invalid Command",
                                         .record = Record::int32};
-constexpr Question kFinalTipBelowBend{.key = "final_tip_tipy_can_be_below_bend",
-                                      .field = "tipy_can_be_below_bend",
-                                      .kind = Kind::yes_no,
-                                      .lines = kBelowBendLines,
-                                      .allowed = kYesNo,
-                                      .error = "Invalid Command",
-                                      .record = Record::int32};
+constexpr Question kFinalTipBelowBend =
+    asked_again(kInitialTipBelowBend, "final_tip_tipy_can_be_below_bend");
 
 constexpr std::string_view kShapeMenu[] = {"Shape: ", "(1) Circle", "(2) Ellipse"};
 constexpr Keyword kShapeKeys[] = {{"circle", "the listric fault is approximated by a circle"},

@@ -22,9 +22,9 @@ constexpr Question kTip{.key = "tiptosolve",
                         .error = "Invalid Command",
                         .record = Record::int32};
 
-/// The tip that is not solved for may be constrained: the question names
-/// it, so there is one a tip. A no writes nothing; a yes shows as the
-/// keyword, written with the constraint once it is known.
+/// The tip that is not solved for may be constrained. The question names
+/// that tip, so each tip has its own question. A no writes nothing; a yes
+/// shows as the keyword, written with the constraint once it is known.
 constexpr Keyword kConstrainTipKeys[] = {
     {"constrain_non-parameter_tip", "the tip that is no model parameter is constrained"}};
 constexpr std::string_view kConstrainFinalTipLines[] = {
@@ -71,7 +71,7 @@ constexpr Question kLine{.key = "constraint_line",
                          .record = Record::real};
 
 /// The side question names the sides as they look for the line's dip, so
-/// there is one a look; the answer is taken as typed.
+/// each look has its own question; the answer is taken as typed.
 constexpr std::string_view kSideOfVerticalLines[] = {
     "Must the tip be (1) left or (2) right of the line?"};
 constexpr Question kSideOfVertical{.key = "tip_side_of_vertical_line",

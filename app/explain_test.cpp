@@ -184,7 +184,7 @@ TEST(Explain, FilesThatEndEarly) {
   const std::string bed = " bed.txt" + std::string(43, ' ') + "\r\n";
   const std::vector<Case> cases = {
       {"", "ends early: the file is empty; the wizard asks next, in section data types and data "
-           "files: \"Enter number of different data types\"\n",
+           "files: \"Enter number of different data types:\"\n",
        "'b.txt'\n"},
       {"           0\r\n\r\n", "ends early after line 2; the wizard asks next, in section fault tip: "
                                "\"Tip position is:\"\n",

@@ -11,18 +11,93 @@ using namespace textio;
 
 namespace {
 
+constexpr std::string_view kDataTypeCountLines[] = {"Enter number of different data types: "};
+constexpr Question kDataTypeCount{.key = "ndatatypes",
+                                  .field = "ndatatypes",
+                                  .lines = kDataTypeCountLines,
+                                  .record = Record::int32};
+
 constexpr std::string_view kDataTypeMenu[] = {"Data Are (list all that apply): ",
                                               "(1) beds ",
                                               "(2) dips ",
                                               "(3) points on a fault",
                                               "(4) marine terraces",
                                               "(5) points on restored state beds"};
+constexpr Question kDataTypes{.key = "datalist",
+                              .field = "datalist",
+                              .kind = Kind::choice,
+                              .lines = kDataTypeMenu,
+                              .allowed = {1, 5},
+                              .error = "Invalid Command",
+                              .record = Record::int_list};
+
+/// One file question a data type: each names its data in its prompt.
+constexpr std::string_view kBedFileLines[] = {"Input bedding file name (with extension)"};
+constexpr Question kBedFile{.key = "bed_data_file",
+                            .field = "file_name",
+                            .kind = Kind::existing_file,
+                            .lines = kBedFileLines,
+                            .error = "Invalid File Name",
+                            .record = Record::name};
+
+constexpr std::string_view kDipFileLines[] = {"Input dip file name (with extension)"};
+constexpr Question kDipFile{.key = "dip_data_file",
+                            .field = "file_name",
+                            .kind = Kind::existing_file,
+                            .lines = kDipFileLines,
+                            .error = "Invalid File Name",
+                            .record = Record::name};
+
+constexpr std::string_view kTerraceFileLines[] = {"Input terrace file name (with extension)"};
+constexpr Question kTerraceFile{.key = "terrace_data_file",
+                                .field = "file_name",
+                                .kind = Kind::existing_file,
+                                .lines = kTerraceFileLines,
+                                .error = "Invalid File Name",
+                                .record = Record::name};
+
+constexpr std::string_view kFaultFileLines[] = {"Input fault file name (with extension)"};
+constexpr Question kFaultFile{.key = "fault_data_file",
+                              .field = "file_name",
+                              .kind = Kind::existing_file,
+                              .lines = kFaultFileLines,
+                              .error = "Invalid File Name",
+                              .record = Record::name};
+
+constexpr std::string_view kRestoredBedFileLines[] = {
+    "Input restored bedding file name (with extension)"};
+constexpr Question kRestoredBedFile{.key = "restored_bed_data_file",
+                                    .field = "file_name",
+                                    .kind = Kind::existing_file,
+                                    .lines = kRestoredBedFileLines,
+                                    .error = "Invalid File Name",
+                                    .record = Record::name};
+
+constexpr std::string_view kGrowthLines[] = {"Do the beds include growth strata? (0/1)"};
+/// A no writes nothing; a yes shows as the keyword before the slip menu's answer.
+constexpr Keyword kGrowthKeys[] = {
+    {"growth_slip_parameterization", "the beds include growth strata"}};
+constexpr Question kGrowth{
+    .key = "has_growth",
+    .field = "has_growth",
+    .kind = Kind::yes_no,
+    .lines = kGrowthLines,
+    .allowed = kYesNo,
+    .error = "Error: Unrecognized response. Answer with 0 = False or 1 = True.",
+    .keywords = kGrowthKeys};
 
 constexpr std::string_view kGrowthSlipMenu[] = {
     "How is slip on growth strata parameterized?", "    (1) Slip is total for each growth layer.",
     "    (2) Slip is additional since previous layer.",
     "        (In order in data file from top to bottom. Put youngest on top if using "
     "this option)."};
+constexpr Question kGrowthSlip{.key = "growth_slip_parameterization",
+                               .field = "growth_slip_parameterization",
+                               .kind = Kind::choice,
+                               .lines = kGrowthSlipMenu,
+                               .allowed = {1, 2},
+                               .error = "Error: Unrecognized growth strata slip parameterization.",
+                               .record = Record::int32};
 
 /// The data type code a menu number stands for (3 and 4 are swapped), or 0
 /// for a number that is not on the menu.
@@ -44,31 +119,24 @@ int code_of_menu_number(i32 menu_number) {
 }
 
 void growth_strata(Answers& a, Dialogue& io) {
-  ask_choice(io, a.has_growth, {"Do the beds include growth strata? (0/1)"}, kYesNo,
-             "Error: Unrecognized response. Answer with 0 = False or 1 = True.");
+  ask_choice(io, kGrowth, a.has_growth);
   if (a.has_growth != 1) return;
-  ask_choice(io, a.growth_slip_parameterization, kGrowthSlipMenu, Allowed{1, 2},
-             "Error: Unrecognized growth strata slip parameterization.");
-  key_record(io.file, "growth_slip_parameterization");
+  ask_choice(io, kGrowthSlip, a.growth_slip_parameterization);
+  key_record(io.file, keyword(kGrowth));
   int_record(io.file, a.growth_slip_parameterization);
 }
 
 }  // namespace
 
 void data_types(Answers& a, Dialogue& io) {
-  say(io, "Enter number of different data types: ");
-  read(io, a.ndatatypes);
+  ask_values(io, kDataTypeCount, a.ndatatypes);
   /// The first record of the run: it is also what cuts an old options file.
   int_record(io.file, a.ndatatypes);
 
   a.datalist = Array<i32>(a.ndatatypes);
+  begin(io, kDataTypes);
   for (;;) {
-    say(io, kDataTypeMenu[0]);
-    say(io, kDataTypeMenu[1]);
-    say(io, kDataTypeMenu[2]);
-    say(io, kDataTypeMenu[3]);
-    say(io, kDataTypeMenu[4]);
-    say(io, kDataTypeMenu[5]);
+    prompt(io, kDataTypes);
     read(io, a.datalist);
     /// The flags come from the last list read. A refused list is read again
     /// whole and its flags never count, so the check stops at the first
@@ -85,23 +153,19 @@ void data_types(Answers& a, Dialogue& io) {
       a.dattypes[static_cast<std::size_t>(code)] = 1;
     }
     if (all_known) break;
-    remark(io, "Invalid Command");
+    remark(io, kDataTypes.error);
   }
   int_list_record(io.file, a.datalist.span());
 
   /// File questions go in code order, whatever order the list was typed in.
   if (a.dattypes[dattype_beds] == 1) {
-    ask_existing_file(io, a.file_name, "Input bedding file name (with extension)");
+    ask_existing_file(io, kBedFile, a.file_name);
     growth_strata(a, io);
   }
-  if (a.dattypes[dattype_dips] == 1)
-    ask_existing_file(io, a.file_name, "Input dip file name (with extension)");
-  if (a.dattypes[dattype_terr] == 1)
-    ask_existing_file(io, a.file_name, "Input terrace file name (with extension)");
-  if (a.dattypes[dattype_faultpts] == 1)
-    ask_existing_file(io, a.file_name, "Input fault file name (with extension)");
-  if (a.dattypes[dattype_beds_restored] == 1)
-    ask_existing_file(io, a.file_name, "Input restored bedding file name (with extension)");
+  if (a.dattypes[dattype_dips] == 1) ask_existing_file(io, kDipFile, a.file_name);
+  if (a.dattypes[dattype_terr] == 1) ask_existing_file(io, kTerraceFile, a.file_name);
+  if (a.dattypes[dattype_faultpts] == 1) ask_existing_file(io, kFaultFile, a.file_name);
+  if (a.dattypes[dattype_beds_restored] == 1) ask_existing_file(io, kRestoredBedFile, a.file_name);
 }
 
 // -- reading back ---------------------------------------------------------------
@@ -121,8 +185,8 @@ std::string data_type_reading(std::span<const i32> list) {
   return s;
 }
 
-void data_file_back(Answers& a, RecordSource& b, std::string_view question) {
-  a.file_name = b.file_record("file_name", question);
+void data_file_back(Answers& a, RecordSource& b, const Question& q) {
+  a.file_name = b.file_record(q);
   b.answer(a.file_name);
   b.commit();
 }
@@ -130,11 +194,11 @@ void data_file_back(Answers& a, RecordSource& b, std::string_view question) {
 }  // namespace
 
 void data_types_back(Answers& a, RecordSource& b) {
-  a.ndatatypes = b.int_record("ndatatypes", "Enter number of different data types");
+  a.ndatatypes = b.int_record(kDataTypeCount);
   b.answer(a.ndatatypes);
   b.commit();
 
-  b.int_list("datalist", kDataTypeMenu[0], a.datalist);
+  b.int_list(kDataTypes, a.datalist);
   b.count_must_be(a.datalist.size(), a.ndatatypes, "ndatatypes");
   a.dattypes.fill(0);
   for (const i32 menu_number : a.datalist.span()) {
@@ -149,14 +213,12 @@ void data_types_back(Answers& a, RecordSource& b) {
   b.commit();
 
   if (a.dattypes[dattype_beds] == 1) {
-    data_file_back(a, b, "Input bedding file name (with extension)");
+    data_file_back(a, b, kBedFile);
     /// A no writes nothing: only the keyword tells a yes.
-    if (b.next_key({"growth_slip_parameterization", "the beds include growth strata"}, "has_growth",
-                   "Do the beds include growth strata? (0/1)")) {
+    if (b.next_key(kGrowth)) {
       a.has_growth = 1;
       b.answer(1);
-      a.growth_slip_parameterization =
-          b.int_record("growth_slip_parameterization", kGrowthSlipMenu[0], Allowed{1, 2});
+      a.growth_slip_parameterization = b.int_record(kGrowthSlip);
       b.reading(menu_reading(kGrowthSlipMenu, a.growth_slip_parameterization));
       b.answer(a.growth_slip_parameterization);
       b.commit();
@@ -165,13 +227,10 @@ void data_types_back(Answers& a, RecordSource& b) {
       b.answer(0);
     }
   }
-  if (a.dattypes[dattype_dips] == 1) data_file_back(a, b, "Input dip file name (with extension)");
-  if (a.dattypes[dattype_terr] == 1)
-    data_file_back(a, b, "Input terrace file name (with extension)");
-  if (a.dattypes[dattype_faultpts] == 1)
-    data_file_back(a, b, "Input fault file name (with extension)");
-  if (a.dattypes[dattype_beds_restored] == 1)
-    data_file_back(a, b, "Input restored bedding file name (with extension)");
+  if (a.dattypes[dattype_dips] == 1) data_file_back(a, b, kDipFile);
+  if (a.dattypes[dattype_terr] == 1) data_file_back(a, b, kTerraceFile);
+  if (a.dattypes[dattype_faultpts] == 1) data_file_back(a, b, kFaultFile);
+  if (a.dattypes[dattype_beds_restored] == 1) data_file_back(a, b, kRestoredBedFile);
 }
 
 }  // namespace sections

@@ -10,9 +10,6 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kDetachment =
-    "Must detachment depth be at initial fault tip depth? (0/1)";
-
 constexpr std::string_view kFaultTypeMenu[] = {
     "Choose Fault Type",
     "(1) Straight Fault Ramp",
@@ -23,34 +20,139 @@ constexpr std::string_view kFaultTypeMenu[] = {
     "(6) Multi-bend fault",
     "(7) Listric Fault (circular or elliptic, approximate)",
     "(8) Spline Fault (Requires tip position is final)"};
+constexpr Question kFaultType{.key = "faulttype",
+                              .field = "faulttype",
+                              .kind = Kind::choice,
+                              .lines = kFaultTypeMenu,
+                              .allowed = {1, 8},
+                              .error = "Invalid Command",
+                              .record = Record::int32};
+
+/// The spline fault is built from the final tip, so it is offered only then.
+Allowed fault_types(const Answers& a) { return {1, a.tiptosolve == 2 ? 8 : 7}; }
+
+/// The same question asked in another branch: another question, by key.
+constexpr Question asked_again(Question q, std::string_view key) {
+  q.key = key;
+  return q;
+}
+
+/// The detachment question is asked for five fault types; each is its own
+/// question, named by the fault type.
+constexpr std::string_view kDetachment =
+    "Must detachment depth be at initial fault tip depth? (0/1)";
+constexpr std::string_view kDetachmentLines[] = {kDetachment};
+
+constexpr Question kRampDetachment{.key = "ramp_decoly_at_tipy",
+                                   .field = "decoly_at_tipy",
+                                   .kind = Kind::yes_no,
+                                   .lines = kDetachmentLines,
+                                   .allowed = kYesNo,
+                                   .error = "Invalid Command",
+                                   .record = Record::int32};
+constexpr Question kListricDetachment = asked_again(kRampDetachment, "listric_decoly_at_tipy");
+
+/// The closing detachment question of the segmented listric and multi-bend
+/// faults: written as a keyword, and only for a yes.
+constexpr Keyword kClosingDetachmentKeys[] = {
+    {"decoly_at_tipy", "the detachment lies at the depth of the initial tip"}};
+constexpr Question kMultiBendDetachment{.key = "multibend_decoly_at_tipy",
+                                        .field = "decoly_at_tipy",
+                                        .kind = Kind::yes_no,
+                                        .lines = kDetachmentLines,
+                                        .allowed = kYesNo,
+                                        .error = "Error: Unrecognized option.",
+                                        .keywords = kClosingDetachmentKeys};
+constexpr Question kListricApproxDetachment =
+    asked_again(kMultiBendDetachment, "listric_approx_decoly_at_tipy");
+
+/// The parallel fault-propagation fold asks the detachment question into
+/// bend_at_tipy, with a warning line.
+constexpr std::string_view kParallelDetachmentLines[] = {kDetachment,
+                                                         "Choosing 0 may not work properly."};
+constexpr Question kParallelDetachment{.key = "parallel_bend_at_tipy",
+                                       .field = "bend_at_tipy",
+                                       .kind = Kind::yes_no,
+                                       .lines = kParallelDetachmentLines,
+                                       .allowed = kYesNo,
+                                       .error = "Invalid Command",
+                                       .record = Record::int32};
+
+constexpr std::string_view kBendAtTipLines[] = {
+    "Must depth of fault bend be at initial fault tip depth? (0/1)"};
+constexpr Question kBendAtTip{.key = "bend_fault_bend_at_tipy",
+                              .field = "bend_at_tipy",
+                              .kind = Kind::yes_no,
+                              .lines = kBendAtTipLines,
+                              .allowed = kYesNo,
+                              .error = "Invalid Command",
+                              .record = Record::int32};
+
+/// Asked after a no to the bend depth when the initial tip is solved for,
+/// and at once when the final one is.
+constexpr std::string_view kBelowBendLines[] = {"Can initial tipy be below fault bend? (0/1)"};
+constexpr Question kInitialTipBelowBend{.key = "initial_tip_tipy_can_be_below_bend",
+                                        .field = "tipy_can_be_below_bend",
+                                        .kind = Kind::yes_no,
+                                        .lines = kBelowBendLines,
+                                        .allowed = kYesNo,
+                                        .error = "Invalid Command",
+                                        .record = Record::int32};
+constexpr Question kFinalTipBelowBend =
+    asked_again(kInitialTipBelowBend, "final_tip_tipy_can_be_below_bend");
+
 constexpr std::string_view kShapeMenu[] = {"Shape: ", "(1) Circle", "(2) Ellipse"};
+constexpr Keyword kShapeKeys[] = {{"circle", "the listric fault is approximated by a circle"},
+                                  {"ellipse", "the listric fault is approximated by an ellipse"}};
+constexpr Question kShape{.key = "fault_shape",
+                          .field = "fault_shape",
+                          .kind = Kind::choice,
+                          .lines = kShapeMenu,
+                          .allowed = {1, 2},
+                          .error = "Invalid Command",
+                          .keywords = kShapeKeys};
+
 constexpr std::string_view kEllipseMenu[] = {
     "How should the ellipse geometry be parameterized?",
     "(Note: Base and top elevation are where the becomes straight.)",
     "    (1) base elevation, horizontal semiaxis, vertical semiaxis",
     "    (2) base elevation, top elevation, eccentricity"};
+constexpr Keyword kEllipseKeys[] = {
+    {"ellipse_parameterization", "the ellipse parameterization follows"}};
+constexpr Question kEllipse{.key = "ellipse_parameterization",
+                            .field = "ellipse_parameterization",
+                            .kind = Kind::choice,
+                            .lines = kEllipseMenu,
+                            .allowed = {1, 2},
+                            .error = "Error: Unrecognized ellipse parameterization.",
+                            .record = Record::int32,
+                            .keywords = kEllipseKeys};
 
-/// The closing detachment question of the segmented listric and multi-bend
-/// faults: written as a keyword, and only for a yes.
-void closing_detachment(Answers& a, Dialogue& io) {
-  ask_choice(io, a.decoly_at_tipy, {kDetachment}, kYesNo, "Error: Unrecognized option.");
-  if (a.decoly_at_tipy == 1) key_record(io.file, "decoly_at_tipy");
-}
+constexpr std::string_view kKnotsLines[] = {
+    "Enter number of spline knots (control points).",
+    "This includes the bottom end point, but not the fault tip."};
+constexpr Question kKnots{.key = "nknots",
+                          .field = "nknots",
+                          .kind = Kind::choice,
+                          .lines = kKnotsLines,
+                          .allowed = at_least(2),
+                          .error = "Error: You must have at least 2 knots",
+                          .again = Again::none,
+                          .record = Record::int32};
 
-void below_bend(Answers& a, Dialogue& io) {
-  ask_choice(io, a.tipy_can_be_below_bend, {"Can initial tipy be below fault bend? (0/1)"}, kYesNo,
-             "Invalid Command");
+void closing_detachment(Answers& a, Dialogue& io, const Question& q) {
+  ask_choice(io, q, a.decoly_at_tipy);
+  if (a.decoly_at_tipy == 1) key_record(io.file, keyword(q));
 }
 
 void listric_approximate(Answers& a, Dialogue& io) {
-  ask_choice(io, a.fault_shape, kShapeMenu, Allowed{1, 2}, "Invalid Command");
+  ask_choice(io, kShape, a.fault_shape);
   if (a.fault_shape == 1) {
-    key_record(io.file, "circle");
+    key_record(io.file, keyword(kShape, 0));
   } else {
-    key_record(io.file, "ellipse");
-    ask_choice(io, a.ellipse_parameterization, kEllipseMenu, Allowed{1, 2},
-               "Error: Unrecognized ellipse parameterization.");
-    key_record(io.file, "ellipse_parameterization");
+    key_record(io.file, keyword(kShape, 1));
+    ask_choice(io, kEllipse, a.ellipse_parameterization);
+    key_record(io.file, keyword(kEllipse));
     int_record(io.file, a.ellipse_parameterization);
     if (a.ellipse_parameterization == 2) {
       remark(io,
@@ -63,14 +165,11 @@ void listric_approximate(Answers& a, Dialogue& io) {
          "Note: number of fault segments is the number of segments the listric fault will be "
          "divided into.");
   remark(io, "This includes the horizontal detachment and the upper straight segment.");
-  if (a.tiptosolve == 1) closing_detachment(a, io);
+  if (a.tiptosolve == 1) closing_detachment(a, io, kListricApproxDetachment);
 }
 
 void spline(Answers& a, Dialogue& io) {
-  ask_choice(io, a.nknots,
-             {"Enter number of spline knots (control points).",
-              "This includes the bottom end point, but not the fault tip."},
-             at_least(2), "Error: You must have at least 2 knots", Again::none);
+  ask_choice(io, kKnots, a.nknots);
   int_record(io.file, a.nknots);
   remark(io,
          "Note: number of fault segments is the number of segments the ellipse or circle will be "
@@ -81,51 +180,46 @@ void spline(Answers& a, Dialogue& io) {
 }  // namespace
 
 void fault_geometry(Answers& a, Dialogue& io) {
-  /// The spline fault is built from the final tip, so it is offered only then.
-  ask_choice(io, a.faulttype, kFaultTypeMenu, Allowed{1, a.tiptosolve == 2 ? 8 : 7},
-             "Invalid Command");
+  ask_choice(io, kFaultType, a.faulttype, fault_types(a));
   int_record(io.file, a.faulttype);
 
   switch (a.faulttype) {
     case 1:
       break;
     case 2:
-      ask_choice(io, a.decoly_at_tipy, {kDetachment}, kYesNo, "Invalid Command");
+      ask_choice(io, kRampDetachment, a.decoly_at_tipy);
       int_record(io.file, a.decoly_at_tipy);
       break;
     case 3:
       if (a.tiptosolve == 1) {
-        ask_choice(io, a.bend_at_tipy,
-                   {"Must depth of fault bend be at initial fault tip depth? (0/1)"}, kYesNo,
-                   "Invalid Command");
+        ask_choice(io, kBendAtTip, a.bend_at_tipy);
         if (a.bend_at_tipy == 1) {
           int_record(io.file, a.bend_at_tipy);
         } else {
-          below_bend(a, io);
+          ask_choice(io, kInitialTipBelowBend, a.tipy_can_be_below_bend);
           int_record(io.file, a.bend_at_tipy);
           int_record(io.file, a.tipy_can_be_below_bend);
         }
       } else {
         a.bend_at_tipy = 0;
-        below_bend(a, io);
+        ask_choice(io, kFinalTipBelowBend, a.tipy_can_be_below_bend);
         int_record(io.file, a.tipy_can_be_below_bend);
       }
       break;
     case 4:
       if (a.tiptosolve == 1) {
-        ask_choice(io, a.decoly_at_tipy, {kDetachment}, kYesNo, "Invalid Command");
+        ask_choice(io, kListricDetachment, a.decoly_at_tipy);
         int_record(io.file, a.decoly_at_tipy);
       } else {
         a.decoly_at_tipy = 0;
       }
       break;
     case 5:
-      ask_choice(io, a.bend_at_tipy, {kDetachment, "Choosing 0 may not work properly."}, kYesNo,
-                 "Invalid Command");
+      ask_choice(io, kParallelDetachment, a.bend_at_tipy);
       int_record(io.file, a.bend_at_tipy);
       break;
     case 6:
-      if (a.tiptosolve == 1) closing_detachment(a, io);
+      if (a.tiptosolve == 1) closing_detachment(a, io, kMultiBendDetachment);
       break;
     case 7:
       listric_approximate(a, io);
@@ -141,9 +235,8 @@ void fault_geometry(Answers& a, Dialogue& io) {
 namespace {
 
 /// The closing detachment question: a yes is the keyword, a no nothing.
-void closing_detachment_back(Answers& a, RecordSource& b) {
-  if (b.next_key({"decoly_at_tipy", "the detachment lies at the depth of the initial tip"},
-                 "decoly_at_tipy", kDetachment)) {
+void closing_detachment_back(Answers& a, RecordSource& b, const Question& q) {
+  if (b.next_key(q)) {
     a.decoly_at_tipy = 1;
     b.answer(1);
     b.commit();
@@ -156,7 +249,7 @@ void closing_detachment_back(Answers& a, RecordSource& b) {
 }  // namespace
 
 void fault_geometry_back(Answers& a, RecordSource& b) {
-  a.faulttype = b.int_record("faulttype", kFaultTypeMenu[0], Allowed{1, a.tiptosolve == 2 ? 8 : 7});
+  a.faulttype = b.int_record(kFaultType, fault_types(a));
   b.reading(menu_reading(kFaultTypeMenu, a.faulttype));
   b.answer(a.faulttype);
 
@@ -166,27 +259,24 @@ void fault_geometry_back(Answers& a, RecordSource& b) {
       break;
     case 2:
       b.commit();
-      a.decoly_at_tipy = b.yes_no("decoly_at_tipy", kDetachment);
+      a.decoly_at_tipy = b.yes_no(kRampDetachment);
       b.answer(a.decoly_at_tipy);
       b.commit();
       break;
     case 3:
       b.commit();
       if (a.tiptosolve == 1) {
-        a.bend_at_tipy = b.yes_no("bend_at_tipy",
-                                  "Must depth of fault bend be at initial fault tip depth? (0/1)");
+        a.bend_at_tipy = b.yes_no(kBendAtTip);
         b.answer(a.bend_at_tipy);
         if (a.bend_at_tipy == 1) {
         } else {
           /// Both records wait for the below-bend answer.
-          a.tipy_can_be_below_bend =
-              b.yes_no("tipy_can_be_below_bend", "Can initial tipy be below fault bend? (0/1)");
+          a.tipy_can_be_below_bend = b.yes_no(kInitialTipBelowBend);
           b.answer(a.tipy_can_be_below_bend);
         }
       } else {
         a.bend_at_tipy = 0;
-        a.tipy_can_be_below_bend =
-            b.yes_no("tipy_can_be_below_bend", "Can initial tipy be below fault bend? (0/1)");
+        a.tipy_can_be_below_bend = b.yes_no(kFinalTipBelowBend);
         b.answer(a.tipy_can_be_below_bend);
       }
       b.commit();
@@ -194,7 +284,7 @@ void fault_geometry_back(Answers& a, RecordSource& b) {
     case 4:
       b.commit();
       if (a.tiptosolve == 1) {
-        a.decoly_at_tipy = b.yes_no("decoly_at_tipy", kDetachment);
+        a.decoly_at_tipy = b.yes_no(kListricDetachment);
         b.answer(a.decoly_at_tipy);
         b.commit();
       } else {
@@ -203,38 +293,31 @@ void fault_geometry_back(Answers& a, RecordSource& b) {
       break;
     case 5:
       b.commit();
-      a.bend_at_tipy = b.yes_no("bend_at_tipy", kDetachment);
+      a.bend_at_tipy = b.yes_no(kParallelDetachment);
       b.answer(a.bend_at_tipy);
       b.commit();
       break;
     case 6:
       b.commit();
-      if (a.tiptosolve == 1) closing_detachment_back(a, b);
+      if (a.tiptosolve == 1) closing_detachment_back(a, b, kMultiBendDetachment);
       break;
-    case 7: {
+    case 7:
       b.commit();
-      const int shape = b.key_of({{"circle", "the listric fault is approximated by a circle"},
-                                  {"ellipse", "the listric fault is approximated by an ellipse"}},
-                                 "fault_shape", kShapeMenu[0]);
-      a.fault_shape = shape + 1;
+      a.fault_shape = b.key_of(kShape) + 1;
       b.answer(a.fault_shape);
       b.commit();
       if (a.fault_shape == 2) {
-        b.key({"ellipse_parameterization", "the ellipse parameterization follows"},
-              "ellipse_parameterization", kEllipseMenu[0]);
-        a.ellipse_parameterization =
-            b.int_record("ellipse_parameterization", kEllipseMenu[0], Allowed{1, 2});
+        b.key(kEllipse);
+        a.ellipse_parameterization = b.int_record(kEllipse);
         b.reading(menu_reading(kEllipseMenu, a.ellipse_parameterization));
         b.answer(a.ellipse_parameterization);
         b.commit();
       }
-      if (a.tiptosolve == 1) closing_detachment_back(a, b);
+      if (a.tiptosolve == 1) closing_detachment_back(a, b, kListricApproxDetachment);
       break;
-    }
     default:
       b.commit();
-      a.nknots =
-          b.int_record("nknots", "Enter number of spline knots (control points).", at_least(2));
+      a.nknots = b.int_record(kKnots);
       b.answer(a.nknots);
       b.commit();
       break;

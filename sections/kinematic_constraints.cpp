@@ -14,32 +14,173 @@ using namespace textio;
 
 namespace {
 
+constexpr std::string_view kAboveBendLines[] = {
+    "Must fault tip stay above a specified fault bend at all times? (0=no, 1=yes)"};
+constexpr Question kAboveBend{.key = "tipy_above_bend",
+                              .field = "tipy_above_bend",
+                              .kind = Kind::yes_no,
+                              .lines = kAboveBendLines,
+                              .allowed = kYesNo,
+                              .error = "Invalid Command",
+                              .record = Record::int32};
+
 /// Bend numbers run from 1 (the highest bend) to nbends. With no bend at all
 /// nothing is accepted and the question is asked until the input ends.
-void ask_bend(Dialogue& io, i32& field, std::string_view prompt, i32 nbends) {
-  ask_choice(io, field, {prompt}, Allowed{1, nbends}, "Invalid Command");
-}
+Allowed bends(const Answers& a) { return {1, implied(a).nbends}; }
+
+constexpr std::string_view kBendAboveLines[] = {
+    "Enter bend number that tip must stay above: (1 is the highest bend.)"};
+constexpr Question kBendAbove{.key = "bend_tip_above",
+                              .field = "bend_tip_above",
+                              .kind = Kind::choice,
+                              .lines = kBendAboveLines,
+                              .allowed = at_least(1),
+                              .error = "Invalid Command",
+                              .record = Record::int32};
+
+/// Asked of a multi-bend fault whose initial tip is solved for; the fault
+/// geometry fills bend_at_tipy for other fault types.
+constexpr std::string_view kStartAtBendLines[] = {
+    "Must initial fault tip position be at one of the bends? (0/1)"};
+constexpr Question kStartAtBend{.key = "kinematic_bend_at_tipy",
+                                .field = "bend_at_tipy",
+                                .kind = Kind::yes_no,
+                                .lines = kStartAtBendLines,
+                                .allowed = kYesNo,
+                                .error = "Invalid Command",
+                                .record = Record::int32};
+
+constexpr std::string_view kBendStartLines[] = {
+    "Enter bend number that tip must start at: (1 is the highest bend.)"};
+constexpr Question kBendStart{.key = "bend_start",
+                              .field = "bend_start",
+                              .kind = Kind::choice,
+                              .lines = kBendStartLines,
+                              .allowed = at_least(1),
+                              .error = "Invalid Command",
+                              .record = Record::int32};
+
+constexpr std::string_view kPhiBelowRampLines[] = {
+    "Must phi be less than the ramp angle in any fault segment the tip passes through? "
+    "(0=no, 1=yes)",
+    "(This prevents lowering of the footwall due to a trishear zone extending "
+    "downwards)"};
+constexpr Question kPhiBelowRamp{.key = "phi_le_ramp",
+                                 .field = "phi_le_ramp",
+                                 .kind = Kind::yes_no,
+                                 .lines = kPhiBelowRampLines,
+                                 .allowed = kYesNo,
+                                 .error = "Invalid Command",
+                                 .record = Record::int32};
+
+constexpr std::string_view kIntersectLines[] = {
+    "Can the trishear zone boundary intersect the backlimb fold axes above some "
+    "elevation? (0 = no, 1 = yes)"};
+constexpr Keyword kIntersectKeys[] = {
+    {"let_trishear_intersect_axes",
+     "the trishear zone may cross the backlimb fold axes above an elevation"}};
+constexpr Question kIntersect{.key = "let_trishear_intersect_axes",
+                              .field = "let_trishear_intersect_axes",
+                              .kind = Kind::yes_no,
+                              .lines = kIntersectLines,
+                              .allowed = kYesNo,
+                              .error = "Invalid Command",
+                              .keywords = kIntersectKeys};
+
+constexpr std::string_view kIntersectElevationLines[] = {
+    "Enter elevation above which trishear zone and fold axes can intersect: (must be above "
+    "all data)"};
+constexpr Question kIntersectElevation{.key = "intersect_elevation",
+                                       .field = "intersect_elevation",
+                                       .lines = kIntersectElevationLines,
+                                       .record = Record::real};
+
+constexpr std::string_view kUpperSegmentLines[] = {
+    "Must the final fault tip position be in the uppermost fault segment? (0 = no, 1= "
+    "yes)",
+    "(If not, some fault segments may go unused.)"};
+constexpr Keyword kUpperSegmentKeys[] = {
+    {"final_tip_in_upper_segment", "the final tip lies in the uppermost fault segment"}};
+constexpr Question kUpperSegment{.key = "final_tip_in_upper_segment",
+                                 .field = "final_tip_in_upper_segment",
+                                 .kind = Kind::yes_no,
+                                 .lines = kUpperSegmentLines,
+                                 .allowed = kYesNo,
+                                 .error = "Invalid Command",
+                                 .keywords = kUpperSegmentKeys};
+
+constexpr std::string_view kLimitFaultXLines[] = {
+    "Do you want to limit the minimum and maximum x values of fault bends? (0/1)"};
+constexpr Keyword kLimitFaultXKeys[] = {
+    {"limit_fault_x", "the x values of the fault bends are limited"}};
+constexpr Question kLimitFaultX{.key = "limit_fault_x_pts",
+                                .field = "limit_fault_x_pts",
+                                .kind = Kind::yes_no,
+                                .lines = kLimitFaultXLines,
+                                .allowed = kYesNo,
+                                .error = "Error: Invalid Response",
+                                .keywords = kLimitFaultXKeys};
+
+constexpr std::string_view kFaultXLimitsLines[] = {
+    "Enter minimum and maximum allowed x values for fault bends."};
+constexpr Question kFaultXLimits{.key = "fault_x_limits",
+                                 .field = "fault_x_limits",
+                                 .lines = kFaultXLimitsLines,
+                                 .record = Record::real_list};
+
+/// Either answer writes a keyword: the first for a yes, the second for a no.
+constexpr std::string_view kConcaveLines[] = {
+    "Must the fault be concave upward at all points? (0 = no, 1= yes (default))"};
+constexpr Keyword kConcaveKeys[] = {
+    {"fault_concave_up", "the fault is concave upward everywhere"},
+    {"fault_concave_up_not_required", "the fault need not be concave upward"}};
+constexpr Question kConcave{.key = "fault_concave_up",
+                            .field = "fault_concave_up",
+                            .kind = Kind::yes_no,
+                            .lines = kConcaveLines,
+                            .allowed = kYesNo,
+                            .error = "Invalid Command",
+                            .keywords = kConcaveKeys};
+
+constexpr std::string_view kSynclineLines[] = {
+    "Do you want to put constraints on the x position of the backlimb syncline? (0/1)"};
+constexpr Keyword kSynclineKeys[] = {
+    {"constrain_backlimb_syncline", "the x position of the backlimb syncline is limited"}};
+constexpr Question kSyncline{.key = "constrain_backlimb_syncline",
+                             .field = "constrain_backlimb_syncline",
+                             .kind = Kind::yes_no,
+                             .lines = kSynclineLines,
+                             .allowed = kYesNo,
+                             .error = "Invalid Command",
+                             .keywords = kSynclineKeys};
+
+constexpr std::string_view kSynclineYLines[] = {
+    "Enter elevation (y coordinate) at which to measure the backlimb syncline position."};
+constexpr Question kSynclineY{.key = "y_backlimb_syncline",
+                              .field = "y_backlimb_syncline",
+                              .lines = kSynclineYLines,
+                              .record = Record::real};
+
+constexpr std::string_view kSynclineXLimitsLines[] = {
+    "Enter minimum and maximum allowed x position of backlimb syncline at y."};
+constexpr Question kSynclineXLimits{.key = "x_backlimb_syncline_limits",
+                                    .field = "x_backlimb_syncline_limits",
+                                    .lines = kSynclineXLimitsLines,
+                                    .record = Record::real_list};
 
 }  // namespace
 
 void kinematic_constraints(Answers& a, Dialogue& io) {
-  ask_choice(io, a.tipy_above_bend,
-             {"Must fault tip stay above a specified fault bend at all times? (0=no, 1=yes)"},
-             kYesNo, "Invalid Command");
-  if (a.tipy_above_bend == 1)
-    ask_bend(io, a.bend_tip_above,
-             "Enter bend number that tip must stay above: (1 is the highest bend.)", implied(a).nbends);
+  ask_choice(io, kAboveBend, a.tipy_above_bend);
+  if (a.tipy_above_bend == 1) ask_choice(io, kBendAbove, a.bend_tip_above, bends(a));
   int_record(io.file, a.tipy_above_bend);
   if (a.tipy_above_bend == 1) int_record(io.file, a.bend_tip_above);
 
   if (a.faulttype == 6 && a.tiptosolve == 1) {
-    ask_choice(io, a.bend_at_tipy,
-               {"Must initial fault tip position be at one of the bends? (0/1)"}, kYesNo,
-               "Invalid Command");
+    ask_choice(io, kStartAtBend, a.bend_at_tipy);
     if (a.bend_at_tipy == 1) {
       /// A tip that starts at a bend takes its position from the bend.
-      ask_bend(io, a.bend_start,
-               "Enter bend number that tip must start at: (1 is the highest bend.)", implied(a).nbends);
+      ask_choice(io, kBendStart, a.bend_start, bends(a));
       int_record(io.file, a.bend_at_tipy);
       int_record(io.file, a.bend_start);
     } else {
@@ -47,62 +188,37 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
     }
   }
 
-  ask_choice(io, a.phi_le_ramp,
-             {"Must phi be less than the ramp angle in any fault segment the tip passes through? "
-              "(0=no, 1=yes)",
-              "(This prevents lowering of the footwall due to a trishear zone extending "
-              "downwards)"},
-             kYesNo, "Invalid Command");
+  ask_choice(io, kPhiBelowRamp, a.phi_le_ramp);
   int_record(io.file, a.phi_le_ramp);
 
-  ask_choice(io, a.let_trishear_intersect_axes,
-             {"Can the trishear zone boundary intersect the backlimb fold axes above some "
-              "elevation? (0 = no, 1 = yes)"},
-             kYesNo, "Invalid Command");
+  ask_choice(io, kIntersect, a.let_trishear_intersect_axes);
   if (a.let_trishear_intersect_axes == 1) {
-    key_record(io.file, "let_trishear_intersect_axes");
-    say(io,
-        "Enter elevation above which trishear zone and fold axes can intersect: (must be above "
-        "all data)");
-    read(io, a.intersect_elevation);
+    key_record(io.file, keyword(kIntersect));
+    ask_values(io, kIntersectElevation, a.intersect_elevation);
     real_record(io.file, {a.intersect_elevation});
   }
 
-  ask_choice(io, a.final_tip_in_upper_segment,
-             {"Must the final fault tip position be in the uppermost fault segment? (0 = no, 1= "
-              "yes)",
-              "(If not, some fault segments may go unused.)"},
-             kYesNo, "Invalid Command");
-  if (a.final_tip_in_upper_segment == 1) key_record(io.file, "final_tip_in_upper_segment");
+  ask_choice(io, kUpperSegment, a.final_tip_in_upper_segment);
+  if (a.final_tip_in_upper_segment == 1) key_record(io.file, keyword(kUpperSegment));
 
-  ask_choice(io, a.limit_fault_x_pts,
-             {"Do you want to limit the minimum and maximum x values of fault bends? (0/1)"},
-             kYesNo, "Error: Invalid Response");
+  ask_choice(io, kLimitFaultX, a.limit_fault_x_pts);
   if (a.limit_fault_x_pts == 1) {
-    key_record(io.file, "limit_fault_x");
-    say(io, "Enter minimum and maximum allowed x values for fault bends.");
+    key_record(io.file, keyword(kLimitFaultX));
     std::span<double> limits(a.fault_x_limits);
-    read(io, limits);
+    ask_values(io, kFaultXLimits, limits);
     real_list_record(io.file, limits);
   }
 
-  ask_choice(io, a.fault_concave_up,
-             {"Must the fault be concave upward at all points? (0 = no, 1= yes (default))"}, kYesNo,
-             "Invalid Command");
-  key_record(io.file,
-             a.fault_concave_up == 1 ? "fault_concave_up" : "fault_concave_up_not_required");
+  ask_choice(io, kConcave, a.fault_concave_up);
+  key_record(io.file, keyword(kConcave, a.fault_concave_up == 1 ? 0 : 1));
 
-  ask_choice(io, a.constrain_backlimb_syncline,
-             {"Do you want to put constraints on the x position of the backlimb syncline? (0/1)"},
-             kYesNo, "Invalid Command");
+  ask_choice(io, kSyncline, a.constrain_backlimb_syncline);
   if (a.constrain_backlimb_syncline == 1) {
-    key_record(io.file, "constrain_backlimb_syncline");
-    say(io, "Enter elevation (y coordinate) at which to measure the backlimb syncline position.");
-    read(io, a.y_backlimb_syncline);
+    key_record(io.file, keyword(kSyncline));
+    ask_values(io, kSynclineY, a.y_backlimb_syncline);
     real_record(io.file, {a.y_backlimb_syncline});
-    say(io, "Enter minimum and maximum allowed x position of backlimb syncline at y.");
     std::span<double> limits(a.x_backlimb_syncline_limits);
-    read(io, limits);
+    ask_values(io, kSynclineXLimits, limits);
     real_list_record(io.file, limits);
   }
 }
@@ -112,9 +228,8 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
 namespace {
 
 /// Two limits as one list record: exactly two values.
-void limits_back(RecordSource& b, std::string_view field, std::string_view question,
-                 std::array<double, 2>& limits) {
-  b.real_list(field, question, std::span<double>(limits));
+void limits_back(RecordSource& b, const Question& q, std::array<double, 2>& limits) {
+  b.real_list(q, std::span<double>(limits));
   b.answer(std::span<const double>(limits));
   b.commit();
 }
@@ -123,50 +238,34 @@ void limits_back(RecordSource& b, std::string_view field, std::string_view quest
 
 void kinematic_constraints_back(Answers& a, RecordSource& b) {
   /// The bend number is asked before either record is written.
-  a.tipy_above_bend =
-      b.yes_no("tipy_above_bend",
-               "Must fault tip stay above a specified fault bend at all times? (0=no, 1=yes)");
+  a.tipy_above_bend = b.yes_no(kAboveBend);
   b.answer(a.tipy_above_bend);
   if (a.tipy_above_bend == 1) {
-    a.bend_tip_above = b.int_record(
-        "bend_tip_above", "Enter bend number that tip must stay above: (1 is the highest bend.)",
-        Allowed{1, implied(a).nbends});
+    a.bend_tip_above = b.int_record(kBendAbove, bends(a));
     b.answer(a.bend_tip_above);
   }
   b.commit();
 
   if (a.faulttype == 6 && a.tiptosolve == 1) {
-    a.bend_at_tipy =
-        b.yes_no("bend_at_tipy", "Must initial fault tip position be at one of the bends? (0/1)");
+    a.bend_at_tipy = b.yes_no(kStartAtBend);
     b.answer(a.bend_at_tipy);
     if (a.bend_at_tipy == 1) {
-      a.bend_start = b.int_record(
-          "bend_start", "Enter bend number that tip must start at: (1 is the highest bend.)",
-          Allowed{1, implied(a).nbends});
+      a.bend_start = b.int_record(kBendStart, bends(a));
       b.answer(a.bend_start);
     }
     b.commit();
   }
   b.derived("nparams", implied(a).nparams);
 
-  a.phi_le_ramp =
-      b.yes_no("phi_le_ramp",
-               "Must phi be less than the ramp angle in any fault segment the tip passes through? "
-               "(0=no, 1=yes)");
+  a.phi_le_ramp = b.yes_no(kPhiBelowRamp);
   b.answer(a.phi_le_ramp);
   b.commit();
 
-  if (b.next_key({"let_trishear_intersect_axes",
-                  "the trishear zone may cross the backlimb fold axes above an elevation"},
-                 "let_trishear_intersect_axes",
-                 "Can the trishear zone boundary intersect the backlimb fold axes above some "
-                 "elevation? (0 = no, 1 = yes)")) {
+  if (b.next_key(kIntersect)) {
     a.let_trishear_intersect_axes = 1;
     b.answer(1);
     b.commit();
-    b.real_record("intersect_elevation",
-                  "Enter elevation above which trishear zone and fold axes can intersect",
-                  std::span<double>(&a.intersect_elevation, 1));
+    b.real_record(kIntersectElevation, std::span<double>(&a.intersect_elevation, 1));
     b.answer(a.intersect_elevation);
     b.commit();
   } else {
@@ -174,11 +273,7 @@ void kinematic_constraints_back(Answers& a, RecordSource& b) {
     b.answer(0);
   }
 
-  if (b.next_key(
-          {"final_tip_in_upper_segment", "the final tip lies in the uppermost fault segment"},
-          "final_tip_in_upper_segment",
-          "Must the final fault tip position be in the uppermost fault segment? (0 = no, "
-          "1= yes)")) {
+  if (b.next_key(kUpperSegment)) {
     a.final_tip_in_upper_segment = 1;
     b.answer(1);
     b.commit();
@@ -187,45 +282,28 @@ void kinematic_constraints_back(Answers& a, RecordSource& b) {
     b.answer(0);
   }
 
-  if (b.next_key({"limit_fault_x", "the x values of the fault bends are limited"},
-                 "limit_fault_x_pts",
-                 "Do you want to limit the minimum and maximum x values of fault bends? (0/1)")) {
+  if (b.next_key(kLimitFaultX)) {
     a.limit_fault_x_pts = 1;
     b.answer(1);
     b.commit();
-    limits_back(b, "fault_x_limits", "Enter minimum and maximum allowed x values for fault bends.",
-                a.fault_x_limits);
+    limits_back(b, kFaultXLimits, a.fault_x_limits);
   } else {
     a.limit_fault_x_pts = 0;
     b.answer(0);
   }
 
-  /// Either answer writes a keyword.
-  const int concave =
-      b.key_of({{"fault_concave_up", "the fault is concave upward everywhere"},
-                {"fault_concave_up_not_required", "the fault need not be concave upward"}},
-               "fault_concave_up",
-               "Must the fault be concave upward at all points? (0 = no, 1= yes (default))");
-  a.fault_concave_up = concave == 0 ? 1 : 0;
+  a.fault_concave_up = b.key_of(kConcave) == 0 ? 1 : 0;
   b.answer(a.fault_concave_up);
   b.commit();
 
-  if (b.next_key(
-          {"constrain_backlimb_syncline", "the x position of the backlimb syncline is limited"},
-          "constrain_backlimb_syncline",
-          "Do you want to put constraints on the x position of the backlimb syncline? (0/1)")) {
+  if (b.next_key(kSyncline)) {
     a.constrain_backlimb_syncline = 1;
     b.answer(1);
     b.commit();
-    b.real_record("y_backlimb_syncline",
-                  "Enter elevation (y coordinate) at which to measure the backlimb syncline "
-                  "position.",
-                  std::span<double>(&a.y_backlimb_syncline, 1));
+    b.real_record(kSynclineY, std::span<double>(&a.y_backlimb_syncline, 1));
     b.answer(a.y_backlimb_syncline);
     b.commit();
-    limits_back(b, "x_backlimb_syncline_limits",
-                "Enter minimum and maximum allowed x position of backlimb syncline at y.",
-                a.x_backlimb_syncline_limits);
+    limits_back(b, kSynclineXLimits, a.x_backlimb_syncline_limits);
   } else {
     a.constrain_backlimb_syncline = 0;
     b.answer(0);

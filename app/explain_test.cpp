@@ -90,9 +90,9 @@ TEST(Explain, BrokenFiles) {
   };
   const std::vector<Case> cases = {
       {"real field 24 wide", "full-typical", [](auto& l) { l[21] = l[21].substr(0, 25); },
-       "b.txt:22: ", "the real record regdip, 1 value (\"Enter regional dip in degrees. (Negative is "
-                     "down to the left, positive right)\"); here stands \"  -5.0000000000000000    "
-                     "\" (25 characters), where a real record of one value has 26 characters"},
+       "b.txt:22: ", "the real record regdip, 1 value (\"Enter regional dip in degrees. (Negative "
+                     "is down to the left, positive right)\"); here stands \"  -5.0000000000000000"
+                     "    \" (25 characters), where a real record of one value has 26 characters"},
       {"real field in another form", "full-typical",
        [](auto& l) { l[21] = " " + std::string(20, ' ').replace(16, 4, "-5.0") + "     "; },
        "b.txt:22: ", "here stands \"                -5.0     \", where the wizard writes that number "

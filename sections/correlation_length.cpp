@@ -27,7 +27,8 @@ constexpr Question kState{.key = "state_for_lc",
 
 constexpr std::string_view kFitLcLines[] = {
     "Do you want to fit for the correlation length as a model parameter? (0/1)"};
-constexpr Keyword kFitLcKeys[] = {{"fit_Lc", "the correlation length is fitted as a model parameter"}};
+constexpr Keyword kFitLcKeys[] = {
+    {"fit_Lc", "the correlation length is fitted as a model parameter"}};
 constexpr Question kFitLc{.key = "fit_lc",
                           .field = "fit_lc",
                           .kind = Kind::yes_no,
@@ -53,7 +54,8 @@ constexpr BedList kSigmaBed{
     bed_list_question("corr_per_bed_sigma_bed", "sigma_bed", kAlikePerBed),
     bed_list_question("corr_per_group_sigma_bed", "sigma_bed", kAlikePerGroup)};
 
-constexpr std::string_view kX = "Enter Second (Correlated) Uncertainty in Bed Data (x position) for all ";
+constexpr std::string_view kX =
+    "Enter Second (Correlated) Uncertainty in Bed Data (x position) for all ";
 constexpr std::string_view kXOne[] = {
     "Enter Second (Correlated) Uncertainty in Bed Data (x position): "};
 constexpr std::string_view kXPerBed[] = {kX, kPerBedEnd};
@@ -63,7 +65,8 @@ constexpr BedList kSigmaBedX{
     bed_list_question("corr_per_bed_sigma_bed_x", "sigma_bed_x", kXPerBed),
     bed_list_question("corr_per_group_sigma_bed_x", "sigma_bed_x", kXPerGroup)};
 
-constexpr std::string_view kY = "Enter Second (Correlated) Uncertainty in Bed Data (y position) for all ";
+constexpr std::string_view kY =
+    "Enter Second (Correlated) Uncertainty in Bed Data (y position) for all ";
 constexpr std::string_view kYOne[] = {
     "Enter Second (Correlated) Uncertainty in Bed Data (y position): "};
 constexpr std::string_view kYPerBed[] = {kY, kPerBedEnd};

@@ -28,8 +28,7 @@ constexpr Question kUseRestoredDip{.key = "use_sigma_restored_dip",
                                    .record = Record::int32,
                                    .keywords = kUseRestoredDipKeys};
 
-constexpr std::string_view kRestoredDipLines[] = {
-    "Enter Uncertainty in Restored State Dip Data: "};
+constexpr std::string_view kRestoredDipLines[] = {"Enter Uncertainty in Restored State Dip Data: "};
 constexpr Question kRestoredDip{.key = "sigma_restored_dip",
                                 .field = "sigma_restored_dip",
                                 .lines = kRestoredDipLines,

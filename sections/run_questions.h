@@ -12,10 +12,8 @@ namespace sections {
 
 inline constexpr std::string_view kSaveFileLines[] = {
     "Enter name of a file to save the options to: "};
-inline constexpr textio::Question kSaveFile{.key = "save_file",
-                                            .field = "save_file",
-                                            .kind = textio::Kind::name,
-                                            .lines = kSaveFileLines};
+inline constexpr textio::Question kSaveFile{
+    .key = "save_file", .field = "save_file", .kind = textio::Kind::name, .lines = kSaveFileLines};
 
 inline constexpr std::string_view kErrsFileNameLines[] = {"Input file name to save results to."};
 inline constexpr textio::Question kErrsFileName{.key = "errs_file_name",

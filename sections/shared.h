@@ -23,9 +23,10 @@ void ask_group_starts(textio::Dialogue& io, const Question& q, i32 ngroups, i32&
 /// Reads back what ask_group_starts wrote.
 void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start);
 
-/// The questions of one bed-uncertainty list, one a grouping of the beds
-/// (diff_sigma_bed): one value for all beds, a value per bed, a value per
-/// group of beds. Their prompts differ, so each is a question of its own.
+/// The questions of one bed-uncertainty list, one for each grouping of the
+/// beds (diff_sigma_bed 0, 1, 2): one value for all beds, a value per bed, a
+/// value per group of beds. Their prompts differ, so each is a question of
+/// its own.
 struct BedList {
   Question one;
   Question per_bed;
@@ -47,7 +48,7 @@ constexpr Question bed_list_question(std::string_view key, std::string_view fiel
           .record = textio::Record::real_list};
 }
 
-/// The question of list for the grouping of the beds.
+/// The one of list's questions that the grouping of the beds asks.
 const Question& bed_list_asked(const BedList& list, const Answers& a);
 
 /// The bed-uncertainty questions of one place: one list, or x and y lists

@@ -15,6 +15,7 @@
 #include "app/explain_json.h"
 #include "app/held_output.h"
 #include "sections/flow.h"
+#include "sections/run_questions.h"
 #include "textio/stop.h"
 
 #ifndef TRISHEAR_OPTIONS_VERSION
@@ -57,7 +58,7 @@ void records_in_order(Answers& a, RecordSource& b) {
                textio::shown_line(n.trimmed()));
     b.commit();
   }
-  a.errs_file_name = b.name_record("errs_file_name", "Input file name to save results to.");
+  a.errs_file_name = b.name_record(kErrsFileName);
   b.empty_record("", "the end of the options file");
   b.answer(a.errs_file_name);
   b.commit();

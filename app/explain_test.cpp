@@ -90,9 +90,9 @@ TEST(Explain, BrokenFiles) {
   };
   const std::vector<Case> cases = {
       {"real field 24 wide", "full-typical", [](auto& l) { l[21] = l[21].substr(0, 25); },
-       "b.txt:22: ", "the real record regdip, 1 value (\"Enter regional dip in degrees.\"); here "
-                     "stands \"  -5.0000000000000000    \" (25 characters), where a real record of "
-                     "one value has 26 characters"},
+       "b.txt:22: ", "the real record regdip, 1 value (\"Enter regional dip in degrees. (Negative "
+                     "is down to the left, positive right)\"); here stands \"  -5.0000000000000000"
+                     "    \" (25 characters), where a real record of one value has 26 characters"},
       {"real field in another form", "full-typical",
        [](auto& l) { l[21] = " " + std::string(20, ' ').replace(16, 4, "-5.0") + "     "; },
        "b.txt:22: ", "here stands \"                -5.0     \", where the wizard writes that number "
@@ -341,6 +341,38 @@ TEST(Explain, ListingOfATypicalRun) {
   const Result checked = explain_bytes(slurp(dir / "options"), Mode::check, "options.txt");
   EXPECT_EQ(checked.status, 0);
   EXPECT_EQ(checked.err, "options.txt:4: note: dip.txt does not exist here; the wizard would refuse it\n");
+}
+
+/// Over every fixture's options file: a question's key stands for one
+/// field, and its value records for one wording, wherever it is read; two
+/// questions given the same key by mistake would break one or the other.
+TEST(Explain, AKeyNamesOneQuestion) {
+  struct Seen : sections::Listener {
+    std::map<std::string, std::string> field, wording;
+    std::vector<std::string> clashes;
+    void record(const sections::Entry& e) override {
+      if (e.key.empty()) return;
+      const std::string key(e.key);
+      if (field.emplace(key, e.field).first->second != e.field)
+        clashes.push_back(key + ": field " + std::string(e.field) + " and " + field[key]);
+      if (e.kind == textio::Record::key) return;
+      if (wording.emplace(key, e.question).first->second != e.question)
+        clashes.push_back(key + ": \"" + e.question + "\" and \"" + wording[key] + "\"");
+    }
+  } seen;
+  std::size_t files = 0;
+  for (const std::string& c : fixture::case_names(DIALOGUE_DIR)) {
+    const fs::path options = fs::path(DIALOGUE_DIR) / c / "options";
+    if (!fs::exists(options)) continue;
+    const std::string bytes = slurp(options);
+    textio::LineReader lines(bytes);
+    sections::Answers a;
+    read_back(a, lines, seen, false);
+    ++files;
+  }
+  EXPECT_GT(files, 50u);
+  EXPECT_GT(seen.field.size(), 50u);
+  for (const std::string& clash : seen.clashes) ADD_FAILURE() << clash;
 }
 
 TEST(Explain, Json) {

@@ -7,6 +7,7 @@
 #include "sections/answers.h"
 #include "app/diagnostic.h"
 #include "sections/flow.h"
+#include "sections/run_questions.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
@@ -73,12 +74,12 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
   try {
     try {
       io.section = sections::name(sections::Section::options_file);
-      textio::ask_name(io, a.save_file, "Enter name of a file to save the options to: ");
+      textio::ask_name(io, sections::kSaveFile, a.save_file);
       open_options_file(io, a, options);
       sections_in_order(a, io);
       io.section = sections::name(sections::Section::closing);
       if (sections::writes_closing_file_name(a)) textio::name_record(io.file, a.file_name);
-      textio::ask_name(io, a.errs_file_name, "Input file name to save results to.");
+      textio::ask_name(io, sections::kErrsFileName, a.errs_file_name);
       textio::name_record(io.file, a.errs_file_name);
       textio::empty_record(io.file);
       if (options.replace.empty() || options.trial) {

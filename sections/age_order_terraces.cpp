@@ -9,88 +9,123 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kBedsAgeMenu[] = {
+/// None of these questions refuses an answer: an age order other than 1 or
+/// 2 means no order, and the order type is recorded as typed.
+constexpr std::string_view kBedsAgeLines[] = {
     "Are beds in order by age in the data file (as read from top to bottom)?", "(0) No order",
     "(1) Youngest to oldest", "(2) Oldest to youngest"};
-constexpr std::string_view kOrderTypeMenu[] = {
+constexpr Keyword kBedsAgeKeys[] = {
+    {"beds_yng_to_old", "the beds are listed from youngest to oldest"},
+    {"beds_old_to_yng", "the beds are listed from oldest to youngest"}};
+constexpr Question kBedsAge{.key = "beds_age_order",
+                            .field = "beds_age_order",
+                            .kind = Kind::choice,
+                            .lines = kBedsAgeLines,
+                            .keywords = kBedsAgeKeys};
+
+constexpr std::string_view kOrderTypeLines[] = {
     "How do you want to determine order?", "(1) Use order at x = 0.",
     "(2) Prevent beds from crossing only in the domain of x coordinates spanned by both "
     "restored beds.",
     "(3) Prevent beds from crossing anywhere within a specified domain."};
-constexpr std::string_view kTerraceAgeMenu[] = {"Are terraces in order by age?", "(0) No order",
-                                                "(1) Youngest to oldest", "(2) Oldest to youngest"};
+constexpr Keyword kOrderTypeKeys[] = {{"beds_order_type", "how the order is determined follows"}};
+constexpr Question kOrderType{.key = "beds_order_type",
+                              .field = "beds_order_type",
+                              .kind = Kind::choice,
+                              .lines = kOrderTypeLines,
+                              .record = Record::int32,
+                              .keywords = kOrderTypeKeys};
+
+constexpr std::string_view kDomainLines[] = {
+    "Enter minimum and maximum x coordinates of the domain to consider."};
+constexpr Question kDomain{.key = "bed_domain_x",
+                           .field = "bed_domain_x",
+                           .lines = kDomainLines,
+                           .record = Record::real_list};
+
+/// nterr is not recorded here; the terrace uncertainties ask for that many.
+constexpr std::string_view kTerracesLines[] = {"Enter number of terraces"};
+constexpr Question kTerraces{.key = "nterr", .field = "nterr", .lines = kTerracesLines};
+
+constexpr std::string_view kTerraceDipsLines[] = {
+    "Enter original terrace surface dip at time of formation in degrees for all ",
+    " terraces (Negative is down to the left, positive right): "};
+constexpr Question kTerraceDips{.key = "terr_dip_deg",
+                                .field = "terr_dip_deg",
+                                .lines = kTerraceDipsLines,
+                                .numbered = true,
+                                .record = Record::real_list};
+
+constexpr std::string_view kTerraceElevationsLines[] = {
+    "Enter terrace inner edge elevations at time of formation for all ", " terraces."};
+constexpr Question kTerraceElevations{.key = "terr_orig_elev",
+                                      .field = "terr_orig_elev",
+                                      .lines = kTerraceElevationsLines,
+                                      .numbered = true,
+                                      .record = Record::real_list};
+
+constexpr std::string_view kTerraceAgeLines[] = {"Are terraces in order by age?", "(0) No order",
+                                                 "(1) Youngest to oldest",
+                                                 "(2) Oldest to youngest"};
+constexpr Keyword kTerraceAgeKeys[] = {
+    {"terr_yng_to_old", "the terraces are listed from youngest to oldest"},
+    {"terr_old_to_yng", "the terraces are listed from oldest to youngest"}};
+constexpr Question kTerraceAge{.key = "terr_age_order",
+                               .field = "terr_age_order",
+                               .kind = Kind::choice,
+                               .lines = kTerraceAgeLines,
+                               .keywords = kTerraceAgeKeys};
 
 }  // namespace
 
-/// None of these questions refuses an answer: an age order other than 1 or
-/// 2 means no order, and the order type is recorded as typed.
 void age_order_terraces(Answers& a, Dialogue& io) {
-  say(io, kBedsAgeMenu[0]);
-  say(io, kBedsAgeMenu[1]);
-  say(io, kBedsAgeMenu[2]);
-  say(io, kBedsAgeMenu[3]);
-  read(io, a.beds_age_order);
+  ask_choice(io, kBedsAge, a.beds_age_order);
   if (a.beds_age_order == 1 || a.beds_age_order == 2) {
-    key_record(io.file, a.beds_age_order == 1 ? "beds_yng_to_old" : "beds_old_to_yng");
-    say(io, kOrderTypeMenu[0]);
-    say(io, kOrderTypeMenu[1]);
-    say(io, kOrderTypeMenu[2]);
-    say(io, kOrderTypeMenu[3]);
-    read(io, a.beds_order_type);
-    key_record(io.file, "beds_order_type");
+    key_record(io.file, keyword(kBedsAge, a.beds_age_order == 1 ? 0 : 1));
+    ask_choice(io, kOrderType, a.beds_order_type);
+    key_record(io.file, keyword(kOrderType));
     int_record(io.file, a.beds_order_type);
     if (a.beds_order_type == 3) {
-      say(io, "Enter minimum and maximum x coordinates of the domain to consider.");
-      read(io, a.bed_domain_x[0], a.bed_domain_x[1]);
+      ask_values(io, kDomain, a.bed_domain_x[0], a.bed_domain_x[1]);
       real_list_record(io.file, a.bed_domain_x);
     }
   }
 
   if (a.dattypes[dattype_terr] != 1) return;
-  /// nterr is not recorded here; the terrace uncertainties ask for that many.
-  say(io, "Enter number of terraces");
-  read(io, a.nterr);
-  say(io, "Enter original terrace surface dip at time of formation in degrees for all ", a.nterr,
-      " terraces (Negative is down to the left, positive right): ");
+  ask_values(io, kTerraces, a.nterr);
+  /// Each list's prompt goes out before its memory is taken.
+  begin(io, kTerraceDips);
+  prompt(io, kTerraceDips, a.nterr);
   a.terr_dip_deg = Array<double>(a.nterr);
   read(io, a.terr_dip_deg);
   real_list_record(io.file, a.terr_dip_deg.span());
-  say(io, "Enter terrace inner edge elevations at time of formation for all ", a.nterr,
-      " terraces.");
+  begin(io, kTerraceElevations);
+  prompt(io, kTerraceElevations, a.nterr);
   a.terr_orig_elev = Array<double>(a.nterr);
   read(io, a.terr_orig_elev);
   real_list_record(io.file, a.terr_orig_elev.span());
 
-  say(io, kTerraceAgeMenu[0]);
-  say(io, kTerraceAgeMenu[1]);
-  say(io, kTerraceAgeMenu[2]);
-  say(io, kTerraceAgeMenu[3]);
-  read(io, a.terr_age_order);
-  if (a.terr_age_order == 1) key_record(io.file, "terr_yng_to_old");
-  if (a.terr_age_order == 2) key_record(io.file, "terr_old_to_yng");
+  ask_choice(io, kTerraceAge, a.terr_age_order);
+  if (a.terr_age_order == 1) key_record(io.file, keyword(kTerraceAge, 0));
+  if (a.terr_age_order == 2) key_record(io.file, keyword(kTerraceAge, 1));
 }
 
 // -- reading back ---------------------------------------------------------------
 
 void age_order_terraces_back(Answers& a, RecordSource& b) {
   /// Orders other than 1 and 2 write nothing and are taken as 0.
-  const int age = b.next_key({{"beds_yng_to_old", "the beds are listed from youngest to oldest"},
-                              {"beds_old_to_yng", "the beds are listed from oldest to youngest"}},
-                             "beds_age_order", kBedsAgeMenu[0]);
+  const int age = b.next_key_of(kBedsAge);
   a.beds_age_order = age + 1;
   b.answer(a.beds_age_order);
   if (age >= 0) {
     b.commit();
-    b.key({"beds_order_type", "how the order is determined follows"}, "beds_order_type",
-          kOrderTypeMenu[0]);
-    a.beds_order_type = b.int_record("beds_order_type", kOrderTypeMenu[0]);
-    b.reading(menu_reading(kOrderTypeMenu, a.beds_order_type));
+    b.key(kOrderType);
+    a.beds_order_type = b.int_record(kOrderType);
+    b.reading(menu_reading(kOrderTypeLines, a.beds_order_type));
     b.answer(a.beds_order_type);
     b.commit();
     if (a.beds_order_type == 3) {
-      b.real_list("bed_domain_x",
-                  "Enter minimum and maximum x coordinates of the domain to consider.",
-                  std::span<double>(a.bed_domain_x));
+      b.real_list(kDomain, std::span<double>(a.bed_domain_x));
       b.answer(std::span<const double>(a.bed_domain_x));
       b.commit();
     }
@@ -98,27 +133,19 @@ void age_order_terraces_back(Answers& a, RecordSource& b) {
 
   if (a.dattypes[dattype_terr] != 1) return;
   /// nterr is not written: the lists show it.
-  b.asked_first("Enter number of terraces");
-  b.real_list("terr_dip_deg",
-              "Enter original terrace surface dip at time of formation in degrees for all N "
-              "terraces",
-              a.terr_dip_deg);
+  b.asked_first(kTerraces);
+  b.real_list(kTerraceDips, a.terr_dip_deg);
   a.nterr = static_cast<i32>(a.terr_dip_deg.size());
   b.derived("nterr", a.nterr);
   b.answer(a.nterr);
   b.answer(a.terr_dip_deg.span());
   b.commit();
-  b.real_list("terr_orig_elev",
-              "Enter terrace inner edge elevations at time of formation for all N terraces.",
-              a.terr_orig_elev);
+  b.real_list(kTerraceElevations, a.terr_orig_elev);
   b.count_must_be(a.terr_orig_elev.size(), a.nterr, "nterr");
   b.answer(a.terr_orig_elev.span());
   b.commit();
 
-  const int terraces =
-      b.next_key({{"terr_yng_to_old", "the terraces are listed from youngest to oldest"},
-                  {"terr_old_to_yng", "the terraces are listed from oldest to youngest"}},
-                 "terr_age_order", kTerraceAgeMenu[0]);
+  const int terraces = b.next_key_of(kTerraceAge);
   a.terr_age_order = terraces + 1;
   b.answer(a.terr_age_order);
   if (terraces >= 0) b.commit();

@@ -559,6 +559,15 @@ int RecordSource::key_of(const Question& q) {
   }
 }
 
+int RecordSource::next_key_of(const Question& q) {
+  Describing d(*this, q);
+  switch (q.keywords.size()) {
+    case 2: return next_key({q.keywords[0], q.keywords[1]}, q.field, listing_);
+    case 3: return next_key({q.keywords[0], q.keywords[1], q.keywords[2]}, q.field, listing_);
+    default: return next_key({q.keywords[0]}, q.field, listing_);
+  }
+}
+
 void RecordSource::asked_first(const Question& q) {
   asked_first_ = textio::listing(q);
   asked_first_key_ = q.key;

@@ -145,6 +145,9 @@ class RecordSource {
   bool next_key(const Question& q, std::size_t i = 0, const Question* ends_at = nullptr);
   /// The index of the one of q's key records that stands next.
   int key_of(const Question& q);
+  /// The index of q's key record that stands next (consumed and reported),
+  /// -1 when none does.
+  int next_key_of(const Question& q);
   /// q is asked before the next record and writes none of its own.
   void asked_first(const Question& q);
 

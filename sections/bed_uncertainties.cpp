@@ -12,42 +12,108 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kGroupingMenu[] = {
+constexpr std::string_view kGroupingLines[] = {
     "Are uncertainties different for different beds?",
     "    (0) All bed uncertainties are the same.",
     "    (1) All beds have independent uncertainties.",
     "    (2) Group of beds have different uncertainties."};
+constexpr Keyword kGroupingKeys[] = {
+    {"diff_sigma_bed", "each bed has its own uncertainty"},
+    {"diff_sigma_bed_groups", "each group of beds has its own uncertainty"}};
+constexpr Question kGrouping{.key = "diff_sigma_bed",
+                             .field = "diff_sigma_bed",
+                             .kind = Kind::choice,
+                             .lines = kGroupingLines,
+                             .allowed = {0, 2},
+                             .error = "Invalid Command",
+                             .again = Again::none,
+                             .keywords = kGroupingKeys};
 
-/// The prompt of one bed-uncertainty answer, by the grouping of the beds:
-/// "<lead> for all N beds: ", "<group_lead> for all N bed groups: " or
-/// "<lead>: " for one value.
-void say_bed_prompt(const Answers& a, Dialogue& io, std::string_view lead,
-                    std::string_view group_lead) {
-  if (a.diff_sigma_bed == 1) {
-    say(io, lead, " for all ", a.nbeds, " beds: ");
-  } else if (a.diff_sigma_bed == 2) {
-    say(io, group_lead, " for all ", a.n_sigma_bed_groups, " bed groups: ");
-  } else {
-    say(io, lead, ": ");
-  }
+/// nbeds is asked here as in the objective function: another question.
+constexpr std::string_view kNumberOfBedsLines[] = {"Enter number of beds: "};
+constexpr Question kSigmaNbeds{.key = "sigma_nbeds", .field = "nbeds", .lines = kNumberOfBedsLines};
+
+constexpr std::string_view kGroupsLines[] = {"Enter number of groups: "};
+constexpr Question kGroups{.key = "n_sigma_bed_groups",
+                           .field = "n_sigma_bed_groups",
+                           .lines = kGroupsLines,
+                           .record = Record::int32};
+
+constexpr std::string_view kGroupStartLines[] = {"Enter number of first bed in group "};
+constexpr Question kGroupStart{.key = "sigma_bed_group_start",
+                               .field = "sigma_bed_group_start",
+                               .lines = kGroupStartLines,
+                               .numbered = true,
+                               .record = Record::int32};
+
+constexpr std::string_view kXyDiffLines[] = {
+    "Are x and y uncertainties different for bed data? (0/1)"};
+constexpr Keyword kXyDiffKeys[] = {
+    {"sigma_xy_diff", "x and y positions of bed points have their own uncertainties"}};
+/// Its integer record goes out only with the x and y lists.
+constexpr Question kXyDiff{.key = "sigma_xy_diff",
+                           .field = "sigma_xy_diff",
+                           .kind = Kind::yes_no,
+                           .lines = kXyDiffLines,
+                           .allowed = kYesNo,
+                           .error = "Invalid Command",
+                           .again = Again::none,
+                           .record = Record::int32,
+                           .keywords = kXyDiffKeys};
+
+constexpr std::string_view kAlike = "Enter Uncertainty in Bed Data for all ";
+constexpr std::string_view kAlikeOne[] = {"Enter Uncertainty in Bed Data: "};
+constexpr std::string_view kAlikePerBed[] = {kAlike, kPerBedEnd};
+constexpr std::string_view kAlikePerGroup[] = {kAlike, kPerGroupEnd};
+constexpr BedList kSigmaBed{bed_list_question("one_sigma_bed", "sigma_bed", kAlikeOne),
+                            bed_list_question("per_bed_sigma_bed", "sigma_bed", kAlikePerBed),
+                            bed_list_question("per_group_sigma_bed", "sigma_bed", kAlikePerGroup)};
+
+constexpr std::string_view kX = "Enter Uncertainty in Bed Data (x position) for all ";
+constexpr std::string_view kXOne[] = {"Enter Uncertainty in Bed Data (x position): "};
+constexpr std::string_view kXPerBed[] = {kX, kPerBedEnd};
+constexpr std::string_view kXPerGroup[] = {kX, kPerGroupEnd};
+constexpr BedList kSigmaBedX{bed_list_question("one_sigma_bed_x", "sigma_bed_x", kXOne),
+                             bed_list_question("per_bed_sigma_bed_x", "sigma_bed_x", kXPerBed),
+                             bed_list_question("per_group_sigma_bed_x", "sigma_bed_x", kXPerGroup)};
+
+constexpr std::string_view kY = "Enter Uncertainty in Bed Data (y position) for all ";
+constexpr std::string_view kYOne[] = {"Enter Uncertainty in Bed Data (y position): "};
+constexpr std::string_view kYPerBed[] = {kY, kPerBedEnd};
+constexpr std::string_view kYPerGroup[] = {kY, kPerGroupEnd};
+constexpr BedList kSigmaBedY{bed_list_question("one_sigma_bed_y", "sigma_bed_y", kYOne),
+                             bed_list_question("per_bed_sigma_bed_y", "sigma_bed_y", kYPerBed),
+                             bed_list_question("per_group_sigma_bed_y", "sigma_bed_y", kYPerGroup)};
+
+/// Asks list's question for the grouping of the beds into values.
+void ask_bed_list(const Answers& a, Dialogue& io, const BedList& list, Array<double>& values) {
+  const i32 count = a.diff_sigma_bed == 1 ? a.nbeds : a.n_sigma_bed_groups;
+  ask_values_numbered(io, bed_list_asked(list, a), count, values);
 }
 
 }  // namespace
 
-void ask_group_starts(Dialogue& io, i32 ngroups, i32& start) {
+const Question& bed_list_asked(const BedList& list, const Answers& a) {
+  if (a.diff_sigma_bed == 1) return list.per_bed;
+  if (a.diff_sigma_bed == 2) return list.per_group;
+  return list.one;
+}
+
+void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start) {
   remark(io, "Beds are numbered by their order in the data file.");
   remark(io, "Note: All beds in a group must be together in the data file.");
   /// A wide counter: a count of 2147483647 must not overflow it.
   for (std::int64_t g = 1; g <= ngroups; ++g) {
-    say(io, "Enter number of first bed in group ", static_cast<i32>(g));
+    begin(io, q, static_cast<i32>(g));
+    prompt(io, q, static_cast<i32>(g));
     read(io, start);
     int_record(io.file, start);
   }
 }
 
-void group_starts_back(RecordSource& b, i32 ngroups, i32& start, std::string_view field) {
+void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start) {
   for (std::int64_t g = 1; g <= ngroups; ++g) {
-    start = b.int_record(field, "Enter number of first bed in group N");
+    start = b.int_record(q);
     b.reading("group " + std::to_string(g) + " starts at bed " + std::to_string(start));
     b.answer(start);
     b.commit();
@@ -56,37 +122,34 @@ void group_starts_back(RecordSource& b, i32 ngroups, i32& start, std::string_vie
 
 void ask_bed_values(Answers& a, Dialogue& io, const BedPrompts& p, bool xy_record) {
   if (a.sigma_xy_diff == 0) {
-    say_bed_prompt(a, io, p.lead, p.group_lead);
-    read(io, a.sigma_bed);
+    ask_bed_list(a, io, p.alike, a.sigma_bed);
     real_list_record(io.file, a.sigma_bed.span());
     return;
   }
-  say_bed_prompt(a, io, p.x_lead, p.x_lead);
-  read(io, a.sigma_bed_x);
-  say_bed_prompt(a, io, p.y_lead, p.y_lead);
-  read(io, a.sigma_bed_y);
+  ask_bed_list(a, io, p.x, a.sigma_bed_x);
+  ask_bed_list(a, io, p.y, a.sigma_bed_y);
   if (xy_record) int_record(io.file, a.sigma_xy_diff);
   real_list_record(io.file, a.sigma_bed_x.span());
   real_list_record(io.file, a.sigma_bed_y.span());
 }
 
 void bed_uncertainties(Answers& a, Dialogue& io) {
-  ask_choice(io, a.diff_sigma_bed, kGroupingMenu, Allowed{0, 2}, "Invalid Command", Again::none);
+  ask_choice(io, kGrouping, a.diff_sigma_bed);
 
   i32 count = 1;
   if (a.diff_sigma_bed == 1) {
-    say(io, "Enter number of beds: ");
-    read(io, a.nbeds);
-    key_record(io.file, "diff_sigma_bed");
+    ask_values(io, kSigmaNbeds, a.nbeds);
+    key_record(io.file, keyword(kGrouping, 0));
     count = a.nbeds;
   } else if (a.diff_sigma_bed == 2) {
-    say(io, "Enter number of groups: ");
+    begin(io, kGroups);
+    prompt(io, kGroups);
     /// The keyword goes out before the count is read, so a stop at the count
     /// still leaves it in the file.
-    key_record(io.file, "diff_sigma_bed_groups");
+    key_record(io.file, keyword(kGrouping, 1));
     read(io, a.n_sigma_bed_groups);
     int_record(io.file, a.n_sigma_bed_groups);
-    ask_group_starts(io, a.n_sigma_bed_groups, a.sigma_bed_group_start);
+    ask_group_starts(io, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start);
     count = a.n_sigma_bed_groups;
   }
   /// All three exist whichever are filled; the correlated values reuse them.
@@ -94,9 +157,8 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
   a.sigma_bed_x = Array<double>(count);
   a.sigma_bed_y = Array<double>(count);
 
-  ask_choice(io, a.sigma_xy_diff, {"Are x and y uncertainties different for bed data? (0/1)"},
-             kYesNo, "Invalid Command", Again::none);
-  if (a.sigma_xy_diff == 1) key_record(io.file, "sigma_xy_diff");
+  ask_choice(io, kXyDiff, a.sigma_xy_diff);
+  if (a.sigma_xy_diff == 1) key_record(io.file, keyword(kXyDiff));
   if (a.fit_sigma == 1) return;
 
   if (a.resulttype == 5)
@@ -104,11 +166,7 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
            "Enter uncorrelated uncertainty at first prompts. Prompts for correlated uncertainty "
            "will come later.");
 
-  ask_bed_values(
-      a, io,
-      {"Enter Uncertainty in Bed Data", "Enter Uncertainty in Bed Data",
-       "Enter Uncertainty in Bed Data (x position)", "Enter Uncertainty in Bed Data (y position)"},
-      true);
+  ask_bed_values(a, io, {kSigmaBed, kSigmaBedX, kSigmaBedY}, true);
 }
 
 // -- reading back ---------------------------------------------------------------
@@ -119,10 +177,7 @@ i32 bed_uncertainty_count(const Answers& a) {
 }
 
 void bed_uncertainties_back(Answers& a, RecordSource& b) {
-  const int grouping =
-      b.next_key({{"diff_sigma_bed", "each bed has its own uncertainty"},
-                  {"diff_sigma_bed_groups", "each group of beds has its own uncertainty"}},
-                 "diff_sigma_bed", kGroupingMenu[0]);
+  const int grouping = b.next_key_of(kGrouping);
   a.diff_sigma_bed = grouping + 1;
   b.answer(a.diff_sigma_bed);
   if (a.diff_sigma_bed == 1) {
@@ -133,14 +188,13 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     b.commit();
   } else if (a.diff_sigma_bed == 2) {
     b.commit();
-    a.n_sigma_bed_groups = b.int_record("n_sigma_bed_groups", "Enter number of groups: ");
+    a.n_sigma_bed_groups = b.int_record(kGroups);
     b.answer(a.n_sigma_bed_groups);
     b.commit();
-    group_starts_back(b, a.n_sigma_bed_groups, a.sigma_bed_group_start, "sigma_bed_group_start");
+    group_starts_back(b, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start);
   }
 
-  if (b.next_key({"sigma_xy_diff", "x and y positions of bed points have their own uncertainties"},
-                 "sigma_xy_diff", "Are x and y uncertainties different for bed data? (0/1)")) {
+  if (b.next_key(kXyDiff)) {
     a.sigma_xy_diff = 1;
     b.answer(1);
     b.commit();
@@ -165,18 +219,17 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     return;
   }
   if (a.sigma_xy_diff == 0) {
-    b.real_list("sigma_bed", "Enter Uncertainty in Bed Data", a.sigma_bed);
+    b.real_list(bed_list_asked(kSigmaBed, a), a.sigma_bed);
     length_is_count(a.sigma_bed.size());
     b.answer(a.sigma_bed.span());
     b.commit();
     return;
   }
   /// The integer 1 goes out with both lists, after both answers.
-  b.int_record("sigma_xy_diff", "Are x and y uncertainties different for bed data? (0/1)",
-               Allowed{1, 1});
-  b.real_list("sigma_bed_x", "Enter Uncertainty in Bed Data (x position)", a.sigma_bed_x);
+  b.int_record(kXyDiff, Allowed{1, 1});
+  b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);
   length_is_count(a.sigma_bed_x.size());
-  b.real_list("sigma_bed_y", "Enter Uncertainty in Bed Data (y position)", a.sigma_bed_y);
+  b.real_list(bed_list_asked(kSigmaBedY, a), a.sigma_bed_y);
   b.count_must_be(a.sigma_bed_y.size(), bed_uncertainty_count(a), "the x list");
   b.answer(a.sigma_bed_x.span());
   b.answer(a.sigma_bed_y.span());

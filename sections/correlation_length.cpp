@@ -8,62 +8,116 @@ namespace sections {
 
 using namespace textio;
 
-void correlation_length(Answers& a, Dialogue& io) {
-  ask_choice(io, a.state_for_lc,
-             {"Note: Only point data (beds) will be affected by correlation length.",
-              "    Dips and other data will still be considered uncorrelated.",
-              "Do you want to calculate correlation matrix based on (1) deformed state or "
-              "(2) restored state bed length?"},
-             Allowed{1, 2}, "Invalid Command", Again::none);
-  key_record(io.file, a.state_for_lc == 1 ? "Lc_deformed_state" : "Lc_restored_state");
+namespace {
 
-  ask_choice(io, a.fit_lc,
-             {"Do you want to fit for the correlation length as a model parameter? (0/1)"}, kYesNo,
-             "Invalid Command", Again::none);
+constexpr std::string_view kStateLines[] = {
+    "Do you want to calculate correlation matrix based on (1) deformed state or (2) restored "
+    "state bed length?"};
+constexpr Keyword kStateKeys[] = {
+    {"Lc_deformed_state", "the correlation matrix uses the bed length in the deformed state"},
+    {"Lc_restored_state", "the correlation matrix uses the bed length in the restored state"}};
+constexpr Question kState{.key = "state_for_lc",
+                          .field = "state_for_lc",
+                          .kind = Kind::choice,
+                          .lines = kStateLines,
+                          .allowed = {1, 2},
+                          .error = "Invalid Command",
+                          .again = Again::none,
+                          .keywords = kStateKeys};
+
+constexpr std::string_view kFitLcLines[] = {
+    "Do you want to fit for the correlation length as a model parameter? (0/1)"};
+constexpr Keyword kFitLcKeys[] = {
+    {"fit_Lc", "the correlation length is fitted as a model parameter"}};
+constexpr Question kFitLc{.key = "fit_lc",
+                          .field = "fit_lc",
+                          .kind = Kind::yes_no,
+                          .lines = kFitLcLines,
+                          .allowed = kYesNo,
+                          .error = "Invalid Command",
+                          .again = Again::none,
+                          .keywords = kFitLcKeys};
+
+constexpr std::string_view kLcLines[] = {"Enter correlation length for bed data: "};
+constexpr Question kLc{.key = "lc", .field = "lc", .lines = kLcLines, .record = Record::real};
+
+/// The second (correlated) bed uncertainties: the questions of the first
+/// ones, asked again with other words. Two of the prompts have no blank
+/// after "(Correlated)"; the wording is part of the dialogue, keep it.
+constexpr std::string_view kAlikeOne[] = {"Enter Second (Correlated)Uncertainty in Bed Data: "};
+constexpr std::string_view kAlikePerBed[] = {
+    "Enter Second (Correlated)Uncertainty in Bed Data for all ", kPerBedEnd};
+constexpr std::string_view kAlikePerGroup[] = {
+    "Enter Second (Correlated) Uncertainty in Bed Data for all ", kPerGroupEnd};
+constexpr BedList kSigmaBed{
+    bed_list_question("corr_one_sigma_bed", "sigma_bed", kAlikeOne),
+    bed_list_question("corr_per_bed_sigma_bed", "sigma_bed", kAlikePerBed),
+    bed_list_question("corr_per_group_sigma_bed", "sigma_bed", kAlikePerGroup)};
+
+constexpr std::string_view kX =
+    "Enter Second (Correlated) Uncertainty in Bed Data (x position) for all ";
+constexpr std::string_view kXOne[] = {
+    "Enter Second (Correlated) Uncertainty in Bed Data (x position): "};
+constexpr std::string_view kXPerBed[] = {kX, kPerBedEnd};
+constexpr std::string_view kXPerGroup[] = {kX, kPerGroupEnd};
+constexpr BedList kSigmaBedX{
+    bed_list_question("corr_one_sigma_bed_x", "sigma_bed_x", kXOne),
+    bed_list_question("corr_per_bed_sigma_bed_x", "sigma_bed_x", kXPerBed),
+    bed_list_question("corr_per_group_sigma_bed_x", "sigma_bed_x", kXPerGroup)};
+
+constexpr std::string_view kY =
+    "Enter Second (Correlated) Uncertainty in Bed Data (y position) for all ";
+constexpr std::string_view kYOne[] = {
+    "Enter Second (Correlated) Uncertainty in Bed Data (y position): "};
+constexpr std::string_view kYPerBed[] = {kY, kPerBedEnd};
+constexpr std::string_view kYPerGroup[] = {kY, kPerGroupEnd};
+constexpr BedList kSigmaBedY{
+    bed_list_question("corr_one_sigma_bed_y", "sigma_bed_y", kYOne),
+    bed_list_question("corr_per_bed_sigma_bed_y", "sigma_bed_y", kYPerBed),
+    bed_list_question("corr_per_group_sigma_bed_y", "sigma_bed_y", kYPerGroup)};
+
+}  // namespace
+
+void correlation_length(Answers& a, Dialogue& io) {
+  /// Shown as the start of the question, so a stop here names the note
+  /// as the question's first line, as it always has.
+  say(io, "Note: Only point data (beds) will be affected by correlation length.");
+  say(io, "    Dips and other data will still be considered uncorrelated.");
+  ask_choice(io, kState, a.state_for_lc);
+  key_record(io.file, keyword(kState, a.state_for_lc == 1 ? 0 : 1));
+
+  ask_choice(io, kFitLc, a.fit_lc);
   if (a.fit_lc == 1) {
-    key_record(io.file, "fit_Lc");
+    key_record(io.file, keyword(kFitLc));
   } else {
-    say(io, "Enter correlation length for bed data: ");
-    read(io, a.lc);
+    ask_values(io, kLc, a.lc);
     real_record(io.file, {a.lc});
   }
 
   if (a.resulttype != 5 || a.fit_sigma == 1) return;
 
   /// The correlated values overwrite the uncorrelated ones, which are
-  /// already in the file. Two of the prompts have no blank after
-  /// "(Correlated)"; the wording is part of the dialogue, keep it.
-  ask_bed_values(a, io,
-                 {"Enter Second (Correlated)Uncertainty in Bed Data",
-                  "Enter Second (Correlated) Uncertainty in Bed Data",
-                  "Enter Second (Correlated) Uncertainty in Bed Data (x position)",
-                  "Enter Second (Correlated) Uncertainty in Bed Data (y position)"},
+  /// already in the file.
+  ask_bed_values(a, io, {kSigmaBed, kSigmaBedX, kSigmaBedY},
                  false);  // the first pair already carried the sigma_xy_diff record
 }
 
 // -- reading back ---------------------------------------------------------------
 
 void correlation_length_back(Answers& a, RecordSource& b) {
-  const int state = b.key_of(
-      {{"Lc_deformed_state", "the correlation matrix uses the bed length in the deformed state"},
-       {"Lc_restored_state", "the correlation matrix uses the bed length in the restored state"}},
-      "state_for_lc",
-      "Do you want to calculate correlation matrix based on (1) deformed state or (2) restored "
-      "state bed length?");
-  a.state_for_lc = state + 1;
+  a.state_for_lc = b.key_of(kState) + 1;
   b.answer(a.state_for_lc);
   b.commit();
 
   /// Fitted, the length is a keyword; given, it is the only record.
-  if (b.next_key({"fit_Lc", "the correlation length is fitted as a model parameter"}, "fit_lc",
-                 "Do you want to fit for the correlation length as a model parameter? (0/1)")) {
+  if (b.next_key(kFitLc)) {
     a.fit_lc = 1;
     b.answer(1);
     b.commit();
   } else {
     a.fit_lc = 0;
     b.answer(0);
-    b.real_record("lc", "Enter correlation length for bed data: ", std::span<double>(&a.lc, 1));
+    b.real_record(kLc, std::span<double>(&a.lc, 1));
     b.answer(a.lc);
     b.commit();
   }
@@ -72,17 +126,15 @@ void correlation_length_back(Answers& a, RecordSource& b) {
   /// The second values have the lengths of the first.
   const i32 count = bed_uncertainty_count(a);
   if (a.sigma_xy_diff == 0) {
-    b.real_list("sigma_bed", "Enter Second (Correlated) Uncertainty in Bed Data", a.sigma_bed);
+    b.real_list(bed_list_asked(kSigmaBed, a), a.sigma_bed);
     b.count_must_be(a.sigma_bed.size(), count, "as many as the first uncertainties");
     b.answer(a.sigma_bed.span());
     b.commit();
     return;
   }
-  b.real_list("sigma_bed_x", "Enter Second (Correlated) Uncertainty in Bed Data (x position)",
-              a.sigma_bed_x);
+  b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);
   b.count_must_be(a.sigma_bed_x.size(), count, "as many as the first uncertainties");
-  b.real_list("sigma_bed_y", "Enter Second (Correlated) Uncertainty in Bed Data (y position)",
-              a.sigma_bed_y);
+  b.real_list(bed_list_asked(kSigmaBedY, a), a.sigma_bed_y);
   b.count_must_be(a.sigma_bed_y.size(), count, "as many as the first uncertainties");
   b.answer(a.sigma_bed_x.span());
   b.answer(a.sigma_bed_y.span());

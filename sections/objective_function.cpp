@@ -14,7 +14,7 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kFitMenu[] = {
+constexpr std::string_view kFitTypeLines[] = {
     "Objective Function: ",
     "(1) Fit to flat line.",
     "(2) Fit to known dip.",
@@ -22,17 +22,121 @@ constexpr std::string_view kFitMenu[] = {
     "(4) Fit to known line",
     "(5) Fit for restored dips and/or bed elevations as model parameters",
     "(6) Multi-segment restored beds"};
-constexpr std::string_view kBedFitMenu[] = {
+constexpr Question kFitType{.key = "fittype",
+                            .field = "fittype",
+                            .kind = Kind::choice,
+                            .lines = kFitTypeLines,
+                            .allowed = {1, 6},
+                            .error = "Invalid Command",
+                            .record = Record::int32};
+
+/// The regional dip is asked by three fit types: three questions.
+constexpr std::string_view kRegionalDipLines[] = {
+    "Enter regional dip in degrees. (Negative is down to the left, positive right)"};
+constexpr Question kKnownDipRegdip{.key = "known_dip_regdip",
+                                   .field = "regdip",
+                                   .lines = kRegionalDipLines,
+                                   .record = Record::real};
+constexpr Question kKnownLineRegdip{.key = "known_line_regdip",
+                                    .field = "regdip",
+                                    .lines = kRegionalDipLines,
+                                    .record = Record::real};
+constexpr Question kFixedDipRegdip{.key = "fixed_dip_regdip",
+                                   .field = "regdip",
+                                   .lines = kRegionalDipLines,
+                                   .record = Record::real};
+
+constexpr std::string_view kLimitBedDipsLines[] = {
+    "Do you want to put limits on restored bed dips? (0=no, 1=yes)"};
+constexpr Keyword kLimitBedDipsKeys[] = {
+    {"limit_bed_dips", "the restored dip of each bed is limited"}};
+/// No error line: anything but 1 means no limits.
+constexpr Question kLimitBedDips{.key = "limit_bed_dips",
+                                 .field = "limit_bed_dips",
+                                 .kind = Kind::yes_no,
+                                 .lines = kLimitBedDipsLines,
+                                 .keywords = kLimitBedDipsKeys};
+
+/// nbeds is asked for the dip limits, for the known line and again for the
+/// bed uncertainties; none of them writes it.
+constexpr std::string_view kNumberOfBedsLines[] = {"Enter number of beds: "};
+constexpr Question kDipLimitsNbeds{
+    .key = "dip_limits_nbeds", .field = "nbeds", .lines = kNumberOfBedsLines};
+constexpr Question kKnownLineNbeds{
+    .key = "known_line_nbeds", .field = "nbeds", .lines = kNumberOfBedsLines};
+
+constexpr std::string_view kMinBedDipsLines[] = {"Enter minimum dips for all ", " beds:"};
+constexpr Question kMinBedDips{.key = "min_bed_dips",
+                               .field = "min_bed_dips",
+                               .lines = kMinBedDipsLines,
+                               .numbered = true,
+                               .record = Record::real_list};
+
+constexpr std::string_view kMaxBedDipsLines[] = {"Enter maximum dips for all ", " beds:"};
+constexpr Question kMaxBedDips{.key = "max_bed_dips",
+                               .field = "max_bed_dips",
+                               .lines = kMaxBedDipsLines,
+                               .numbered = true,
+                               .record = Record::real_list};
+
+constexpr std::string_view kInterceptsLines[] = {"Enter y intercepts of all ", " beds in order"};
+constexpr Question kIntercepts{.key = "intercepts",
+                               .field = "intercepts",
+                               .lines = kInterceptsLines,
+                               .numbered = true,
+                               .record = Record::real_list};
+
+/// fit_dips is answered by the yes/no and, with bed data, again by the menu.
+constexpr std::string_view kWhetherFitDipsLines[] = {"Fit for dips? (0/1)"};
+constexpr Question kWhetherFitDips{.key = "whether_fit_dips",
+                                   .field = "fit_dips",
+                                   .kind = Kind::yes_no,
+                                   .lines = kWhetherFitDipsLines,
+                                   .allowed = kYesNo,
+                                   .error = "Invalid Command",
+                                   .record = Record::int32};
+
+constexpr std::string_view kBedFitDipsLines[] = {
     "For bed / contact data:", "(1) Use same restored dip for all beds (and dip data).",
     "(2) Fit dip separately for each bed.", "(3) Fit dips for groups of beds."};
+constexpr Question kBedFitDips{.key = "bed_fit_dips",
+                               .field = "fit_dips",
+                               .kind = Kind::choice,
+                               .lines = kBedFitDipsLines,
+                               .allowed = {1, 3},
+                               .error = "Invalid Command",
+                               .record = Record::int32};
+
+constexpr std::string_view kBedGroupsLines[] = {"Enter number of groups: "};
+constexpr Question kBedGroups{.key = "n_bed_groups",
+                              .field = "n_bed_groups",
+                              .lines = kBedGroupsLines,
+                              .record = Record::int32};
+
+constexpr std::string_view kBedGroupStartLines[] = {"Enter number of first bed in group "};
+constexpr Question kBedGroupStart{.key = "bed_group_start",
+                                  .field = "bed_group_start",
+                                  .lines = kBedGroupStartLines,
+                                  .numbered = true,
+                                  .record = Record::int32};
+
+constexpr std::string_view kFitBedsLines[] = {"Fit for y intercepts of beds (0/1)?"};
+constexpr Question kFitBeds{.key = "fit_beds",
+                            .field = "fit_beds",
+                            .kind = Kind::yes_no,
+                            .lines = kFitBedsLines,
+                            .allowed = kYesNo,
+                            .error = "Invalid Command.",
+                            .record = Record::int32};
+
+constexpr std::string_view kBedSegmentsLines[] = {"Enter number of segments per bed: "};
+constexpr Question kBedSegments{.key = "n_bed_segs",
+                                .field = "n_bed_segs",
+                                .lines = kBedSegmentsLines,
+                                .record = Record::int32};
 
 constexpr std::string_view kDipDataNote =
     "Restored dip for dip data will be fit as a single additional parameter";
-
-void ask_regional_dip(Answers& a, Dialogue& io) {
-  say(io, "Enter regional dip in degrees. (Negative is down to the left, positive right)");
-  read(io, a.regdip);
-}
 
 void fit_best_line(Answers& a, Dialogue& io) {
   remark(io, "Note: This method uses an unweighted least squares fit");
@@ -40,22 +144,17 @@ void fit_best_line(Answers& a, Dialogue& io) {
     remark(io, "Warning: If there is more than one bed, each bed will be fit separately for dip.");
   int_record(io.file, a.fittype);
 
-  /// No error line here: anything but 1 means no limits.
-  say(io, "Do you want to put limits on restored bed dips? (0=no, 1=yes)");
-  read(io, a.limit_bed_dips);
+  ask_choice(io, kLimitBedDips, a.limit_bed_dips);
   if (a.limit_bed_dips != 1) return;
-  key_record(io.file, "limit_bed_dips");
+  key_record(io.file, keyword(kLimitBedDips));
 
-  say(io, "Enter number of beds: ");
-  read(io, a.nbeds);
+  ask_values(io, kDipLimitsNbeds, a.nbeds);
   a.min_bed_dips = Array<double>(a.nbeds);
   a.max_bed_dips = Array<double>(a.nbeds);
   remark(io, "Note: Bed dips are negative down to left and positive down to right.");
-  say(io, "Enter minimum dips for all ", a.nbeds, " beds:");
-  read(io, a.min_bed_dips);
+  ask_values_numbered(io, kMinBedDips, a.nbeds, a.min_bed_dips);
   real_list_record(io.file, a.min_bed_dips.span());
-  say(io, "Enter maximum dips for all ", a.nbeds, " beds:");
-  read(io, a.max_bed_dips);
+  ask_values_numbered(io, kMaxBedDips, a.nbeds, a.max_bed_dips);
   real_list_record(io.file, a.max_bed_dips.span());
 }
 
@@ -64,12 +163,10 @@ void fit_known_line(Answers& a, Dialogue& io) {
     remark(io, "Note: Only beds will be fit to specified lines.");
     remark(io, "Dips, terraces, and points on the fault will not be affected.");
   }
-  ask_regional_dip(a, io);
-  say(io, "Enter number of beds: ");
-  read(io, a.nbeds);
+  ask_values(io, kKnownLineRegdip, a.regdip);
+  ask_values(io, kKnownLineNbeds, a.nbeds);
   a.intercepts = Array<double>(a.nbeds);
-  say(io, "Enter y intercepts of all ", a.nbeds, " beds in order");
-  read(io, a.intercepts);
+  ask_values_numbered(io, kIntercepts, a.nbeds, a.intercepts);
   int_record(io.file, a.fittype);
   real_record(io.file, {a.regdip});
   real_list_record(io.file, a.intercepts.span());
@@ -77,25 +174,24 @@ void fit_known_line(Answers& a, Dialogue& io) {
 
 void fit_restored_parameters(Answers& a, Dialogue& io) {
   int_record(io.file, a.fittype);
-  ask_choice(io, a.fit_dips, {"Fit for dips? (0/1)"}, kYesNo, "Invalid Command");
+  ask_choice(io, kWhetherFitDips, a.fit_dips);
   int_record(io.file, a.fit_dips);
   if (a.fit_dips == 0) {
-    ask_regional_dip(a, io);
+    ask_values(io, kFixedDipRegdip, a.regdip);
     real_record(io.file, {a.regdip});
   } else if (a.dattypes[dattype_beds] == 1) {
     /// The bed menu answer takes the place of the 1 just recorded.
-    ask_choice(io, a.fit_dips, kBedFitMenu, {1, 3}, "Invalid Command");
+    ask_choice(io, kBedFitDips, a.fit_dips);
     int_record(io.file, a.fit_dips);
     if (a.fit_dips == 2 && a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     if (a.fit_dips == 3) {
-      say(io, "Enter number of groups: ");
-      read(io, a.n_bed_groups);
+      ask_values(io, kBedGroups, a.n_bed_groups);
       int_record(io.file, a.n_bed_groups);
-      ask_group_starts(io, a.n_bed_groups, a.bed_group_start);
+      ask_group_starts(io, kBedGroupStart, a.n_bed_groups, a.bed_group_start);
       if (a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     }
   }
-  ask_choice(io, a.fit_beds, {"Fit for y intercepts of beds (0/1)?"}, kYesNo, "Invalid Command.");
+  ask_choice(io, kFitBeds, a.fit_beds);
   int_record(io.file, a.fit_beds);
   name_record(io.file, a.file_name);
 }
@@ -104,8 +200,7 @@ void fit_segmented_beds(Answers& a, Dialogue& io) {
   int_record(io.file, a.fittype);
   remark(io, "Note: Did data will all be fit to the same restored dip");
   remark(io, kDipDataNote);
-  say(io, "Enter number of segments per bed: ");
-  read(io, a.n_bed_segs);
+  ask_values(io, kBedSegments, a.n_bed_segs);
   int_record(io.file, a.n_bed_segs);
   name_record(io.file, a.file_name);
 }
@@ -114,13 +209,13 @@ void fit_segmented_beds(Answers& a, Dialogue& io) {
 
 void objective_function(Answers& a, Dialogue& io) {
   /// Every fit type is taken whichever lines were shown.
-  std::vector<std::string_view> menu(kFitMenu, kFitMenu + 4);
+  std::vector<std::string_view> menu(kFitTypeLines, kFitTypeLines + 4);
   if (a.dattypes[dattype_beds] == 1) {
-    menu.insert(menu.end(), kFitMenu + 4, kFitMenu + 7);
+    menu.insert(menu.end(), kFitTypeLines + 4, kFitTypeLines + 7);
   } else if (a.dattypes[dattype_dips] == 1) {
-    menu.push_back(kFitMenu[5]);
+    menu.push_back(kFitTypeLines[5]);
   }
-  ask_choice(io, a.fittype, menu, {1, 6}, "Invalid Command");
+  ask_choice(io, kFitType, a.fittype, menu);
 
   switch (a.fittype) {
     case 1:
@@ -131,7 +226,7 @@ void objective_function(Answers& a, Dialogue& io) {
       remark(io,
              "Note: This method fits to an average (unweighted) of the restored bed intercepts "
              "corresponding to the given slope");
-      ask_regional_dip(a, io);
+      ask_values(io, kKnownDipRegdip, a.regdip);
       int_record(io.file, a.fittype);
       real_record(io.file, {a.regdip});
       break;
@@ -154,10 +249,8 @@ void objective_function(Answers& a, Dialogue& io) {
 
 namespace {
 
-constexpr std::string_view kRegionalDip = "Enter regional dip in degrees.";
-
-void regional_dip_back(Answers& a, RecordSource& b) {
-  b.real_record("regdip", kRegionalDip, std::span<double>(&a.regdip, 1));
+void regional_dip_back(Answers& a, RecordSource& b, const Question& q) {
+  b.real_record(q, std::span<double>(&a.regdip, 1));
 }
 
 /// The name record that fit types 5 and 6 end with: the last existing-file
@@ -173,8 +266,8 @@ void file_name_again_back(Answers& a, RecordSource& b) {
 }  // namespace
 
 void objective_function_back(Answers& a, RecordSource& b) {
-  a.fittype = b.int_record("fittype", kFitMenu[0], Allowed{1, 6});
-  b.reading(menu_reading(kFitMenu, a.fittype));
+  a.fittype = b.int_record(kFitType);
+  b.reading(menu_reading(kFitTypeLines, a.fittype));
   b.answer(a.fittype);
 
   switch (a.fittype) {
@@ -182,16 +275,14 @@ void objective_function_back(Answers& a, RecordSource& b) {
       b.commit();
       break;
     case 2:
-      regional_dip_back(a, b);
+      regional_dip_back(a, b, kKnownDipRegdip);
       b.answer(a.regdip);
       b.commit();
       break;
     case 3:
       b.commit();
       /// Any answer but 1 means no limits and writes nothing.
-      if (!b.next_key({"limit_bed_dips", "the restored dip of each bed is limited"},
-                      "limit_bed_dips",
-                      "Do you want to put limits on restored bed dips? (0=no, 1=yes)")) {
+      if (!b.next_key(kLimitBedDips)) {
         a.limit_bed_dips = 0;
         b.answer(0);
         break;
@@ -200,22 +291,22 @@ void objective_function_back(Answers& a, RecordSource& b) {
       b.answer(1);
       b.commit();
       /// nbeds is not written: the lists show it.
-      b.asked_first("Enter number of beds: ");
-      b.real_list("min_bed_dips", "Enter minimum dips for all N beds:", a.min_bed_dips);
+      b.asked_first(kDipLimitsNbeds);
+      b.real_list(kMinBedDips, a.min_bed_dips);
       a.nbeds = static_cast<i32>(a.min_bed_dips.size());
       b.derived("nbeds", a.nbeds);
       b.answer(a.nbeds);
       b.answer(a.min_bed_dips.span());
       b.commit();
-      b.real_list("max_bed_dips", "Enter maximum dips for all N beds:", a.max_bed_dips);
+      b.real_list(kMaxBedDips, a.max_bed_dips);
       b.count_must_be(a.max_bed_dips.size(), a.nbeds, "nbeds");
       b.answer(a.max_bed_dips.span());
       b.commit();
       break;
     case 4:
-      /// All three records wait for the last answer.
-      regional_dip_back(a, b);
-      b.real_list("intercepts", "Enter y intercepts of all N beds in order", a.intercepts);
+      /// All three records wait for the last answer; nbeds is not written.
+      regional_dip_back(a, b, kKnownLineRegdip);
+      b.real_list(kIntercepts, a.intercepts);
       a.nbeds = static_cast<i32>(a.intercepts.size());
       b.derived("nbeds", a.nbeds);
       b.answer(a.regdip);
@@ -225,33 +316,33 @@ void objective_function_back(Answers& a, RecordSource& b) {
       break;
     case 5:
       b.commit();
-      a.fit_dips = b.yes_no("fit_dips", "Fit for dips? (0/1)");
+      a.fit_dips = b.yes_no(kWhetherFitDips);
       b.answer(a.fit_dips);
       b.commit();
       if (a.fit_dips == 0) {
-        regional_dip_back(a, b);
+        regional_dip_back(a, b, kFixedDipRegdip);
         b.answer(a.regdip);
         b.commit();
       } else if (a.dattypes[dattype_beds] == 1) {
-        a.fit_dips = b.int_record("fit_dips", kBedFitMenu[0], Allowed{1, 3});
-        b.reading(menu_reading(kBedFitMenu, a.fit_dips));
+        a.fit_dips = b.int_record(kBedFitDips);
+        b.reading(menu_reading(kBedFitDipsLines, a.fit_dips));
         b.answer(a.fit_dips);
         b.commit();
         if (a.fit_dips == 3) {
-          a.n_bed_groups = b.int_record("n_bed_groups", "Enter number of groups: ");
+          a.n_bed_groups = b.int_record(kBedGroups);
           b.answer(a.n_bed_groups);
           b.commit();
-          group_starts_back(b, a.n_bed_groups, a.bed_group_start, "bed_group_start");
+          group_starts_back(b, kBedGroupStart, a.n_bed_groups, a.bed_group_start);
         }
       }
-      a.fit_beds = b.yes_no("fit_beds", "Fit for y intercepts of beds (0/1)?");
+      a.fit_beds = b.yes_no(kFitBeds);
       file_name_again_back(a, b);
       b.answer(a.fit_beds);
       b.commit();
       break;
     default:
       b.commit();
-      a.n_bed_segs = b.int_record("n_bed_segs", "Enter number of segments per bed: ");
+      a.n_bed_segs = b.int_record(kBedSegments);
       file_name_again_back(a, b);
       b.answer(a.n_bed_segs);
       b.commit();

@@ -12,67 +12,93 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kResultMenu[] = {
+constexpr std::string_view kResultLines[] = {
     "Results To Calculate: ",
     "(1) RMS Error",
     "(2) Probability (unnormalized) for uncorrelated data",
     "(3) Chi-square statistic (Quorvan, 2005)",
     "(4) Probability (unnormalized) for data correlated along a bed",
     "(5) Uncorrelated and correlated probability along a bed (combination of 1 and 4)"};
+/// The section refuses some of the allowed values as well, by the method
+/// and the data types.
+constexpr Question kResult{.key = "resulttype",
+                           .field = "resulttype",
+                           .kind = Kind::choice,
+                           .lines = kResultLines,
+                           .allowed = {1, 5},
+                           .error = "Invalid Command",
+                           .record = Record::int32};
+
+constexpr std::string_view kFitSigmaLines[] = {
+    "Should data uncertainties be fit for as a model parameter? (0/1)"};
+constexpr Keyword kFitSigmaKeys[] = {
+    {"fit_sigma", "the data uncertainties are fitted as model parameters"}};
+constexpr Question kFitSigma{.key = "fit_sigma",
+                             .field = "fit_sigma",
+                             .kind = Kind::yes_no,
+                             .lines = kFitSigmaLines,
+                             .allowed = kYesNo,
+                             .error = "Invalid Command",
+                             .keywords = kFitSigmaKeys};
+
+constexpr std::string_view kPropagateLines[] = {"Do you want to propagate errors? (0/1): "};
+constexpr Question kPropagate{.key = "propagate",
+                              .field = "propagate",
+                              .kind = Kind::yes_no,
+                              .lines = kPropagateLines,
+                              .allowed = kYesNo,
+                              .error = "Invalid Command",
+                              .record = Record::int32};
 
 }  // namespace
 
 void result_type(Answers& a, Dialogue& io) {
-  std::vector<std::string_view> menu(kResultMenu, kResultMenu + 4);
+  std::vector<std::string_view> menu(kResultLines, kResultLines + 4);
   /// The correlated measures only make sense along beds.
   if (a.dattypes[dattype_beds] == 1) {
-    menu.push_back(kResultMenu[4]);
-    menu.push_back(kResultMenu[5]);
+    menu.push_back(kResultLines[4]);
+    menu.push_back(kResultLines[5]);
   }
   for (;;) {
-    for (const std::string_view line : menu) say(io, line);
-    read(io, a.resulttype);
+    ask_choice(io, kResult, a.resulttype, menu);
     const i32 r = a.resulttype;
-    if (r == 1 || r == 3) {
-      /// The method test comes first, so it wins over the data-type tests.
-      if (a.method > 3) {
-        remark(io, "Error: For a Metropolis Algorithm you must choose probability");
-      } else if (r == 1 && a.data_types_in_use() > 1) {
-        remark(io, "Error: If fitting more than one data type, you must choose probability.");
-      } else if (r == 3 && a.dattypes[dattype_faultpts] != 0) {
-        remark(io, "Chi squared is not supported for fault points.");
-      } else {
-        int_record(io.file, r);
-        return;  // no uncertainties for the non-probability measures
-      }
-    } else if (r == 2 || r == 4) {
+    if (r == 2 || r == 4) {
       int_record(io.file, r);
       break;
-    } else if (r == 5) {
+    }
+    if (r == 5) {
       remark(io, "Warning: Second (correlated) error will not be propagated.");
+      /// Shown as a prompt line: a stop at the next question names it.
       say(io,
           "It is recommended not to use error propagation with this option, as it will only "
           "appply to the uncorrelated error.");
       int_record(io.file, r);
       break;
+    }
+    /// The method test comes first, so it wins over the data-type tests.
+    if (a.method > 3) {
+      remark(io, "Error: For a Metropolis Algorithm you must choose probability");
+    } else if (r == 1 && a.data_types_in_use() > 1) {
+      remark(io, "Error: If fitting more than one data type, you must choose probability.");
+    } else if (r == 3 && a.dattypes[dattype_faultpts] != 0) {
+      remark(io, "Chi squared is not supported for fault points.");
     } else {
-      remark(io, "Invalid Command");
+      int_record(io.file, r);
+      return;  // no uncertainties for the non-probability measures
     }
   }
 
-  ask_choice(io, a.fit_sigma, {"Should data uncertainties be fit for as a model parameter? (0/1)"},
-             kYesNo, "Invalid Command", Again::all);
-  if (a.fit_sigma == 1) key_record(io.file, "fit_sigma");
+  ask_choice(io, kFitSigma, a.fit_sigma);
+  if (a.fit_sigma == 1) key_record(io.file, keyword(kFitSigma));
 
-  ask_choice(io, a.propagate, {"Do you want to propagate errors? (0/1): "}, kYesNo,
-             "Invalid Command", Again::all);
+  ask_choice(io, kPropagate, a.propagate);
   int_record(io.file, a.propagate);
 }
 
 // -- reading back ---------------------------------------------------------------
 
 void result_type_back(Answers& a, RecordSource& b) {
-  const i32 r = b.int_record("resulttype", kResultMenu[0], Allowed{1, 5});
+  const i32 r = b.int_record(kResult);
   /// The wizard refuses the non-probability measures where they do not fit,
   /// testing in this order.
   if (r == 1 || r == 3) {
@@ -93,13 +119,12 @@ void result_type_back(Answers& a, RecordSource& b) {
           finding);
   }
   a.resulttype = r;
-  b.reading(menu_reading(kResultMenu, r));
+  b.reading(menu_reading(kResultLines, r));
   b.answer(r);
   b.commit();
   if (r == 1 || r == 3) return;
 
-  if (b.next_key({"fit_sigma", "the data uncertainties are fitted as model parameters"},
-                 "fit_sigma", "Should data uncertainties be fit for as a model parameter? (0/1)")) {
+  if (b.next_key(kFitSigma)) {
     a.fit_sigma = 1;
     b.answer(1);
     b.commit();
@@ -107,7 +132,7 @@ void result_type_back(Answers& a, RecordSource& b) {
     a.fit_sigma = 0;
     b.answer(0);
   }
-  a.propagate = b.yes_no("propagate", "Do you want to propagate errors? (0/1): ");
+  a.propagate = b.yes_no(kPropagate);
   b.answer(a.propagate);
   b.commit();
 }

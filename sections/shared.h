@@ -2,11 +2,13 @@
 /// Helpers shared by several sections, not part of the sections' interface.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "sections/answers.h"
 #include "sections/back.h"
 #include "textio/dialogue.h"
+#include "textio/question.h"
 
 namespace sections {
 
@@ -14,19 +16,47 @@ namespace sections {
 /// they wrap as 4-byte two's-complement sums do, computed without overflow.
 inline i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uint32_t>(v)); }
 
-/// The first bed of each of ngroups groups, each answer read into start and
-/// written as it is accepted.
-void ask_group_starts(textio::Dialogue& io, i32 ngroups, i32& start);
-/// Reads back what ask_group_starts wrote, field naming the run state's field.
-void group_starts_back(RecordSource& b, i32 ngroups, i32& start, std::string_view field);
+/// The first bed of each of ngroups groups: question q (numbered), asked
+/// once a group with the group's number, each answer read into start and
+/// written as it is accepted. q is the calling section's.
+void ask_group_starts(textio::Dialogue& io, const Question& q, i32 ngroups, i32& start);
+/// Reads back what ask_group_starts wrote.
+void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start);
 
-/// The leads of the bed-uncertainty prompts: one value or a list per bed or
-/// group (lead, or group_lead for groups), or x and y lists apart.
+/// The questions of one bed-uncertainty list, one for each grouping of the
+/// beds (diff_sigma_bed 0, 1, 2): one value for all beds, a value per bed, a
+/// value per group of beds. Their prompts differ, so each is a question of
+/// its own.
+struct BedList {
+  Question one;
+  Question per_bed;
+  Question per_group;
+};
+
+/// The end of a per-bed and of a per-group prompt, after the count.
+inline constexpr std::string_view kPerBedEnd = " beds: ";
+inline constexpr std::string_view kPerGroupEnd = " bed groups: ";
+
+/// A bed-uncertainty list question: one value when lines is one line, else
+/// numbered by the count of beds or groups.
+constexpr Question bed_list_question(std::string_view key, std::string_view field,
+                                     std::span<const std::string_view> lines) {
+  return {.key = key,
+          .field = field,
+          .lines = lines,
+          .numbered = lines.size() > 1,
+          .record = textio::Record::real_list};
+}
+
+/// The one of list's questions that the grouping of the beds asks.
+const Question& bed_list_asked(const BedList& list, const Answers& a);
+
+/// The bed-uncertainty questions of one place: one list, or x and y lists
+/// when they differ.
 struct BedPrompts {
-  std::string_view lead;
-  std::string_view group_lead;
-  std::string_view x_lead;
-  std::string_view y_lead;
+  const BedList& alike;
+  const BedList& x;
+  const BedList& y;
 };
 
 /// Asks the bed uncertainties (one list, or x and y lists when they differ)

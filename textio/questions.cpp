@@ -19,7 +19,12 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
 void prompt(Dialogue& io, const Question& q, std::int32_t number) {
   std::size_t rest = 0;
   if (q.numbered) {
-    say(io, q.lines[0], number, q.lines[1]);
+    /// A numbered question of one line ends with its number.
+    if (q.lines.size() > 1) {
+      say(io, q.lines[0], number, q.lines[1]);
+    } else {
+      say(io, q.lines[0], number);
+    }
     rest = 2;
   }
   for (std::size_t i = rest; i < q.lines.size(); ++i) say(io, q.lines[i]);

@@ -35,7 +35,8 @@ void remark(Dialogue& io, const Items&... items) {
 /// outside one).
 void begin(Dialogue& io, const Question& q, std::int32_t index = 0);
 
-/// Shows q's prompt lines; number stands in the first line of a numbered one.
+/// Shows q's prompt lines; number stands in the first line of a numbered one
+/// (at its end when q has one line).
 void prompt(Dialogue& io, const Question& q, std::int32_t number = 0);
 
 /// A refused answer: writes the question's error line, or, where answers

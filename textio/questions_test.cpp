@@ -27,6 +27,24 @@ TEST(Say, LayoutOfTextsAndIntegers) {
                        "\r\n");
 }
 
+/// A shown number stands between the first two lines, or ends a numbered
+/// question of one line with no blank after it; the listing names it N.
+TEST(Prompt, NumberedLines) {
+  constexpr std::string_view between[] = {"Enter minimum dips for all ", " beds:", "next"};
+  constexpr std::string_view at_end[] = {"Enter number of first bed in group "};
+  const Question q_between{.key = "b", .lines = between, .numbered = true};
+  const Question q_at_end{.key = "e", .lines = at_end, .numbered = true};
+  Console c("");
+  prompt(c.io, q_between, 3);
+  prompt(c.io, q_at_end, 2);
+  c.io.out.flush();
+  const std::string ten(10, ' ');
+  EXPECT_EQ(c.out, " Enter minimum dips for all  " + ten + "3  beds:\r\n next\r\n" +
+                       " Enter number of first bed in group  " + ten + "2\r\n");
+  EXPECT_EQ(listing(q_between), "Enter minimum dips for all N beds:");
+  EXPECT_EQ(listing(q_at_end), "Enter number of first bed in group N");
+}
+
 TEST(AskChoice, RefusalShowsAllLinesOrNone) {
   {
     Console c("0\n3\n2\n");

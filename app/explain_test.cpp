@@ -246,6 +246,17 @@ TEST(Explain, LongLinesSaidAlikeWholeOrInPieces) {
     EXPECT_EQ(whole.err.rfind("b.txt:" + std::to_string(c.line + 1) + ": the wizard writes here ", 0), 0u)
         << c.what << ": " << whole.err;
   }
+  // A long line without its carriage return: the line end is its fault,
+  // as for a short one.
+  std::vector<std::string> l = lines_of(options_of("full-typical"));
+  l[0] = std::string(300000, 'x');
+  std::string lf = joined(l);
+  lf.erase(300000, 1);
+  const Result whole = explain_bytes(lf, Mode::check);
+  EXPECT_EQ(explain_file(lf, Mode::check).err, whole.err);
+  EXPECT_NE(whole.err.find("; here stands a line ending in a line feed without the carriage return"),
+            std::string::npos)
+      << whole.err;
 }
 
 /// A file that ends where a run can stop: valid, status 1, and the summary

@@ -97,9 +97,12 @@ std::string_view RecordSource::take(Record kind, std::string_view field, std::st
   if (!lines_.whole()) {
     // Only a list can be that long; a list's line end is judged after it.
     if (kind == Record::real_list || kind == Record::int_list) return lines_.text();
-    // Worded as the parser words the same line held whole.
+    // Judged as the same line held whole: its line end first, then what
+    // the parser says of it.
     const std::string beginning(lines_.text().substr(0, 64));
     const std::size_t length = lines_.finish();
+    if (lines_.end() != LineReader::End::crlf)
+      fail(expectation(kind, field, question, extra), line_end_problem());
     fail(expectation(kind, field, question, extra),
          textio::unheld_line_problem(kind, beginning, length, values));
   }

@@ -152,7 +152,7 @@ void LineReader::Free::operator()(char* p) const { std::free(p); }
 
 LineReader::LineReader(int fd, std::size_t hold, std::size_t read_size)
     : fd_(fd),
-      hold_(std::max<std::size_t>(hold, 64)),
+      hold_(std::max<std::size_t>(hold, 128)),
       read_size_(std::max<std::size_t>(read_size, 1)),
       buf_(static_cast<char*>(std::malloc(hold_ + read_size_))),
       cap_(hold_ + read_size_) {

@@ -38,8 +38,9 @@ class LineReader {
 
   /// Reads a file descriptor to its end (the caller keeps it open). Sizes
   /// below the defaults serve fuzzing, which so reaches lines read in pieces
-  /// with short inputs. hold is taken as 64 at the least: a message shows
-  /// the first 40 bytes of a line, so they must be held.
+  /// with short inputs. hold is taken as 128 at the least: every record but
+  /// a list is shorter (a real record of four values, 104), so only lists
+  /// need reading in pieces, and a message's 40 bytes of a line are held.
   explicit LineReader(int fd, std::size_t hold = kHold, std::size_t read_size = kReadSize);
   /// Reads bytes held in memory (tests, fuzzing); nothing is copied, and
   /// every line is held whole.

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -16,6 +14,7 @@
 #include "app/held_output.h"
 #include "sections/flow.h"
 #include "sections/run_questions.h"
+#include "textio/answer_text.h"
 #include "textio/stop.h"
 
 #ifndef TRISHEAR_OPTIONS_VERSION
@@ -94,29 +93,10 @@ class Out {
   bool failed_ = false;
 };
 
-std::string number_text(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-/// A name as typed: control bytes shown as \xNN, blanks at its ends kept
-/// visible by quotes when it has any.
+/// A name as typed: control bytes shown as \xNN, in quotes when it has any
+/// or begins with a blank, so that what is shown is seen to be the name.
 std::string name_text(std::string_view n) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (const char ch : n) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      s += "\\x";
-      s += kHex[c >> 4];
-      s += kHex[c & 15];
-    } else {
-      s += ch;
-    }
-  }
+  const std::string s = textio::escaped(n, textio::Escape::name);
   if (s.empty() || s.front() == ' ' || s != n) return "'" + s + "'";
   return s;
 }
@@ -151,10 +131,10 @@ std::string value_text(const Entry& e) {
     case Record::int64: return e.reading.empty() ? std::to_string(e.integer) : e.reading;
     case Record::real: {
       std::string s;
-      for (const double v : e.reals) s += (s.empty() ? "" : ", ") + number_text(v);
+      for (const double v : e.reals) s += (s.empty() ? "" : ", ") + textio::real_answer(v);
       return s;
     }
-    case Record::real_list: return list_text(e.reals, number_text);
+    case Record::real_list: return list_text(e.reals, textio::real_answer);
     case Record::int_list: {
       std::string s = list_text(e.ints, [](std::int32_t v) { return std::to_string(v); });
       return e.reading.empty() ? s : s + " (" + e.reading + ")";
@@ -276,15 +256,6 @@ constexpr std::string_view kHelp =
 
 }  // namespace
 
-std::string file_name_answer(std::string_view name) {
-  std::string s = "'";
-  for (const char c : name) {
-    s += c;
-    if (c == '\'') s += '\'';
-  }
-  return s + "'";
-}
-
 Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers) {
   RecordSource b(lines, listener, answers);
   Reading r;
@@ -325,43 +296,48 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
   Answers a;
   Reading r;
   bool written = true;
-  switch (mode) {
-    case Mode::list: {
-      Out o(out);
-      Listing listing(o);
-      r = read_back(a, lines, listing, false);
-      if (lines.error() != 0) break;
-      o.put(summary(r));
-      written = !o.failed();
-      break;
+  try {
+    switch (mode) {
+      case Mode::list: {
+        Out o(out);
+        Listing listing(o);
+        r = read_back(a, lines, listing, false);
+        if (lines.error() != 0) break;
+        o.put(summary(r));
+        written = !o.failed();
+        break;
+      }
+      case Mode::check: {
+        Notes notes(name, nullptr);
+        r = read_back(a, lines, notes, false);
+        if (lines.error() != 0) break;
+        say(err, notes.notes());
+        written = say(out, summary(r));
+        break;
+      }
+      case Mode::answers: {
+        HeldOutput answers;
+        answers.write(textio::quoted_answer(name) + "\n");
+        Notes notes(name, &answers);
+        r = read_back(a, lines, notes, true);
+        if (lines.error() != 0) break;
+        say(err, notes.notes());
+        // A faulty file gets no answers: none would write it again.
+        if (r.outcome != Reading::Outcome::invalid) written = answers.send(out);
+        if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary(r));
+        break;
+      }
+      case Mode::json: {
+        JsonDocument doc;
+        r = read_back(a, lines, doc, false);
+        if (lines.error() != 0) break;
+        written = doc.send(r, name, out);
+        break;
+      }
     }
-    case Mode::check: {
-      Notes notes(name, nullptr);
-      r = read_back(a, lines, notes, false);
-      if (lines.error() != 0) break;
-      say(err, notes.notes());
-      written = say(out, summary(r));
-      break;
-    }
-    case Mode::answers: {
-      HeldOutput answers;
-      answers.write(file_name_answer(name) + "\n");
-      Notes notes(name, &answers);
-      r = read_back(a, lines, notes, true);
-      if (lines.error() != 0) break;
-      say(err, notes.notes());
-      // A faulty file gets no answers: none would write it again.
-      if (r.outcome != Reading::Outcome::invalid) written = answers.send(out);
-      if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary(r));
-      break;
-    }
-    case Mode::json: {
-      JsonDocument doc;
-      r = read_back(a, lines, doc, false);
-      if (lines.error() != 0) break;
-      written = doc.send(r, name, out);
-      break;
-    }
+  } catch (const HoldFailed& f) {
+    say(err, std::string(kProgram) + ": " + f.message + "\n");
+    return 2;
   }
   if (lines.error() != 0) {
     say(err, std::string(kProgram) + ": cannot read " + std::string(name) + ": " +
@@ -450,6 +426,11 @@ int explain_main(int argc, const char* const* argv, Sink out, Sink err) {
 }
 
 Reading answers_of(std::string_view bytes, std::string_view name, std::string& answers) {
+  textio::LineReader lines(bytes);
+  return answers_of(lines, name, answers);
+}
+
+Reading answers_of(textio::LineReader& lines, std::string_view name, std::string& answers) {
   /// Gathers the answer text as the records are read.
   class Collect : public Listener {
    public:
@@ -459,9 +440,8 @@ Reading answers_of(std::string_view bytes, std::string_view name, std::string& a
    private:
     std::string& into_;
   };
-  answers = file_name_answer(name) + "\n";
+  answers = textio::quoted_answer(name) + "\n";
   Collect collect(answers);
-  textio::LineReader lines(bytes);
   Answers a;
   return read_back(a, lines, collect, true);
 }

@@ -44,9 +44,7 @@ int explain_main(int argc, const char* const* argv, textio::Sink out, textio::Si
 /// The --answers text of a file held in memory, its name as the first
 /// answer, and the reading that made it.
 Reading answers_of(std::string_view bytes, std::string_view name, std::string& answers);
-
-/// The answer to the wizard's first question that names this file: quoted,
-/// a quote inside written twice.
-std::string file_name_answer(std::string_view name);
+/// The same for the file that lines reads.
+Reading answers_of(textio::LineReader& lines, std::string_view name, std::string& answers);
 
 }  // namespace app

@@ -1,12 +1,13 @@
 #include "app/explain_json.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
+
+#include "textio/answer_text.h"
 
 namespace app {
 
@@ -37,13 +38,7 @@ void put_text(Json& j, const char* key, std::string_view bytes) {
   try {
     (void)Json(std::string(bytes)).dump();
   } catch (const Json::type_error&) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (const char c : bytes) {
-      hex += kHex[static_cast<unsigned char>(c) >> 4];
-      hex += kHex[static_cast<unsigned char>(c) & 15];
-    }
-    j[std::string(key) + "_hex"] = hex;
+    j[std::string(key) + "_hex"] = textio::escaped(bytes, textio::Escape::hex);
   }
 }
 
@@ -116,18 +111,21 @@ void JsonDocument::values(std::string& text, std::span<const T> list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i > 0) text += ',';
     if constexpr (std::is_floating_point_v<T>) {
+      const std::size_t from = text.size();
       if (!std::isfinite(list[i])) {
-        text += std::isnan(list[i]) ? "\"NaN\"" : list[i] < 0 ? "\"-Infinity\"" : "\"Infinity\"";
-        continue;
+        text += '"';
+        textio::append_real(text, list[i]);
+        text += '"';
+      } else {
+        textio::append_real(text, list[i]);
+        // A double that reads like an integer ("-0", "3") is marked as one,
+        // so that readers keep it a double, negative zero included.
+        if (text.find_first_of(".e", from) == std::string::npos) text += ".0";
       }
-    }
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, list[i]);
-    text.append(buf, r.ptr);
-    if constexpr (std::is_floating_point_v<T>) {
-      // A double that reads like an integer ("-0", "3") is marked as one,
-      // so that readers keep it a double, negative zero included.
-      if (std::find_if(buf, r.ptr, [](char c) { return c == '.' || c == 'e'; }) == r.ptr) text += ".0";
+    } else {
+      char buf[16];
+      const auto r = std::to_chars(buf, buf + sizeof buf, list[i]);
+      text.append(buf, r.ptr);
     }
     if (text.size() >= 64 * 1024) {
       records_.write(text);

@@ -1,13 +1,18 @@
 #include "app/explain.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +42,23 @@ Result explain_bytes(const std::string& bytes, Mode mode, const std::string& nam
   Result r;
   textio::LineReader lines(bytes);
   r.status = explain(lines, name, mode, textio::Sink{-1, &r.out}, textio::Sink{-1, &r.err});
+  return r;
+}
+
+/// The same bytes read from a file, as the program reads: a line over
+/// 256 KiB is read in pieces, not held whole.
+Result explain_file(const std::string& bytes, Mode mode, const std::string& name = "b.txt") {
+  const fs::path path = fs::temp_directory_path() / ("explain-file-" + std::to_string(::getpid()));
+  spit(path, bytes);
+  Result r;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return r;
+  {
+    textio::LineReader lines(fd);
+    r.status = explain(lines, name, mode, textio::Sink{-1, &r.out}, textio::Sink{-1, &r.err});
+  }
+  ::close(fd);
+  fs::remove(path);
   return r;
 }
 
@@ -172,6 +194,71 @@ TEST(Explain, BrokenFiles) {
   EXPECT_NE(r.err.find("a last line without its carriage return and line feed"), std::string::npos);
 }
 
+/// Lines far longer than any record: the fault is said with the line's true
+/// length, once, and in the same words whether the line was held whole (a
+/// file in memory) or read in pieces (a file on disk: its first line when
+/// over 256 KiB, any line over 320 KiB, the reader's whole buffer).
+TEST(Explain, LongLinesSaidAlikeWholeOrInPieces) {
+  const fixture::Workdir work("explain-long", DIALOGUE_DIR, with_data_files());
+  const std::string x40 = "\"" + std::string(40, 'x') + "\"...";
+  std::string values;  // 30000 values of init_model, 780000 characters
+  for (int i = 0; i < 30000; ++i) values += real_field(i * 0.5);
+  struct Case {
+    const char* what;
+    std::size_t line;  // counted from 0
+    std::string text;
+    std::string here_stands;  // the end of the message; empty: only the same both ways
+  };
+  std::vector<Case> cases = {
+      {"300000 bytes for an integer", 0, std::string(300000, 'x'),
+       x40 + " (300000 characters), where an integer record has 12 characters"},
+      {"a list of 780001 characters", 18, values + "x",
+       "\"" + values.substr(0, 40) + "\"... (780001 characters), not a whole number of "
+                                     "26-character values"},
+      {"400000 bytes for a key", 12, std::string(400000, 'x'), x40 + " (400000 characters)"},
+      {"400000 bytes for a name", 14, std::string(400000, 'x'),
+       x40 + " (400000 characters), where a name record has 51 characters"},
+      {"400000 bytes for a real record", 21, std::string(400000, 'x'),
+       x40 + " (400000 characters), where a real record of one value has 26 characters"},
+      {"a long list of the wrong count", 18, values, "a list of 30000 values"},
+      {"a long list with a blank missing", 18, values, ""},
+      {"a long list with a value the wizard never writes", 18, values, ""},
+      {"text after the closing records", 28, std::string(400000, 'x'),
+       x40 + " (400000 characters)"},
+  };
+  cases[6].text[26 * 20000] = '+';
+  cases[7].text[26 * 20000 + 4] = 'x';
+  for (const Case& c : cases) {
+    std::vector<std::string> l = lines_of(options_of("full-typical"));
+    if (c.line == l.size()) l.emplace_back();
+    l[c.line] = c.text;
+    const std::string bytes = joined(l);
+    const Result whole = explain_bytes(bytes, Mode::check);
+    const Result pieces = explain_file(bytes, Mode::check);
+    EXPECT_EQ(whole.status, 1) << c.what;
+    EXPECT_EQ(pieces.status, 1) << c.what;
+    EXPECT_EQ(pieces.err, whole.err) << c.what;
+    const std::string here = "; here stands " + c.here_stands + "\n";
+    if (!c.here_stands.empty()) {
+      ASSERT_GE(whole.err.size(), here.size()) << c.what << ": " << whole.err;
+      EXPECT_EQ(whole.err.substr(whole.err.size() - here.size()), here) << c.what;
+    }
+    EXPECT_EQ(whole.err.rfind("b.txt:" + std::to_string(c.line + 1) + ": the wizard writes here ", 0), 0u)
+        << c.what << ": " << whole.err;
+  }
+  // A long line without its carriage return: the line end is its fault,
+  // as for a short one.
+  std::vector<std::string> l = lines_of(options_of("full-typical"));
+  l[0] = std::string(300000, 'x');
+  std::string lf = joined(l);
+  lf.erase(300000, 1);
+  const Result whole = explain_bytes(lf, Mode::check);
+  EXPECT_EQ(explain_file(lf, Mode::check).err, whole.err);
+  EXPECT_NE(whole.err.find("; here stands a line ending in a line feed without the carriage return"),
+            std::string::npos)
+      << whole.err;
+}
+
 /// A file that ends where a run can stop: valid, status 1, and the summary
 /// names the question the wizard asks next.
 TEST(Explain, FilesThatEndEarly) {
@@ -230,7 +317,6 @@ TEST(Explain, AnswersHeldForALaterRecord) {
 }
 
 TEST(Explain, AnswerValuesReadBackExactly) {
-  EXPECT_EQ(file_name_answer("it's"), "'it''s'");
   // A line constraint of NaN and -0, a box of extremes: each value as the
   // reader takes it back.
   const std::string head = "           0\r\n\r\n           2\r\n constrain_non-parameter_tip\r\n";
@@ -271,9 +357,11 @@ TEST(Explain, CommandLine) {
   struct Case {
     std::vector<const char*> args;
     int status;
-    const char* out;  // start of standard output
-    const char* err;  // part of standard error
+    const char* out;  // start of standard output; "": none at all
+    const char* err;  // part of standard error; "": none at all
   };
+  // Run where the data files exist: no notes on missing files.
+  const fixture::Workdir work("explain-command-line", DIALOGUE_DIR, with_data_files());
   const fs::path dir = fs::temp_directory_path() / ("explain-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "folder");
@@ -303,22 +391,70 @@ TEST(Explain, CommandLine) {
       {{"--answers", broken.c_str()}, 1, "", ":1: the wizard writes here"},
       {{"--answers", long_name.c_str()}, 2, "", "run --answers from the file's folder"},
       {{"--json", early.c_str()}, 1, "{\"file\":", ""},
-      {{"--", early.c_str()}, 0 + 1, "-- data types", ""},
+      {{"--", early.c_str()}, 1, "-- data types", ""},
   };
   for (const Case& c : cases) {
     const Result r = explain_args(c.args);
     const std::string what = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
-    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << what << ": " << r.out;
-    EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ": " << r.err;
-    if (std::string(c.err).empty()) {
-      EXPECT_EQ(r.err.find("trishear-options-explain:"), std::string::npos) << what;
+    if (*c.out == '\0') {
+      EXPECT_EQ(r.out, "") << what;
+    } else {
+      EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << what << ": " << r.out;
+    }
+    if (*c.err == '\0') {
+      EXPECT_EQ(r.err, "") << what;
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ": " << r.err;
     }
   }
-  // Answers go out whole: nothing is written before the file is read.
-  const Result out = explain_args({"--answers", broken.c_str()});
-  EXPECT_EQ(out.out, "");
   fs::remove_all(dir);
+}
+
+/// The answers go out whole once the file is read to its end, as the wizard
+/// they are piped into overwrites that file: while part of a stopped file
+/// has come (records whose answers are known), nothing is written.
+TEST(Explain, AnswersWaitForTheEndOfTheFile) {
+  const fixture::Workdir work("explain-wait", DIALOGUE_DIR, with_data_files());
+  const std::vector<std::string> all = lines_of(options_of("full-typical"));
+  const std::string stopped = joined({all.begin(), all.begin() + 16});
+  const std::string first = joined({all.begin(), all.begin() + 10});
+  const Result expected = explain_bytes(stopped, Mode::answers);
+  ASSERT_EQ(expected.status, 1) << expected.err;
+  ASSERT_NE(expected.out.find("\n'params.txt'\n"), std::string::npos) << expected.out;
+
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  Result r;
+  std::thread explainer([&] {
+    textio::LineReader lines(in[0]);
+    r.status = explain(lines, "b.txt", Mode::answers, textio::Sink{out[1], nullptr},
+                       textio::Sink{-1, &r.err});
+    ::close(out[1]);
+  });
+  ASSERT_EQ(::write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // Once the explainer has taken all of it, it has nothing to write yet.
+  int waiting = 1;
+  for (int i = 0; i < 1000 && waiting > 0; ++i) {
+    ASSERT_EQ(::ioctl(in[1], FIONREAD, &waiting), 0);
+    if (waiting > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(waiting, 0) << "the explainer did not read the first lines";
+  pollfd written{out[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&written, 1, 300), 0) << "answers written before the file ended";
+  const std::string rest = stopped.substr(first.size());
+  ASSERT_EQ(::write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(in[1]);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  explainer.join();
+  ::close(in[0]);
+  ::close(out[0]);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(got, expected.out);
+  EXPECT_EQ(r.err, expected.err);
 }
 
 /// The listing of a complete run, as a person reads it. EXPLAIN_UPDATE=1

@@ -8,28 +8,44 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "textio/console.h"
 
 namespace app {
 
+/// The temporary file could not be made, written or read back: the output
+/// cannot be held. The message says so, for standard error.
+struct HoldFailed {
+  std::string message;
+};
+
+/// Where temporary files go: $TMPDIR when it is set and not empty, else /tmp.
+std::string temporary_folder();
+
 class HeldOutput {
  public:
-  explicit HeldOutput(std::size_t memory_limit = std::size_t{1} << 20) : limit_(memory_limit) {}
+  explicit HeldOutput(std::size_t memory_limit = std::size_t{1} << 20,
+                      std::string folder = temporary_folder())
+      : limit_(memory_limit), folder_(std::move(folder)) {}
   ~HeldOutput();
   HeldOutput(const HeldOutput&) = delete;
   HeldOutput& operator=(const HeldOutput&) = delete;
 
+  /// Throws HoldFailed when the output passes the memory limit and no
+  /// temporary file can be made, or the file cannot be written.
   void write(std::string_view s);
-  /// Everything written, in order; false when the sink or the temporary
-  /// file failed.
+  /// Everything written, in order; false when the sink failed. Throws
+  /// HoldFailed when the temporary file cannot be read back.
   bool send(const textio::Sink& sink);
 
  private:
+  [[noreturn]] void fail(const char* what) const;
+
   std::size_t limit_;
+  std::string folder_;
   std::string memory_;
   std::FILE* spill_ = nullptr;
-  bool failed_ = false;
 };
 
 }  // namespace app

@@ -21,7 +21,11 @@
 //
 // Every options file a run leaves, complete or stopped, is read back by the
 // explainer, which must take it as the wizard's, and the answers it gives,
-// fed to the wizard, must write that file again byte for byte.
+// fed to the wizard, must write that file again byte for byte. When the
+// first line of the input begins with a byte whose high bit is set, that
+// byte and the next pick a pipe or a file and small line-reader sizes, and
+// the file is also read back through that descriptor, which must give the
+// same answers.
 //
 // Inputs holding a number above 100000 and up to 2^27, or a repeat count
 // above 100000, are skipped: a correct run then fills, or writes a list
@@ -129,12 +133,28 @@ void check(const Outcome& o) {
 }
 
 std::size_t round_trips = 0;
+std::size_t through_descriptors = 0;
 
 /// The run's options file, read back and written again from its answers.
-void round_trip(const Outcome& o) {
+void round_trip(const Outcome& o, const fuzz::ReadShape& shape) {
   if (!o.has_options) return;
   std::string answers;
   const app::Reading r = app::answers_of(o.options, kOptions, answers);
+  if (shape.from_fd) {
+    const int fd = fuzz::descriptor_of(o.options, shape.pipe, "explained.txt");
+    require(fd >= 0, "cannot make a descriptor to read from");
+    std::string again;
+    app::Reading from_fd;
+    {
+      textio::LineReader lines(fd, shape.hold, shape.read);
+      from_fd = app::answers_of(lines, kOptions, again);
+    }
+    ::close(fd);
+    ::unlink("explained.txt");
+    require(from_fd.outcome == r.outcome && from_fd.lines == r.lines && again == answers,
+            "read from a descriptor, the file gives other answers than held in memory");
+    ++through_descriptors;
+  }
   require(r.outcome != app::Reading::Outcome::invalid,
           "the explainer refuses a file the wizard wrote");
   require((r.outcome == app::Reading::Outcome::complete) == (o.status == 0),
@@ -156,8 +176,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::fuzzer_name = "fuzz_dialogue";
   scratch = &fuzz::make_scratch();
   std::atexit([] {
-    std::fprintf(stderr, "fuzz_dialogue: %zu options files written again from their answers\n",
-                 round_trips);
+    std::fprintf(stderr,
+                 "fuzz_dialogue: %zu options files written again from their answers, %zu read "
+                 "back from descriptors\n",
+                 round_trips, through_descriptors);
   });
   return 0;
 }
@@ -166,6 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view typed(reinterpret_cast<const char*>(data), size);
   if (costly_counts(typed)) return -1;
   const std::size_t first_line = typed.find('\n');
+  fuzz::ReadShape shape;
+  if (first_line != std::string_view::npos && first_line >= 2 && (data[0] & 0x80) != 0)
+    shape = fuzz::read_shape(data[0], data[1]);
   typed.remove_prefix(first_line == std::string_view::npos ? typed.size() : first_line + 1);
   const std::string answers = std::string(kOptions) + "\n" + std::string(typed);
 
@@ -174,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(whole);
   const Outcome pieces = run(answers, 1 + size % 7);
   require(whole == pieces, "the run depends on how its input arrives");
-  round_trip(whole);
+  round_trip(whole, shape);
 
   // The same answers cut at a line end: what that run wrote and showed is
   // how the whole run began, and unless the whole run ended before the cut,

@@ -10,6 +10,12 @@
 // where the data files of the dialogue fixtures exist; a file naming others
 // is not replayed.
 //
+// An input whose first byte has its high bit set (no options file begins
+// so) is read from a descriptor as well: that byte and the next pick a pipe
+// or a file and the line reader's sizes (small: lines read in pieces, line
+// ends split across reads), the rest is the file. Every mode must then say
+// exactly what it says of the same bytes held in memory.
+//
 // Arrays above 512 MiB cannot be had here, as in fuzz_dialogue.
 
 #include <fcntl.h>
@@ -38,6 +44,7 @@ using fuzz::slurp;
 
 constexpr const char* kOptions = "options.txt";
 std::size_t replays = 0;
+std::size_t through_descriptors = 0;
 
 struct Result {
   int status = -1;
@@ -45,12 +52,33 @@ struct Result {
   std::string err;
 };
 
-Result explain(std::string_view bytes, app::Mode mode) {
+Result explain(textio::LineReader& lines, app::Mode mode) {
   Result r;
-  textio::LineReader lines(bytes);
   r.status =
       app::explain(lines, kOptions, mode, textio::Sink{-1, &r.out}, textio::Sink{-1, &r.err});
   return r;
+}
+
+Result explain(std::string_view bytes, app::Mode mode) {
+  textio::LineReader lines(bytes);
+  return explain(lines, mode);
+}
+
+/// The same reading from a descriptor, with the reader's sizes of shape.
+Result explain(std::string_view bytes, app::Mode mode, const fuzz::ReadShape& shape) {
+  const int fd = fuzz::descriptor_of(bytes, shape.pipe, "explained.txt");
+  require(fd >= 0, "cannot make a descriptor to read from");
+  Result r;
+  {
+    textio::LineReader lines(fd, shape.hold, shape.read);
+    r = explain(lines, mode);
+  }
+  ::close(fd);
+  return r;
+}
+
+bool operator==(const Result& a, const Result& b) {
+  return a.status == b.status && a.out == b.out && a.err == b.err;
 }
 
 std::size_t lines_in(std::string_view bytes) {
@@ -108,13 +136,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::fuzzer_name = "fuzz_explain";
   scratch = &fuzz::make_scratch();
   std::atexit([] {
-    std::fprintf(stderr, "fuzz_explain: %zu files replayed through the wizard\n", replays);
+    std::fprintf(stderr,
+                 "fuzz_explain: %zu files replayed through the wizard, %zu read from descriptors\n",
+                 replays, through_descriptors);
   });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  fuzz::ReadShape shape;
+  if (size >= 2 && (data[0] & 0x80) != 0) {
+    shape = fuzz::read_shape(data[0], data[1]);
+    bytes.remove_prefix(2);
+  }
   const std::size_t lines = lines_in(bytes);
   scratch->enter();
 
@@ -128,6 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "the modes disagree on the status");
   for (const Result* r : {&list, &check, &answers, &json}) lines_inside(r->err, lines);
   listing_inside(list.out, lines);
+  if (shape.from_fd) {
+    require(explain(bytes, app::Mode::list, shape) == list &&
+                explain(bytes, app::Mode::check, shape) == check &&
+                explain(bytes, app::Mode::answers, shape) == answers &&
+                explain(bytes, app::Mode::json, shape) == json,
+            "read from a descriptor, the file is explained otherwise than held in memory");
+    ::unlink("explained.txt");
+    ++through_descriptors;
+  }
 
   const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
   require(!doc.is_discarded(), "the JSON document does not parse");

@@ -32,7 +32,7 @@
 #include "textio/input.h"
 #include "textio/line.h"
 #include "textio/name.h"
-#include "textio/number_reference.h"
+#include "tests/number_reference.h"
 #include "textio/reader.h"
 #include "textio/stop.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 /// What the whole-run fuzzers share: a stop that libFuzzer reports, reading
-/// a file, and a scratch folder holding every data file the fixtures name,
-/// so the runs get past the existing-file questions.
+/// a file, a scratch folder holding every data file the fixtures name, so
+/// the runs get past the existing-file questions, and reading an options
+/// file back through a descriptor.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace fuzz {
@@ -73,6 +75,53 @@ inline Scratch& make_scratch() {
     std::filesystem::remove_all(s.path, ignored);
   });
   return s;
+}
+
+/// How a file is read back: from memory, where every line is held whole,
+/// or from a descriptor (a pipe or a file) with a line reader whose sizes
+/// are small, so that short inputs have lines read in pieces and line ends
+/// split across reads.
+struct ReadShape {
+  bool from_fd = false;
+  bool pipe = false;
+  std::size_t hold = 0;  ///< bytes of a line held whole (128 at the least)
+  std::size_t read = 0;  ///< bytes a read asks for
+};
+
+/// From two control bytes: the first's high bit asks for a descriptor, its
+/// low bit for a pipe, the rest and the second byte give the sizes.
+inline ReadShape read_shape(unsigned char a, unsigned char b) {
+  ReadShape s;
+  s.from_fd = (a & 0x80) != 0;
+  s.pipe = (a & 1) != 0;
+  s.hold = 128 + ((a >> 1) & 0x3f);
+  s.read = 1 + (b & 0x7f) * ((b & 0x80) != 0 ? 64 : 1);
+  return s;
+}
+
+/// A descriptor to read bytes from, at their start: a pipe holding them
+/// with its writing end closed when they fit in it, else the file name
+/// (made in the current folder). -1 when neither can be had.
+inline int descriptor_of(std::string_view bytes, bool pipe, const char* name) {
+  int fds[2];
+  if (pipe && ::pipe2(fds, O_CLOEXEC) == 0) {
+    const int capacity = ::fcntl(fds[1], F_GETPIPE_SZ);
+    if (capacity > 0 && bytes.size() <= static_cast<std::size_t>(capacity) &&
+        ::write(fds[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
+      ::close(fds[1]);
+      return fds[0];
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  const int fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace fuzz

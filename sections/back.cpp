@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
+#include "textio/answer_text.h"
 #include "textio/exists.h"
 
 namespace sections {
@@ -12,21 +12,6 @@ namespace sections {
 namespace {
 
 using textio::LineReader;
-
-/// Answer text of one double that the answer reader turns back into
-/// exactly this double: the shortest form that does, or the words the
-/// reader knows for the values without digits.
-void put_real(std::string& out, double v) {
-  if (std::isnan(v)) {
-    out += "NaN";
-  } else if (std::isinf(v)) {
-    out += v < 0 ? "-Infinity" : "Infinity";
-  } else {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-  }
-}
 
 void put_int(std::string& out, std::int64_t v) {
   char buf[24];
@@ -100,8 +85,8 @@ std::string RecordSource::shown_here() {
   const std::string_view line = lines_.text();
   if (line.empty()) return "an empty line";
   if (lines_.whole()) return textio::shown_line(line);
-  std::string beginning = textio::shown_line(line);
-  return beginning + " (" + std::to_string(lines_.finish()) + " characters)";
+  const std::string beginning(line.substr(0, 64));  // finish() reads over it
+  return textio::shown_line(beginning, lines_.finish());
 }
 
 std::string RecordSource::line_end_problem() const {
@@ -111,15 +96,19 @@ std::string RecordSource::line_end_problem() const {
 }
 
 std::string_view RecordSource::take(Record kind, std::string_view field, std::string_view question,
-                                    std::string_view extra) {
+                                    std::string_view extra, std::size_t values) {
   if (!peek()) at_end(expectation(kind, field, question, extra), question);
   if (!lines_.whole()) {
     // Only a list can be that long; a list's line end is judged after it.
     if (kind == Record::real_list || kind == Record::int_list) return lines_.text();
-    std::string beginning = textio::shown_line(lines_.text());
+    // Judged as the same line held whole: its line end first, then what
+    // the parser says of it.
+    const std::string beginning(lines_.text().substr(0, 64));
     const std::size_t length = lines_.finish();
+    if (lines_.end() != LineReader::End::crlf)
+      fail(expectation(kind, field, question, extra), line_end_problem());
     fail(expectation(kind, field, question, extra),
-         beginning + " (" + std::to_string(length) + " characters)");
+         textio::unheld_line_problem(kind, beginning, length, values));
   }
   if (lines_.end() != LineReader::End::crlf)
     fail(expectation(kind, field, question, extra), line_end_problem());
@@ -213,7 +202,7 @@ i64 RecordSource::long_record(std::string_view field, std::string_view question)
 void RecordSource::real_record(std::string_view field, std::string_view question,
                                std::span<double> out) {
   const std::string extra = values(out.size());
-  const std::string_view line = take(Record::real, field, question, extra);
+  const std::string_view line = take(Record::real, field, question, extra, out.size());
   std::string problem = textio::parse_reals(line, out);
   if (!problem.empty()) fail(expectation(Record::real, field, question, extra), std::move(problem));
   begin_entry(Record::real, field, question);
@@ -417,7 +406,7 @@ void RecordSource::answer(std::int64_t v) {
 void RecordSource::answer(double v) {
   if (!want_answers_) return;
   std::string s;
-  put_real(s, v);
+  textio::append_real(s, v);
   s += '\n';
   emit(s);
 }
@@ -426,12 +415,8 @@ void RecordSource::answer(const Name& v) {
   if (!want_answers_) return;
   // Always quoted: a quoted name keeps leading blanks, commas, slashes and
   // control characters; its trailing blanks come back as the fill.
-  std::string s = "'";
-  for (const char c : v.trimmed()) {
-    s += c;
-    if (c == '\'') s += '\'';
-  }
-  s += "'\n";
+  std::string s = textio::quoted_answer(v.trimmed());
+  s += '\n';
   emit(s);
 }
 
@@ -440,7 +425,7 @@ void RecordSource::answer(std::span<const double> list) {
   std::string s;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i > 0) s += ' ';
-    put_real(s, list[i]);
+    textio::append_real(s, list[i]);
     if (s.size() >= kAnswerChunk) {
       emit(s);
       s.clear();

@@ -184,7 +184,7 @@ class RecordSource {
   bool peek();
   /// Takes the loaded line as the record described (for messages).
   std::string_view take(Record kind, std::string_view field, std::string_view question,
-                        std::string_view extra = {});
+                        std::string_view extra = {}, std::size_t values = 1);
   void begin_entry(Record kind, std::string_view field, std::string_view question);
   [[noreturn]] void fail(std::string expectation, std::string finding);
   std::string line_end_problem() const;

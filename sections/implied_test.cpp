@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "sections/implied.h"
@@ -24,6 +25,9 @@ struct Case {
   std::int32_t nsegs = 0;
   std::int32_t nbends = 0;
 };
+
+/// A case shows as its name in gtest's output, not as its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 /// Constraint answers after the tip-above question, all no.
 #define NO_MORE "0\n0\n0\n0\n0\n0\n"

@@ -85,6 +85,59 @@ check "quoted name answers exit status" test $? -eq 1
 check "quoted name answer" test "$(head -n 1 answers.txt)" = "'it''s.txt'"
 trishear-options <answers.txt >/dev/null 2>&1
 check "quoted name rebuilt" cmp -s "it's.txt" stopped.txt
+# Answers of more than 1 MiB are held in a temporary file until the file is
+# read: a run stopped after an initial model of 80000 values, continued.
+mkdir big
+cd big || exit 1
+touch dip.txt params.txt
+{
+  printf 'big.txt\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n100000\n0\n2\n80000\n'
+  awk 'BEGIN { for (i = 1; i <= 80000; i++) printf "%s%.17g", (i > 1 ? " " : ""), (i - 40000.5) / 7000; print "" }'
+} >first.txt
+printf '2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n' >rest.txt
+cat first.txt rest.txt | trishear-options >/dev/null 2>&1
+check "long run exit status" test $? -eq 0
+mv big.txt whole.txt
+trishear-options <first.txt >/dev/null 2>&1
+check "long run stopped after the list" test $? -eq 2
+cp big.txt stopped.txt
+mkdir tmp
+TMPDIR=$PWD/tmp trishear-options-explain --answers big.txt >answers.txt 2>err.txt
+check "long answers exit status" test $? -eq 1
+check "long answers pass 1 MiB" test "$(wc -c <answers.txt)" -gt 1048576
+check "temporary file left no name" test -z "$(ls -A tmp)"
+{ TMPDIR=$PWD/tmp trishear-options-explain --answers big.txt; cat; } <rest.txt 2>/dev/null |
+  trishear-options >/dev/null 2>&1
+check "long run continued exit status" test $? -eq 0
+check "long run continued writes the whole file" cmp -s big.txt whole.txt
+
+# No temporary file can be made: said, exit 2, nothing written. Below
+# 1 MiB none is needed.
+cp stopped.txt big.txt
+for mode in --answers --json; do
+  TMPDIR=$PWD/missing trishear-options-explain $mode big.txt >out.txt 2>err.txt
+  check "no temporary folder $mode exit status" test $? -eq 2
+  check "no temporary folder $mode message" grep -qx \
+    "trishear-options-explain: cannot make a temporary file in $PWD/missing: No such file or directory" err.txt
+  check "no temporary folder $mode output" test ! -s out.txt
+done
+TMPDIR=$PWD/whole.txt trishear-options-explain --answers big.txt >out.txt 2>err.txt
+check "temporary folder a file exit status" test $? -eq 2
+check "temporary folder a file message" grep -q "in $PWD/whole.txt: Not a directory" err.txt
+TMPDIR=$PWD/missing trishear-options-explain --answers ../typical.txt >out.txt 2>err.txt
+check "small answers need no temporary file" test $? -eq 0
+if [ "$(id -u)" != 0 ] || [ ${#as_other[@]} -gt 0 ]; then
+  mkdir locked
+  chmod 555 locked
+  TMPDIR=$PWD/locked "${as_other[@]}" "$work/bin/trishear-options-explain" --answers big.txt \
+    >out.txt 2>err.txt
+  check "unwritable temporary folder exit status" test $? -eq 2
+  check "unwritable temporary folder message" grep -q "in $PWD/locked: Permission denied" err.txt
+  check "unwritable temporary folder output" test ! -s out.txt
+fi
+cd "$work" || exit 1
+rm -rf big
+
 long=$(printf 'x%.0s' $(seq 1 60))
 cp typical.txt "$long"
 trishear-options-explain --answers "$long" >out.txt 2>err.txt

@@ -4,13 +4,15 @@
 // again byte for byte.
 //
 // WholeRun does this for the fixture's own run, through the explainer's
-// --answers output. EveryStopPoint cuts the fixture's answers after each
-// line, so the wizard stops (end of input) wherever a person could have
-// stopped it, and asks for each file so made: the explainer reads it as a
-// file that ends early or is complete, never as a faulty one; its answers
-// write it again; and they stop right after the last answer that wrote a
-// record (without the last one the file comes out shorter), so that a run
-// fed them waits at the question where the records end.
+// --answers output, where the run leaves an options file of its own.
+// EveryStopPoint, where the run opens its options file, cuts the fixture's
+// answers after each line, so the wizard stops (end of input) wherever a
+// person could have stopped it, and asks for each file so made: the
+// explainer reads it as a file that ends early or is complete, never as a
+// faulty one; its answers write it again; and they stop right after the
+// last answer that wrote a record (without the last one the file comes out
+// shorter), so that a run fed them waits at the question where the records
+// end. Runs that stop at the file's name have no file to read back.
 
 #include <gtest/gtest.h>
 
@@ -67,9 +69,32 @@ std::string file_of(const std::map<std::string, std::string>& expect) {
   return expect.count("file") ? expect.at("file") : "options.txt";
 }
 
-class RoundTrip : public testing::TestWithParam<std::string> {};
+/// Fixtures whose run opens its options file (it has an expected one).
+/// The others stop at the file's name: there is no file to read back, and
+/// the dialogue tests cover them.
+std::vector<std::string> runs_opening_their_file() {
+  std::vector<std::string> names;
+  for (const std::string& name : fixture::case_names(DIALOGUE_DIR))
+    if (fs::exists(fs::path(DIALOGUE_DIR) / name / "options")) names.push_back(name);
+  return names;
+}
 
-TEST_P(RoundTrip, WholeRun) {
+/// ... and of those, the ones that write a record to it: a run that stops
+/// before its first record leaves the old file it found, not its own.
+std::vector<std::string> runs_leaving_their_own_file() {
+  std::vector<std::string> names;
+  for (const std::string& name : runs_opening_their_file()) {
+    const fs::path dir = fs::path(DIALOGUE_DIR) / name;
+    if (!fs::exists(dir / "options.before") ||
+        slurp(dir / "options") != slurp(dir / "options.before"))
+      names.push_back(name);
+  }
+  return names;
+}
+
+class WholeRun : public testing::TestWithParam<std::string> {};
+
+TEST_P(WholeRun, AnswersWriteTheFileAgain) {
   const fs::path dir = fs::path(DIALOGUE_DIR) / GetParam();
   const auto expect = read_expect(dir / "expect");
   const std::string file = file_of(expect);
@@ -81,10 +106,11 @@ TEST_P(RoundTrip, WholeRun) {
     textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
     app::run(io, textio::Sink{-1, &diagnostic});
   }
-  if (!work.has_options()) GTEST_SKIP() << "the run makes no options file";
+  ASSERT_TRUE(work.has_options());
   const std::string made = work.options();
-  if (fs::exists(dir / "options.before") && made == slurp(dir / "options.before"))
-    GTEST_SKIP() << "the run stops before its first record: the file is not its own";
+  if (fs::exists(dir / "options.before")) {
+    ASSERT_NE(made, slurp(dir / "options.before"));
+  }
 
   std::string out, err;
   textio::LineReader lines(made);
@@ -97,7 +123,9 @@ TEST_P(RoundTrip, WholeRun) {
   EXPECT_EQ(again.file, made) << "answers:\n" << out;
 }
 
-TEST_P(RoundTrip, EveryStopPoint) {
+class EveryStopPoint : public testing::TestWithParam<std::string> {};
+
+TEST_P(EveryStopPoint, AnswersWriteEachStoppedFileAgain) {
   const fs::path dir = fs::path(DIALOGUE_DIR) / GetParam();
   auto expect = read_expect(dir / "expect");
   const std::string file = file_of(expect);
@@ -129,10 +157,12 @@ TEST_P(RoundTrip, EveryStopPoint) {
     const Made less = wizard(shorter, file);
     EXPECT_LT(less.file.size(), stopped.file.size()) << "answers:\n" << r.answers;
   }
-  if (checked == 0) GTEST_SKIP() << "no cut of the answers makes an options file";
+  EXPECT_GT(checked, 0) << "no cut of the answers makes an options file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, testing::ValuesIn(fixture::case_names(DIALOGUE_DIR)),
+INSTANTIATE_TEST_SUITE_P(Fixtures, WholeRun, testing::ValuesIn(runs_leaving_their_own_file()),
+                         [](const auto& p) { return fixture::test_name(p.param); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryStopPoint, testing::ValuesIn(runs_opening_their_file()),
                          [](const auto& p) { return fixture::test_name(p.param); });
 
 }  // namespace

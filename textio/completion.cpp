@@ -6,18 +6,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "textio/answer_text.h"
+
 namespace textio {
 
 namespace {
-
-/// The characters that separate values on an answer line.
-bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r'; }
 
 /// Whether the reader would take less than the whole of name unquoted: it
 /// ends at a separator or a slash, a leading quote starts a quoted name, and
 /// leading digits before an asterisk are a repeat count.
 bool needs_quotes(std::string_view name) {
-  if (name.find_first_of(" \t,;/\r") != std::string_view::npos) return true;
+  if (std::any_of(name.begin(), name.end(), ends_unquoted_value)) return true;
   if (!name.empty() && (name.front() == '\'' || name.front() == '"')) return true;
   const std::size_t digits = name.find_first_not_of("0123456789");
   return digits != 0 && digits != std::string_view::npos && name[digits] == '*';
@@ -47,7 +46,7 @@ Word last_word(std::string_view line) {
       }
       continue;
     }
-    if (separates(c)) {
+    if (separates_values(c)) {
       w = Word{i + 1, 0, false, {}};
     } else if (i == w.start && (c == '\'' || c == '"')) {
       w.quote = c;

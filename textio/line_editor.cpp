@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/answer_text.h"
 #include "textio/completion.h"
 
 namespace textio {
@@ -86,8 +87,6 @@ void remove_handlers() {
 
 // -- editing functions bound to keys ---------------------------------------
 
-bool separates(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';'; }
-
 /// Characters (not bytes) in a piece of the line, which the editor counts
 /// in characters: UTF-8 continuation bytes do not count.
 int characters(std::string_view bytes) {
@@ -113,13 +112,14 @@ unsigned char end_or_delete(EditLine* el, int) {
   return CC_REFRESH;
 }
 
-/// Ctrl-W: deletes the value before the cursor, back to the blank, comma or
-/// semicolon before it (the editor's own word ends at a slash or a quote).
+/// Ctrl-W: deletes the value before the cursor, back to the separator before
+/// it as the reader splits values (the editor's own word ends at a slash or
+/// a quote; a slash here stays, as in a path).
 unsigned char delete_value(EditLine* el, int) {
   const std::string_view line = before_cursor(el);
   std::size_t from = line.size();
-  while (from > 0 && separates(line[from - 1])) --from;
-  while (from > 0 && !separates(line[from - 1])) --from;
+  while (from > 0 && separates_values(line[from - 1])) --from;
+  while (from > 0 && !separates_values(line[from - 1])) --from;
   if (from == line.size()) return CC_ERROR;
   el_deletestr(el, characters(line.substr(from)));
   return CC_REFRESH;

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "textio/number_reference.h"
+#include "tests/number_reference.h"
 
 namespace textio {
 namespace {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "textio/answer_text.h"
 #include "textio/convert.h"
 #include "textio/input.h"
 #include "textio/stop.h"
@@ -18,17 +19,10 @@ namespace {
 
 constexpr std::int64_t kMaxRepeat = 200000000;
 
+/// Separators that are never an empty value, unlike a comma or semicolon.
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-/// Characters that end an unquoted value.
-struct SeparatorTable {
-  bool ends[256] = {};
-  constexpr SeparatorTable() {
-    for (const char c : {' ', '\t', '\r', '\n', ',', ';', '/'}) ends[static_cast<unsigned char>(c)] = true;
-  }
-};
-constexpr SeparatorTable kSeparators;
-bool ends_value(char c) { return kSeparators.ends[static_cast<unsigned char>(c)]; }
+bool ends_value(char c) { return ends_unquoted_value(c); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_quote(int c) { return c == '\'' || c == '"'; }

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "textio/number_reference.h"
+#include "tests/number_reference.h"
 #include "textio/input.h"
 #include "textio/stop.h"
 

@@ -12,23 +12,57 @@
 #include <new>
 #include <vector>
 
+#include "textio/answer_text.h"
 #include "textio/line.h"
 
 namespace textio {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+/// How many bytes of a line a message shows.
+constexpr std::size_t kShown = 40;
 
 std::string characters(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " character" : " characters");
 }
 
+/// The line shown with its length said once, whether it is cut or not.
+std::string shown_with_length(std::string_view beginning, std::size_t length) {
+  if (length > kShown) return shown_line(beginning, length);  // says it already
+  return shown_line(beginning, length) + " (" + characters(length) + ")";
+}
+
 /// The line shown, with its length when the length is the trouble.
-std::string wrong_length(std::string_view line, std::string_view what, std::size_t want) {
-  if (line.empty()) return "an empty line, where " + std::string(what) + " has " + characters(want);
-  return shown_line(line) + " (" + characters(line.size()) + "), where " + std::string(what) +
-         " has " + characters(want);
+std::string wrong_length(std::string_view beginning, std::size_t length, std::string_view what,
+                         std::size_t want) {
+  if (length == 0) return "an empty line, where " + std::string(what) + " has " + characters(want);
+  return shown_with_length(beginning, length) + ", where " + std::string(what) + " has " +
+         characters(want);
+}
+
+std::string wrong_list_length(std::string_view beginning, std::size_t length, std::size_t width) {
+  return shown_with_length(beginning, length) + ", not a whole number of " +
+         std::to_string(width + 1) + "-character values";
+}
+
+/// What a record of one of the fixed-length kinds is called in a message,
+/// and its length.
+struct Layout {
+  std::string what;
+  std::size_t length;
+};
+
+Layout layout_of(Record kind, std::size_t values) {
+  switch (kind) {
+    case Record::int32: return {"an integer record", 1 + kIntWidth};
+    case Record::int64: return {"a long integer record", 1 + kLongWidth};
+    case Record::name: return {"a name record", 1 + kNameLength};
+    case Record::real:
+      return {values == 1 ? "a real record of one value"
+                          : "a real record of " + std::to_string(values) + " values",
+              values * (kRealWidth + 1)};
+    default: return {"", 0};
+  }
 }
 
 std::string ordinal_value(std::size_t i, std::size_t of) {
@@ -84,7 +118,7 @@ std::string parse_fields(std::string_view line, std::span<T> values, std::size_t
   const std::size_t want = values.size() * (width + 1);
   if (line.size() != want) {
     if (values.empty()) return shown_line(line) + ", where the wizard writes an empty line";
-    return wrong_length(line, what, want);
+    return wrong_length(line, line.size(), what, want);
   }
   const char* p = line.data();
   for (std::size_t i = 0; i < values.size(); ++i, p += width + 1) {
@@ -114,15 +148,14 @@ std::string_view record_name(Record kind) {
 
 // -- lines --------------------------------------------------------------------
 
-namespace {
-/// Longest line held whole; a longer one goes on in pieces.
-constexpr std::size_t kHold = 256 * 1024;
-}  // namespace
-
 void LineReader::Free::operator()(char* p) const { std::free(p); }
 
-LineReader::LineReader(int fd)
-    : fd_(fd), buf_(static_cast<char*>(std::malloc(kHold + kReadChunk))), cap_(kHold + kReadChunk) {
+LineReader::LineReader(int fd, std::size_t hold, std::size_t read_size)
+    : fd_(fd),
+      hold_(std::max<std::size_t>(hold, 128)),
+      read_size_(std::max<std::size_t>(read_size, 1)),
+      buf_(static_cast<char*>(std::malloc(hold_ + read_size_))),
+      cap_(hold_ + read_size_) {
   if (!buf_) throw std::bad_alloc();
   pos_ = end_of_data_ = buf_.get();
   eof_ = false;
@@ -153,7 +186,7 @@ bool LineReader::fill() {
     if (kept == cap_) return false;  // cannot happen: a held line is shorter
   }
   char* const room = start + (end_of_data_ - start);
-  const std::size_t room_size = std::min(kReadChunk, cap_ - static_cast<std::size_t>(end_of_data_ - start));
+  const std::size_t room_size = std::min(read_size_, cap_ - static_cast<std::size_t>(end_of_data_ - start));
   for (;;) {
     const ssize_t n = ::read(fd_, room, room_size);
     if (n > 0) {
@@ -187,7 +220,7 @@ bool LineReader::next() {
       return true;
     }
     scanned = left;
-    if (fd_ >= 0 && left >= kHold) {
+    if (fd_ >= 0 && left >= hold_) {
       // Too long to hold: its beginning now, the rest in pieces. A carriage
       // return at the end may belong to the line end: it waits.
       const std::size_t n = left - (pos_[left - 1] == '\r' ? 1 : 0);
@@ -265,22 +298,21 @@ std::string parse_key(std::string_view line, std::string_view keyword) {
 }
 
 std::string parse_int(std::string_view line, std::int32_t& value) {
-  if (line.size() != 1 + kIntWidth) return wrong_length(line, "an integer record", 1 + kIntWidth);
+  if (const Layout l = layout_of(Record::int32, 1); line.size() != l.length)
+    return wrong_length(line, line.size(), l.what, l.length);
   if (line[0] != ' ') return shown_line(line) + ", which does not begin with a blank";
   return parse_int_field(line.substr(1), kIntWidth, value);
 }
 
 std::string parse_long(std::string_view line, std::int64_t& value) {
-  if (line.size() != 1 + kLongWidth)
-    return wrong_length(line, "a long integer record", 1 + kLongWidth);
+  if (const Layout l = layout_of(Record::int64, 1); line.size() != l.length)
+    return wrong_length(line, line.size(), l.what, l.length);
   if (line[0] != ' ') return shown_line(line) + ", which does not begin with a blank";
   return parse_int_field(line.substr(1), kLongWidth, value);
 }
 
 std::string parse_reals(std::string_view line, std::span<double> values) {
-  return parse_fields(line, values, kRealWidth,
-                      values.size() == 1 ? "a real record of one value"
-                                         : "a real record of " + std::to_string(values.size()) + " values",
+  return parse_fields(line, values, kRealWidth, layout_of(Record::real, values.size()).what,
                       [](std::string_view f, double& v) { return parse_real_field(f, v); });
 }
 
@@ -291,7 +323,8 @@ std::string parse_ints(std::string_view line, std::span<std::int32_t> values) {
 }
 
 std::string parse_name(std::string_view line, Name& name) {
-  if (line.size() != 1 + kNameLength) return wrong_length(line, "a name record", 1 + kNameLength);
+  if (const Layout l = layout_of(Record::name, 1); line.size() != l.length)
+    return wrong_length(line, line.size(), l.what, l.length);
   if (line[0] != ' ') return shown_line(line) + ", which does not begin with a blank";
   name = Name(line.substr(1));
   return {};
@@ -302,13 +335,32 @@ std::string parse_empty(std::string_view line) {
   return shown_line(line);
 }
 
+std::string unheld_line_problem(Record kind, std::string_view beginning, std::size_t length,
+                                std::size_t values) {
+  switch (kind) {
+    case Record::key:
+    case Record::empty: return shown_line(beginning, length);
+    case Record::real_list:
+    case Record::int_list: {
+      const std::size_t width = kind == Record::real_list ? kRealWidth : kIntWidth;
+      return length % (width + 1) == 0 ? std::string() : wrong_list_length(beginning, length, width);
+    }
+    case Record::real:
+      if (values == 0) return shown_line(beginning, length) + ", where the wizard writes an empty line";
+      [[fallthrough]];
+    case Record::int32:
+    case Record::int64:
+    case Record::name: {
+      const Layout l = layout_of(kind, values);
+      return length == l.length ? std::string() : wrong_length(beginning, length, l.what, l.length);
+    }
+  }
+  return shown_line(beginning, length);
+}
+
 std::string list_length(std::string_view line, std::size_t width, std::size_t& count) {
   const std::size_t step = width + 1;
-  if (line.size() % step != 0) {
-    std::string s = shown_line(line) + " (" + characters(line.size()) + "), not a whole number of " +
-                    std::to_string(step) + "-character values";
-    return s;
-  }
+  if (line.size() % step != 0) return wrong_list_length(line, line.size(), width);
   count = line.size() / step;
   return {};
 }
@@ -331,7 +383,7 @@ std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, Pars
     return parse_fields(lines.text(), into.span(), width, "", parse_field);
   }
 
-  const std::string beginning(lines.text().substr(0, 64));
+  const std::string beginning(lines.text().substr(0, kShown));
   const std::size_t most = std::min<std::size_t>(lines.line_bound() / step,
                                                  std::numeric_limits<std::int32_t>::max());
   Array<T> bounded(static_cast<std::int32_t>(most));
@@ -340,9 +392,10 @@ std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, Pars
   char field[32];
   std::size_t have = 0;  // bytes of a field split between pieces
   std::string problem;
+  std::size_t blank_missing = 0;  // the value without its blank, counted from 1
   const auto take = [&](const char* f) {
     if (f[0] != ' ') {
-      problem = "a list without the blank before value " + std::to_string(count + 1);
+      blank_missing = count + 1;
       return false;
     }
     T v{};
@@ -362,6 +415,16 @@ std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, Pars
     ++count;
     return true;
   };
+  // A fault in a value is told only once the line's length is known to be
+  // right, as for a line held whole, which is judged by its length first.
+  const auto fault = [&]() -> std::string {
+    const std::size_t length = lines.finish();
+    if (length % step != 0) return wrong_list_length(beginning, length, width);
+    if (blank_missing > 0)
+      return shown_line(beginning, length) + ", without the blank before value " +
+             std::to_string(blank_missing);
+    return problem;
+  };
   for (std::string_view p = lines.text(); !p.empty(); p = lines.piece()) {
     if (have > 0) {
       const std::size_t n = std::min(step - have, p.size());
@@ -370,20 +433,16 @@ std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, Pars
       p.remove_prefix(n);
       if (have < step) continue;
       have = 0;
-      if (!take(field)) return problem;
+      if (!take(field)) return fault();
     }
     while (p.size() >= step) {
-      if (!take(p.data())) return problem;
+      if (!take(p.data())) return fault();
       p.remove_prefix(step);
     }
     std::memcpy(field, p.data(), p.size());
     have = p.size();
   }
-  if (have > 0) {
-    const std::size_t length = count * step + have;
-    return shown_line(beginning) + " (" + characters(length) + "), not a whole number of " +
-           std::to_string(step) + "-character values";
-  }
+  if (have > 0) return wrong_list_length(beginning, count * step + have, width);
   if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     return "a list longer than any the wizard can hold";
   if (most == 0) {
@@ -409,27 +468,13 @@ std::string read_int_list(LineReader& lines, Array<std::int32_t>& into) {
   });
 }
 
-std::string shown_line(std::string_view line) {
-  constexpr std::size_t kShown = 40;
-  static constexpr char kHex[] = "0123456789abcdef";
+std::string shown_line(std::string_view line) { return shown_line(line, line.size()); }
+
+std::string shown_line(std::string_view beginning, std::size_t length) {
   std::string s = "\"";
-  for (std::size_t i = 0; i < line.size() && i < kShown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-      if (c == '"' || c == '\\') {
-        s += '\\';
-        s += static_cast<char>(c);
-      } else {
-        s += "\\x";
-        s += kHex[c >> 4];
-        s += kHex[c & 15];
-      }
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
+  append_escaped(s, beginning.substr(0, std::min(kShown, length)), Escape::message);
   s += '"';
-  if (line.size() > kShown) s += "... (" + characters(line.size()) + ")";
+  if (length > kShown) s += "... (" + characters(length) + ")";
   return s;
 }
 

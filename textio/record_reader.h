@@ -31,8 +31,17 @@ class LineReader {
   /// How the current line ends.
   enum class End { crlf, lf, none };
 
-  /// Reads a file descriptor to its end (the caller keeps it open).
-  explicit LineReader(int fd);
+  /// A line is held whole up to this many bytes.
+  static constexpr std::size_t kHold = 256 * 1024;
+  /// A file is read this many bytes at a time.
+  static constexpr std::size_t kReadSize = 64 * 1024;
+
+  /// Reads a file descriptor to its end (the caller keeps it open). Sizes
+  /// below the defaults serve fuzzing, which so reaches lines read in pieces
+  /// with short inputs. hold is taken as 128 at the least: every record but
+  /// a list is shorter (a real record of four values, 104), so only lists
+  /// need reading in pieces, and a message's 40 bytes of a line are held.
+  explicit LineReader(int fd, std::size_t hold = kHold, std::size_t read_size = kReadSize);
   /// Reads bytes held in memory (tests, fuzzing); nothing is copied, and
   /// every line is held whole.
   explicit LineReader(std::string_view bytes);
@@ -70,6 +79,8 @@ class LineReader {
   bool fill();
 
   int fd_ = -1;
+  std::size_t hold_ = kHold;
+  std::size_t read_size_ = kReadSize;
   std::unique_ptr<char, Free> buf_;
   std::size_t cap_ = 0;
   const char* pos_ = nullptr;  ///< first byte not yet handed out
@@ -114,5 +125,15 @@ std::string read_int_list(LineReader& lines, Array<std::int32_t>& into);
 /// A line as a message shows it: in double quotes, control and non-ASCII
 /// bytes as \xNN, cut after 40 characters with its length said.
 std::string shown_line(std::string_view line);
+/// The same for a line of length bytes of which only its beginning is held
+/// (40 bytes at least): worded as the whole line would be.
+std::string shown_line(std::string_view beginning, std::size_t length);
+
+/// What the parser of a record of kind (of values values, for a real
+/// record) says of a line judged by its length alone, from the line's
+/// beginning and length; empty when the length fits. A line too long to be
+/// held whole is worded so as it would be whole.
+std::string unheld_line_problem(Record kind, std::string_view beginning, std::size_t length,
+                                std::size_t values = 1);
 
 }  // namespace textio

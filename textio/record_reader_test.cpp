@@ -153,6 +153,48 @@ TEST(RecordReader, RefusesLinesTheWritersNeverMake) {
 TEST(RecordReader, ShowsLinesSafely) {
   EXPECT_EQ(shown_line("a\"b\\c\x01\xff"), "\"a\\\"b\\\\c\\x01\\xff\"");
   EXPECT_EQ(shown_line(std::string(50, 'x')), "\"" + std::string(40, 'x') + "\"... (50 characters)");
+  // Only the beginning held: the same words as for the whole line.
+  EXPECT_EQ(shown_line(std::string(64, 'x'), 300000), shown_line(std::string(300000, 'x')));
+  EXPECT_EQ(shown_line("short", 5), shown_line("short"));
+}
+
+/// A line's length is said once, and it is the line's true length, however
+/// long the line and whatever shows of it.
+TEST(RecordReader, SaysALinesLengthOnce) {
+  const std::string x40 = "\"" + std::string(40, 'x') + "\"...";
+  std::size_t count = 0;
+  std::int32_t v = 0;
+  Name n;
+  double reals[2];
+  // A list of five integers with three blanks after it.
+  EXPECT_EQ(list_length(std::string(63, 'x'), kIntWidth, count),
+            x40 + " (63 characters), not a whole number of 12-character values");
+  EXPECT_EQ(list_length(" 1", kIntWidth, count),
+            "\" 1\" (2 characters), not a whole number of 12-character values");
+  EXPECT_EQ(parse_int(std::string(50, 'x'), v),
+            x40 + " (50 characters), where an integer record has 12 characters");
+  EXPECT_EQ(parse_name(std::string(300000, 'x'), n),
+            x40 + " (300000 characters), where a name record has 51 characters");
+  EXPECT_EQ(parse_reals(std::string(41, 'x'), reals),
+            x40 + " (41 characters), where a real record of 2 values has 52 characters");
+  EXPECT_EQ(parse_key(std::string(41, 'x'), "fit_sigma"), x40 + " (41 characters)");
+
+  // What the parsers say of a line held whole, said of its beginning and
+  // length alone (a line read in pieces).
+  const std::string beginning(64, 'x');
+  for (const std::size_t length : {std::size_t{41}, std::size_t{300000}}) {
+    const std::string line(length, 'x');
+    EXPECT_EQ(unheld_line_problem(Record::int32, beginning, length), parse_int(line, v));
+    EXPECT_EQ(unheld_line_problem(Record::name, beginning, length), parse_name(line, n));
+    EXPECT_EQ(unheld_line_problem(Record::real, beginning, length, 2), parse_reals(line, reals));
+    EXPECT_EQ(unheld_line_problem(Record::real, beginning, length, 0),
+              parse_reals(line, std::span<double>()));
+    EXPECT_EQ(unheld_line_problem(Record::key, beginning, length), parse_key(line, "fit_sigma"));
+    EXPECT_EQ(unheld_line_problem(Record::empty, beginning, length), parse_empty(line));
+    EXPECT_EQ(unheld_line_problem(Record::real_list, beginning, length),
+              list_length(line, kRealWidth, count));
+  }
+  EXPECT_EQ(unheld_line_problem(Record::int_list, beginning, 12 * 30000), "");
 }
 
 /// Each line whole: what text() holds, then its pieces.
@@ -309,8 +351,9 @@ TEST(RecordReader, LongListsInPieces) {
     LineReader r(pipe.fd());
     ASSERT_TRUE(r.next());
     Array<double> got;
-    EXPECT_NE(read_real_list(r, got).find("(520002 characters), not a whole number of 26-character values"),
-              std::string::npos);
+    EXPECT_EQ(read_real_list(r, got), "\"" + line.substr(0, 40) +
+                                          "\"... (520002 characters), not a whole number of "
+                                          "26-character values");
   }
   {
     std::string ints;
@@ -322,6 +365,47 @@ TEST(RecordReader, LongListsInPieces) {
     EXPECT_EQ(read_int_list(r, got), "");
     ASSERT_EQ(got.size(), 30000u);
     EXPECT_EQ(got.span()[29999], 14999);
+  }
+}
+
+/// A fault in a list is told in the same words whether the line is held
+/// whole or read in pieces; a line whose length is wrong is told so first,
+/// whatever stands inside it.
+TEST(RecordReader, ListFaultsWordedAlikeWholeOrInPieces) {
+  std::string line;
+  // Longer than the reader's whole buffer (hold and one read): never held whole.
+  for (int i = 0; i < 16000; ++i) line += " " + real_field(i * 0.25);
+  struct Case {
+    const char* what;
+    std::string line;
+  };
+  std::vector<Case> cases = {
+      {"a value the wizard never writes", line},
+      {"a blank missing", line},
+      {"a blank missing, then the length wrong", line + "x"},
+      {"the length wrong", line + "  "},
+      {"a list of the wrong length with a fault near its start", line + "x"},
+  };
+  cases[0].line[26 * 9000 + 3] = 'x';
+  cases[1].line[26 * 299] = '+';
+  cases[2].line[26 * 299] = '+';
+  cases[4].line[26 + 5] = 'x';
+  for (const Case& c : cases) {
+    const std::string bytes = c.line + "\r\n";
+    LineReader whole(bytes);
+    ASSERT_TRUE(whole.next());
+    ASSERT_TRUE(whole.whole());
+    Array<double> got;
+    const std::string said = read_real_list(whole, got);
+    EXPECT_NE(said, "") << c.what;
+
+    const Piped pipe(bytes, {4093});
+    LineReader pieces(pipe.fd());
+    ASSERT_TRUE(pieces.next());
+    ASSERT_FALSE(pieces.whole()) << c.what;
+    EXPECT_EQ(read_real_list(pieces, got), said) << c.what;
+    pieces.finish();
+    EXPECT_EQ(pieces.end(), LineReader::End::crlf) << c.what;
   }
 }
 

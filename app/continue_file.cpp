@@ -11,6 +11,7 @@
 
 #include "app/read_back.h"
 #include "app/run.h"
+#include "textio/answer_text.h"
 #include "textio/line.h"
 #include "textio/question.h"
 #include "textio/record_reader.h"
@@ -94,7 +95,7 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
                 std::strerror(error));
 
   Gather g;
-  g.stream = file_name_answer(file) + "\n";
+  g.stream = textio::quoted_answer(file) + "\n";
   Reading r;
   {
     textio::LineReader lines(bytes);

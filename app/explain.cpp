@@ -28,42 +28,10 @@ namespace {
 using sections::Answers;
 using sections::Entry;
 using sections::Listener;
-using sections::RecordSource;
 using textio::Record;
 using textio::Sink;
 
 constexpr std::string_view kProgram = "trishear-options-explain";
-
-// -- the run's flow, read back ---------------------------------------------------
-
-void records_in_order(Answers& a, RecordSource& b) {
-  using namespace sections;
-  for (const Section s : kOrder) {
-    if (!asked(s, a)) continue;
-    b.section(name(s));
-    read_section(s, a, b);
-  }
-
-  b.section(name(Section::closing));
-  if (writes_closing_file_name(a)) {
-    /// Written with the last section's last answer, and a run can stop
-    /// after it, at the results-file question.
-    b.next_written_at_once();
-    const Name n = b.name_record(
-        "file_name", "the last existing-file name, written again as the uncertainties are fitted");
-    if (n != a.file_name)
-      b.refuse("the name record file_name, the last existing-file name " +
-                   textio::shown_line(a.file_name.trimmed()),
-               textio::shown_line(n.trimmed()));
-    b.commit();
-  }
-  a.errs_file_name = b.name_record(kErrsFileName);
-  b.empty_record("", "the end of the options file");
-  b.answer(a.errs_file_name);
-  b.commit();
-  b.end_of_file();
-  b.flush();
-}
 
 // -- text for people -------------------------------------------------------------
 
@@ -256,23 +224,6 @@ constexpr std::string_view kHelp =
 
 }  // namespace
 
-Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers) {
-  RecordSource b(lines, listener, answers);
-  Reading r;
-  try {
-    records_in_order(a, b);
-    r.outcome = Reading::Outcome::complete;
-  } catch (const sections::Ended& e) {
-    r.outcome = Reading::Outcome::ended;
-    r.ended = e;
-  } catch (const sections::Invalid& e) {
-    r.outcome = Reading::Outcome::invalid;
-    r.invalid = e;
-  }
-  r.lines = r.outcome == Reading::Outcome::invalid ? r.invalid.line : lines.number();
-  return r;
-}
-
 int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink out, Sink err) {
   const std::string where = std::string(name) + ":";
   if (mode == Mode::answers) {
@@ -423,27 +374,6 @@ int explain_main(int argc, const char* const* argv, Sink out, Sink err) {
   }
   ::close(fd);
   return status;
-}
-
-Reading answers_of(std::string_view bytes, std::string_view name, std::string& answers) {
-  textio::LineReader lines(bytes);
-  return answers_of(lines, name, answers);
-}
-
-Reading answers_of(textio::LineReader& lines, std::string_view name, std::string& answers) {
-  /// Gathers the answer text as the records are read.
-  class Collect : public Listener {
-   public:
-    explicit Collect(std::string& into) : into_(into) {}
-    void answers(std::string_view text) override { into_ += text; }
-
-   private:
-    std::string& into_;
-  };
-  answers = textio::quoted_answer(name) + "\n";
-  Collect collect(answers);
-  Answers a;
-  return read_back(a, lines, collect, true);
 }
 
 }  // namespace app

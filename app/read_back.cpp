@@ -1,0 +1,84 @@
+#include "app/read_back.h"
+
+#include "sections/flow.h"
+#include "sections/run_questions.h"
+#include "textio/answer_text.h"
+
+namespace app {
+
+namespace {
+
+using sections::Answers;
+using sections::Listener;
+using sections::RecordSource;
+
+void records_in_order(Answers& a, RecordSource& b) {
+  using namespace sections;
+  for (const Section s : kOrder) {
+    if (!asked(s, a)) continue;
+    b.section(name(s));
+    read_section(s, a, b);
+  }
+
+  b.section(name(Section::closing));
+  if (writes_closing_file_name(a)) {
+    /// Written with the last section's last answer, and a run can stop
+    /// after it, at the results-file question.
+    b.next_written_at_once();
+    const Name n = b.name_record(
+        "file_name", "the last existing-file name, written again as the uncertainties are fitted");
+    if (n != a.file_name)
+      b.refuse("the name record file_name, the last existing-file name " +
+                   textio::shown_line(a.file_name.trimmed()),
+               textio::shown_line(n.trimmed()));
+    b.commit();
+  }
+  a.errs_file_name = b.name_record(kErrsFileName);
+  b.empty_record("", "the end of the options file");
+  b.answer(a.errs_file_name);
+  b.commit();
+  b.end_of_file();
+  b.flush();
+}
+
+}  // namespace
+
+Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers) {
+  RecordSource b(lines, listener, answers);
+  Reading r;
+  try {
+    records_in_order(a, b);
+    r.outcome = Reading::Outcome::complete;
+  } catch (const sections::Ended& e) {
+    r.outcome = Reading::Outcome::ended;
+    r.ended = e;
+  } catch (const sections::Invalid& e) {
+    r.outcome = Reading::Outcome::invalid;
+    r.invalid = e;
+  }
+  r.lines = r.outcome == Reading::Outcome::invalid ? r.invalid.line : lines.number();
+  return r;
+}
+
+Reading answers_of(std::string_view bytes, std::string_view name, std::string& answers) {
+  textio::LineReader lines(bytes);
+  return answers_of(lines, name, answers);
+}
+
+Reading answers_of(textio::LineReader& lines, std::string_view name, std::string& answers) {
+  /// Gathers the answer text as the records are read.
+  class Collect : public Listener {
+   public:
+    explicit Collect(std::string& into) : into_(into) {}
+    void answers(std::string_view text) override { into_ += text; }
+
+   private:
+    std::string& into_;
+  };
+  answers = textio::quoted_answer(name) + "\n";
+  Collect collect(answers);
+  Answers a;
+  return read_back(a, lines, collect, true);
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+/// Reading an options file back: the records in the order a run writes
+/// them, along the branches its answers take, checked by the questions'
+/// own rules. The explainer shows what it finds; the wizard continues or
+/// revises a file from the answers it gives.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "sections/answers.h"
+#include "sections/back.h"
+#include "textio/record_reader.h"
+
+namespace app {
+
+/// How far a reading got.
+struct Reading {
+  enum class Outcome { complete, ended, invalid };
+  Outcome outcome = Outcome::complete;
+  std::size_t lines = 0;      ///< lines read up to the end or the fault
+  sections::Ended ended;      ///< where a file that ends early stops
+  sections::Invalid invalid;  ///< the faulty line
+};
+
+/// Reads the whole file into a, telling listener each record; answers:
+/// whether answer text is made.
+Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
+                  bool answers);
+
+/// The answers that make the wizard write the file again, its name as the
+/// first answer, and the reading that made them: of a file held in memory,
+/// or of the file that lines reads.
+Reading answers_of(std::string_view bytes, std::string_view name, std::string& answers);
+Reading answers_of(textio::LineReader& lines, std::string_view name, std::string& answers);
+
+}  // namespace app

@@ -1,7 +1,8 @@
 #pragma once
-/// The wizard's command line. With no argument it runs the dialogue; the
-/// only arguments it knows ask for its usage or its version, and anything
-/// else is refused before a question is asked or a file touched.
+/// The wizard's command line. With no argument it runs the dialogue;
+/// --continue FILE goes on with a stopped options file; --help and
+/// --version say what they say; anything else is refused before a
+/// question is asked or a file touched.
 
 #include <string>
 #include <string_view>
@@ -9,9 +10,10 @@
 namespace app {
 
 struct CommandLine {
-  enum class Action { run, help, version, refuse };
+  enum class Action { run, continue_file, help, version, refuse };
   Action action = Action::run;
-  std::string why;  ///< for refuse: what was wrong
+  std::string file;  ///< for continue_file: the options file
+  std::string why;   ///< for refuse: what was wrong
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);

@@ -20,6 +20,12 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(parse({"--version"}).action, CommandLine::Action::version);
 }
 
+TEST(CommandLine, ContinueTakesOneFile) {
+  const CommandLine c = parse({"--continue", "-x.txt"});
+  EXPECT_EQ(c.action, CommandLine::Action::continue_file);
+  EXPECT_EQ(c.file, "-x.txt");
+}
+
 /// Whatever else is given is refused, and says what was wrong: a run must
 /// not start on a command line it does not understand.
 TEST(CommandLine, RefusesTheRest) {
@@ -34,6 +40,9 @@ TEST(CommandLine, RefusesTheRest) {
       {{"-"}, "no argument is taken: -"},
       {{"--help", "x"}, "--help takes no argument"},
       {{"--version", "--help"}, "--version takes no argument"},
+      {{"--continue"}, "--continue needs the FILE to continue"},
+      {{"--continue", ""}, "--continue needs the FILE to continue"},
+      {{"--continue", "a", "b"}, "--continue takes one FILE"},
   };
   for (const Case& c : cases) {
     const CommandLine r = parse(c.args);

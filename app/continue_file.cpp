@@ -127,9 +127,9 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
       const std::size_t line = line_of(g, refused.question, asked);
       std::string message = where;
       if (line > 0) message += std::to_string(line) + ":";
-      message += " the wizard refuses this answer here";
+      message += " here the wizard refuses the answer";
       if (refused.question != nullptr) message += " to \"" + textio::listing(*refused.question) + "\"";
-      message += " (" + refused.error + "); nothing was written";
+      message += ": " + refused.error + "; nothing was written";
       return fail(message);
     }
     if (!stopped || stopped->cause != textio::Cause::end_of_input)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/continue_file.h"
 #include "app/resume.h"
 #include "app/run.h"
 #include "textio/line_editor.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
                         "trishear-options: " + command.why + "\n" + app::wizard_usage());
       return 2;
     case app::CommandLine::Action::run:
+    case app::CommandLine::Action::continue_file:
       break;
   }
   textio::Dialogue io(0, textio::Sink{1, nullptr});
@@ -43,13 +45,18 @@ int main(int argc, char** argv) {
   /// pipe or a file is read as it is.
   std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();
   if (editor) io.in.read_lines_from(editor.get());
-  const int status = app::run(io, textio::Sink{2, nullptr});
+  const bool continuing = command.action == app::CommandLine::Action::continue_file;
+  const int status =
+      continuing ? app::continue_file(command.file, io, textio::Sink{1, nullptr},
+                                      textio::Sink{2, nullptr}, editor.get())
+                 : app::run(io, textio::Sink{2, nullptr});
   /// The editor goes before anything more is written, putting the terminal
   /// back as it was found.
   editor.reset();
-  /// A person at a terminal is told how to go on from the records kept;
-  /// a piped run's diagnostic stays as it is.
-  if (status != 0 && ::isatty(2) == 1)
-    textio::write_all(textio::Sink{2, nullptr}, app::resume_line(io.file.name()));
+  /// A person at a terminal is told how to go on from the records this run
+  /// wrote; a piped run's diagnostic stays as it is.
+  if (status != 0 && ::isatty(2) == 1 && io.file.written())
+    textio::write_all(textio::Sink{2, nullptr},
+                      app::resume_line(app::wizard_command(argv[0]), io.file.name()));
   return status;
 }

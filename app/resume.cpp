@@ -1,10 +1,61 @@
 #include "app/resume.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace app {
 
+namespace {
+
+bool has_control_bytes(std::string_view s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+/// Whether path names the same file as this process's program.
+bool is_this_program(const std::string& path) {
+  struct stat here{};
+  struct stat there{};
+  return ::stat("/proc/self/exe", &here) == 0 && ::stat(path.c_str(), &there) == 0 &&
+         here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
+/// s as it is when the shell takes it so, else quoted.
+std::string shell_word(std::string_view s) {
+  for (const char c : s) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '_' || c == '-' || c == '+' || c == '/';
+    if (!plain) return shell_quoted(s);
+  }
+  return std::string(s);
+}
+
+}  // namespace
+
 std::string shell_quoted(std::string_view s) {
+  if (has_control_bytes(s)) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string q = "$'";
+    for (const char ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c < 0x20 || c == 0x7f) {
+        q += "\\x";
+        q += kHex[c >> 4];
+        q += kHex[c & 15];
+      } else if (c == '\'' || c == '\\') {
+        q += '\\';
+        q += ch;
+      } else {
+        q += ch;
+      }
+    }
+    return q + "'";
+  }
   std::string q = "'";
   for (const char c : s) {
     if (c == '\'') {
@@ -16,12 +67,31 @@ std::string shell_quoted(std::string_view s) {
   return q + "'";
 }
 
-std::string resume_line(std::string_view options_file) {
-  if (options_file.empty() || options_file.find('\0') != std::string_view::npos) return {};
-  struct stat st{};
-  if (::stat(std::string(options_file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return "To continue: { trishear-options-explain --answers " + shell_quoted(options_file) +
-         "; cat; } | trishear-options\n";
+std::string wizard_command(std::string_view argv0) {
+  if (argv0.empty()) return "trishear-options";
+  if (argv0.find('/') == std::string_view::npos) return shell_word(argv0);
+  const std::string_view base = argv0.substr(argv0.rfind('/') + 1);
+  if (const char* path = std::getenv("PATH"); path != nullptr && !base.empty()) {
+    std::string_view dirs = path;
+    while (true) {
+      const std::size_t colon = dirs.find(':');
+      const std::string_view dir = dirs.substr(0, colon);
+      const std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" +
+                                    std::string(base);
+      if (::access(candidate.c_str(), X_OK) == 0) {
+        /// The first one PATH finds is the one the bare name starts.
+        if (is_this_program(candidate)) return shell_word(base);
+        break;
+      }
+      if (colon == std::string_view::npos) break;
+      dirs.remove_prefix(colon + 1);
+    }
+  }
+  return shell_word(argv0);
+}
+
+std::string resume_line(std::string_view wizard, std::string_view options_file) {
+  return "To continue: " + std::string(wizard) + " --continue " + shell_quoted(options_file) + "\n";
 }
 
 }  // namespace app

@@ -7,12 +7,17 @@
 
 namespace app {
 
-/// s as one shell word: in single quotes, each quote inside as '\''.
+/// s as one shell word: in single quotes, each quote inside as '\''; a
+/// word holding control bytes in $'...' with them as \xNN, so that none
+/// reaches the terminal raw.
 std::string shell_quoted(std::string_view s);
 
-/// "To continue: { trishear-options-explain --answers 'opts.txt'; cat; } |
-/// trishear-options" and a line feed; empty when options_file names no
-/// regular file (the run stopped before it could make one).
-std::string resume_line(std::string_view options_file);
+/// How this wizard can be started from here: the bare name it was started
+/// by when that is how it was found on PATH, or when PATH finds this very
+/// program by its name; else the path it was started by, as a shell word.
+std::string wizard_command(std::string_view argv0);
+
+/// "To continue: WIZARD --continue 'FILE'" and a line feed.
+std::string resume_line(std::string_view wizard, std::string_view options_file);
 
 }  // namespace app

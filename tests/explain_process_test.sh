@@ -156,10 +156,29 @@ if command -v script >/dev/null; then
   printf "'nodir/x.txt'\n" >stop-nofile.txt
   script -qec "trishear-options <stop-plain.txt >/dev/null" /dev/null >tty.txt 2>&1
   check "terminal stop names the command that continues it" \
-    grep -Fq "To continue: { trishear-options-explain --answers 'opts.txt'; cat; } | trishear-options" tty.txt
+    grep -Fq "To continue: trishear-options --continue 'opts.txt'" tty.txt
   script -qec "trishear-options <stop-quote.txt >/dev/null" /dev/null >tty.txt 2>&1
   check "terminal stop quotes the name for the shell" \
-    grep -Fq "To continue: { trishear-options-explain --answers 'it'\''s.txt'; cat; } | trishear-options" tty.txt
+    grep -Fq "To continue: trishear-options --continue 'it'\''s.txt'" tty.txt
+  # Started by a path that PATH does not lead to: the line gives that path.
+  mkdir -p elsewhere
+  cp bin/trishear-options elsewhere/wizard
+  script -qec "elsewhere/wizard <stop-plain.txt >/dev/null" /dev/null >tty.txt 2>&1
+  check "terminal stop started by a path" grep -Fq "To continue: elsewhere/wizard --continue 'opts.txt'" tty.txt
+  script -qec "$work/bin/trishear-options <stop-plain.txt >/dev/null" /dev/null >tty.txt 2>&1
+  check "terminal stop started by the path PATH finds" \
+    grep -Fq "To continue: trishear-options --continue 'opts.txt'" tty.txt
+  # Control bytes in the name reach the terminal escaped.
+  printf "'a\033b.txt'\n2\nabc\n" >stop-control.txt
+  script -qec "trishear-options <stop-control.txt >/dev/null" /dev/null >tty.txt 2>&1
+  check "terminal stop escapes control bytes" grep -Fq "To continue: trishear-options --continue \$'a\\x1bb.txt'" tty.txt
+  # A run that wrote nothing (it stopped at the first question after the
+  # name) gives no line: the old file would be replayed.
+  cp "$fixtures/full-typical/options" old.txt
+  printf 'old.txt\n' >stop-nothing.txt
+  script -qec "trishear-options <stop-nothing.txt >/dev/null" /dev/null >tty.txt 2>&1
+  check "no resume line when nothing was written" bash -c '! grep -q "To continue" tty.txt'
+  check "the old file stays" cmp -s old.txt "$fixtures/full-typical/options"
   script -qec "trishear-options <stop-nofile.txt >/dev/null" /dev/null >tty.txt 2>&1
   check "terminal stop without an options file" grep -q "No such file or directory" tty.txt
   check "no resume line without an options file" bash -c '! grep -q "To continue" tty.txt'

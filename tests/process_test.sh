@@ -109,4 +109,57 @@ check "reader gone: exit status 0" test $? -eq 0
 check "reader gone: every record written" cmp -s options.txt "$typical/options"
 check "reader gone: nothing on standard error" test ! -s gone.err
 
+
+# -- continuing a stopped file ------------------------------------------------------
+
+# The typical run stopped after 25 answers, then continued with the rest.
+head -n 25 "$typical/answers" >first.txt
+tail -n +26 "$typical/answers" >rest.txt
+rm -f options.txt
+./wizard <first.txt >/dev/null 2>&1
+cp options.txt stopped.txt
+./wizard --continue options.txt <rest.txt >cont.out 2>cont.err
+check "continue: exit status 0" test $? -eq 0
+check "continue: the whole file" cmp -s options.txt "$typical/options"
+check "continue: says what it replayed" grep -q '^ Continuing options.txt: 25 answers replayed; next, in section search method:' cont.out
+check "continue: the replayed questions are not shown" bash -c '! grep -q "Enter number of different data types" cont.out'
+check "continue: no file left beside" bash -c '[ -z "$(ls -A | grep "^\.options")" ]'
+
+# A continuation that stops again keeps every record, old and new.
+cp stopped.txt options.txt
+head -n 3 rest.txt | ./wizard --continue options.txt >/dev/null 2>&1
+check "continue stopped again: exit status 2" test $? -eq 2
+check "continue stopped again: starts with the old records" \
+  cmp -s stopped.txt <(head -c "$(stat -c %s stopped.txt)" options.txt)
+check "continue stopped again: more records" test "$(stat -c %s options.txt)" -gt "$(stat -c %s stopped.txt)"
+
+# Files that are not continued are left as they were: one that names a data
+# file this folder lacks, a faulty one, a complete one.
+mkdir -p elsewhere
+cp stopped.txt elsewhere/options.txt
+(cd elsewhere && ../wizard --continue options.txt </dev/null >../cont.out 2>../cont.err)
+check "continue elsewhere: exit status 2" test $? -eq 2
+check "continue elsewhere: the file stays" cmp -s stopped.txt elsewhere/options.txt
+check "continue elsewhere: names the line and the question" \
+  grep -q '^options.txt:3: here the wizard refuses the answer to "Input bedding file name (with extension)": Invalid File Name; nothing was written$' cont.err
+check "continue elsewhere: asks nothing" test ! -s cont.out
+printf ' junk\r\n' >faulty.txt
+cp faulty.txt faulty.before
+./wizard --continue faulty.txt </dev/null >cont.out 2>cont.err
+check "continue faulty: exit status 2" test $? -eq 2
+check "continue faulty: FILE:LINE: message" grep -q '^faulty.txt:1: ' cont.err
+check "continue faulty: the file stays" cmp -s faulty.txt faulty.before
+cp "$typical/options" complete.txt
+./wizard --continue complete.txt </dev/null >cont.out 2>cont.err
+check "continue complete: exit status 0" test $? -eq 0
+check "continue complete: says so" grep -q 'complete options file: nothing to continue' cont.out
+check "continue complete: the file stays" cmp -s complete.txt "$typical/options"
+./wizard --continue missing.txt </dev/null >cont.out 2>cont.err
+check "continue missing: exit status 2" test $? -eq 2
+check "continue missing: says why" grep -q '^trishear-options: cannot read missing.txt: No such file or directory$' cont.err
+# A name that begins with a dash is a file, not an option.
+cp stopped.txt ./-dash.txt
+./wizard --continue -dash.txt <rest.txt >/dev/null 2>&1
+check "continue a name with a dash" cmp -s ./-dash.txt "$typical/options"
+
 summary

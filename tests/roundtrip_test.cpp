@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/continue_file.h"
 #include "app/explain.h"
 #include "app/run.h"
 #include "tests/fixture.h"
@@ -160,6 +161,51 @@ TEST_P(EveryStopPoint, AnswersWriteEachStoppedFileAgain) {
   EXPECT_GT(checked, 0) << "no cut of the answers makes an options file";
 }
 
+// Continuing a stopped file in-process equals piping its answers and then
+// the rest of the input into the wizard: the same options file, the same
+// exit status, whatever the rest holds (here: the fixture's answers after
+// the cut, so values left unchanged by a slash or an empty value depend on
+// the run state the replay rebuilt).
+class ContinueAtEveryStopPoint : public testing::TestWithParam<std::string> {};
+
+TEST_P(ContinueAtEveryStopPoint, EqualsTheAnswersPipedFirst) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / GetParam();
+  auto expect = read_expect(dir / "expect");
+  const std::string file = file_of(expect);
+  if (file.size() > textio::kNameLength) GTEST_SKIP() << "a name the answers cut";
+  const fixture::Workdir work("continue", dir, expect);
+  const std::string answers = slurp(dir / "answers");
+
+  int checked = 0;
+  for (std::size_t cut = 0; cut < answers.size(); ++cut) {
+    if (answers[cut] != '\n') continue;
+    SCOPED_TRACE("answers cut after byte " + std::to_string(cut + 1));
+    const Made stopped = wizard(std::string_view(answers).substr(0, cut + 1), file);
+    if (!stopped.has_file) continue;
+    const Read r = read_back(stopped.file, file);
+    if (r.reading.outcome != app::Reading::Outcome::ended) continue;
+    const std::string rest = answers.substr(cut + 1);
+
+    const Made piped = wizard(r.answers + rest, file);
+
+    fixture::spit(file, stopped.file);
+    std::string console, out, diagnostic;
+    int status = -1;
+    {
+      textio::Dialogue io(rest, rest.size() + 1, textio::Sink{-1, &console});
+      status = app::continue_file(file, io, textio::Sink{-1, &out}, textio::Sink{-1, &diagnostic},
+                                  nullptr);
+    }
+    EXPECT_EQ(status, piped.status) << diagnostic;
+    EXPECT_EQ(slurp(file), piped.file);
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no cut of the answers leaves a file that ends early";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ContinueAtEveryStopPoint,
+                         testing::ValuesIn(runs_opening_their_file()),
+                         [](const auto& p) { return fixture::test_name(p.param); });
 INSTANTIATE_TEST_SUITE_P(Fixtures, WholeRun, testing::ValuesIn(runs_leaving_their_own_file()),
                          [](const auto& p) { return fixture::test_name(p.param); });
 INSTANTIATE_TEST_SUITE_P(Fixtures, EveryStopPoint, testing::ValuesIn(runs_opening_their_file()),

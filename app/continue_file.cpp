@@ -69,10 +69,10 @@ std::size_t count_lines(std::string_view s) {
 /// The line of file that the refused question wrote: the k-th record of
 /// its key, k counting how often the trial asked it.
 std::size_t line_of(const Gather& g, const textio::Question* q,
-                    const std::vector<const textio::Question*>& asked) {
+                    const std::vector<textio::Asked>& asked) {
   if (q == nullptr) return 0;
   std::size_t k = 0;
-  for (const textio::Question* a : asked) k += a == q;
+  for (const textio::Asked& a : asked) k += a.question == q;
   for (const Gather::Line& l : g.lines) {
     if (l.key != q->key) continue;
     if (--k == 0) return l.line;
@@ -117,7 +117,7 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     std::string shown;
     std::string diagnostic;
     textio::Dialogue trial(g.stream, 64 * 1024, textio::Sink{-1, &shown});
-    std::vector<const textio::Question*> asked;
+    std::vector<textio::Asked> asked;
     trial.asked_log = &asked;
     std::optional<textio::Stop> stopped;
     try {

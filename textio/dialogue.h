@@ -16,6 +16,26 @@ namespace textio {
 
 struct Question;
 
+/// A question asked, and its place in a loop (0 outside one).
+struct Asked {
+  const Question* question = nullptr;
+  std::int32_t index = 0;
+};
+
+/// Answers given by question rather than read from the console: the text
+/// for each question's key (loop questions: "key.index").
+struct AnswerFeed {
+  virtual ~AnswerFeed() = default;
+  /// The answer line for the question, or null when there is none.
+  virtual const std::string* answer(const Question& q, std::int32_t index) = 0;
+};
+
+/// A question that the answers given by question do not answer.
+struct Unanswered {
+  const Question* question = nullptr;
+  std::int32_t index = 0;
+};
+
 /// An answer that a question refused during a trial.
 struct Refused {
   const Question* question = nullptr;
@@ -49,7 +69,13 @@ struct Dialogue {
   bool refusals_stop = false;
   /// When set, every question asked, in order (a trial names by it the
   /// record of a refused answer).
-  std::vector<const Question*>* asked_log = nullptr;
+  std::vector<Asked>* asked_log = nullptr;
+  /// Names given are taken as existing files (labelling answers, where the
+  /// files are not the point).
+  bool assume_files_exist = false;
+  /// When set, every question takes its answer from here, never from the
+  /// console; a question it lacks ends the run (Unanswered).
+  AnswerFeed* feed = nullptr;
 };
 
 }  // namespace textio

@@ -13,7 +13,12 @@ void refuse(Dialogue& io, std::string_view error) {
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
-  if (io.asked_log != nullptr) io.asked_log->push_back(&q);
+  if (io.asked_log != nullptr) io.asked_log->push_back(Asked{&q, index});
+  if (io.feed != nullptr) {
+    const std::string* text = io.feed->answer(q, index);
+    if (text == nullptr) throw Unanswered{&q, index};
+    io.in.replay_first(*text);
+  }
 }
 
 void prompt(Dialogue& io, const Question& q, std::int32_t number) {
@@ -76,7 +81,7 @@ void ask_existing_name(Dialogue& io, Name& file_name, std::string_view prompt) {
   for (;;) {
     say(io, prompt);
     read(io, file_name);
-    if (exists(file_name)) return;
+    if (io.assume_files_exist || exists(file_name)) return;
     refuse(io, "Invalid File Name");
   }
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <histedit.h>
 #include <langinfo.h>
-#include <locale.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -203,28 +202,15 @@ char* no_prompt(EditLine*) {
 /// takes UTF-8, which is what a terminal nearly always sends, so that a
 /// letter with an accent is one character to move over and delete. What a
 /// character set cannot decode is kept all the same (see read_key).
+/// The editor works in it (InLocale); the rest of the program runs in
+/// the C locale throughout.
 locale_t editor_locale() {
-  locale_t l = ::newlocale(LC_CTYPE_MASK, "", nullptr);
+  locale_t l = ctype_locale("");
   if (l != nullptr && std::strcmp(::nl_langinfo_l(CODESET, l), "ANSI_X3.4-1968") != 0) return l;
   if (l != nullptr) ::freelocale(l);
-  l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  return l != nullptr ? l : ::newlocale(LC_CTYPE_MASK, "C", nullptr);
+  l = ctype_locale("C.UTF-8");
+  return l != nullptr ? l : ctype_locale("C");
 }
-
-/// The editor's character set for this thread while the editor works; the
-/// rest of the program runs in the C locale throughout.
-class InLocale {
- public:
-  explicit InLocale(locale_t l) : previous_(l != nullptr ? ::uselocale(l) : nullptr) {}
-  ~InLocale() {
-    if (previous_ != nullptr) ::uselocale(previous_);
-  }
-  InLocale(const InLocale&) = delete;
-  InLocale& operator=(const InLocale&) = delete;
-
- private:
-  locale_t previous_;
-};
 
 /// Reads a key for the editor. The editor's own reader drops every byte
 /// its character set cannot decode (any byte beyond ASCII in the C locale,

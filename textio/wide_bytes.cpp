@@ -1,5 +1,6 @@
 #include "textio/wide_bytes.h"
 
+#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -26,6 +27,18 @@ bool carried(wchar_t c, const unsigned char* bytes, std::size_t size) {
 }
 
 }  // namespace
+
+locale_t ctype_locale(const char* name) {
+  // Made by setlocale and copied, the global locale then put back as it
+  // was: newlocale keeps a copy of LOCPATH for good whenever that is set.
+  const char* now = std::setlocale(LC_ALL, nullptr);
+  const std::string previous = now != nullptr ? now : "C";
+  locale_t made = nullptr;
+  if (std::setlocale(LC_ALL, "C") != nullptr && std::setlocale(LC_CTYPE, name) != nullptr)
+    made = ::duplocale(LC_GLOBAL_LOCALE);
+  std::setlocale(LC_ALL, previous.c_str());
+  return made;
+}
 
 void WideDecoder::push(unsigned char byte) {
   if (pending_size_ == sizeof pending_) decode(true);  // cannot happen: a character is complete by then

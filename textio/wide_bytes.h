@@ -6,6 +6,8 @@
 /// surrogate pairs, which no character set decodes to), so the way back
 /// gives exactly the bytes that came in, in any locale.
 
+#include <locale.h>
+
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -39,6 +41,26 @@ class WideDecoder {
   std::size_t pending_size_ = 0;
   std::wstring ready_;
   std::size_t taken_ = 0;
+};
+
+/// A locale with the character type (LC_CTYPE) that name gives it, as
+/// setlocale takes names ("" for the environment's), and all else as in
+/// the C locale; null when there is no such locale.
+locale_t ctype_locale(const char* name);
+
+/// The calling thread works in a locale (when it is not null) until the
+/// guard is destroyed.
+class InLocale {
+ public:
+  explicit InLocale(locale_t l) : previous_(l != nullptr ? ::uselocale(l) : nullptr) {}
+  ~InLocale() {
+    if (previous_ != nullptr) ::uselocale(previous_);
+  }
+  InLocale(const InLocale&) = delete;
+  InLocale& operator=(const InLocale&) = delete;
+
+ private:
+  locale_t previous_;
 };
 
 /// The characters of bytes, as WideDecoder gives them.

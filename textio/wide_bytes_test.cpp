@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A locale for LC_CTYPE with the given character set, or 0.
+/// A locale for LC_CTYPE with the given character set, or null.
 locale_t with_codeset(const char* name, const char* codeset) {
-  const locale_t l = ::newlocale(LC_CTYPE_MASK, name, nullptr);
+  const locale_t l = ctype_locale(name);
   if (l != nullptr && std::strcmp(::nl_langinfo_l(CODESET, l), codeset) == 0) return l;
   if (l != nullptr) ::freelocale(l);
   return nullptr;
@@ -48,26 +48,23 @@ locale_t latin1() {
 }
 
 /// The character sets the editor meets: none beyond ASCII, UTF-8, one byte
-/// a character.
+/// a character. Each is made once and kept.
 locale_t locale_named(const std::string& which) {
-  if (which == "C") return with_codeset("C", "ANSI_X3.4-1968");
-  if (which == "C.UTF-8") return with_codeset("C.UTF-8", "UTF-8");
+  static const locale_t ascii = with_codeset("C", "ANSI_X3.4-1968");
+  static const locale_t utf8 = with_codeset("C.UTF-8", "UTF-8");
+  if (which == "C") return ascii;
+  if (which == "C.UTF-8") return utf8;
   return latin1();
 }
 
 class WideBytes : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    locale_ = locale_named(GetParam());
     if (locale_ == nullptr) GTEST_SKIP() << "no locale " << GetParam() << " here, and none could be made";
-    previous_ = ::uselocale(locale_);
-  }
-  void TearDown() override {
-    if (previous_ != nullptr) ::uselocale(previous_);
   }
 
-  locale_t locale_ = nullptr;
-  locale_t previous_ = nullptr;
+  const locale_t locale_ = locale_named(GetParam());
+  const InLocale in_{locale_};
 };
 
 /// The property the editor relies on: whatever bytes are typed, the
@@ -153,9 +150,8 @@ TEST(WideBytesDecoded, AsTheCharacterSetReadsThem) {
   for (const Case& c : cases) {
     const locale_t l = locale_named(c.locale);
     if (l == nullptr) continue;  // reported by the suite above
-    const locale_t before = ::uselocale(l);
+    const InLocale in(l);
     EXPECT_EQ(decode_bytes(c.bytes), c.chars) << c.locale << " " << testing::PrintToString(c.bytes);
-    ::uselocale(before);
   }
 }
 

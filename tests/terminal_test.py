@@ -507,13 +507,18 @@ def locales():
                "3", "0", "1", TYPED_NAME]
     folder = tempfile.mkdtemp(prefix="locales-")
     try:
-        cases = [("no locale", {"LANG": None}), ("C.UTF-8", {"LANG": "C.UTF-8"}),
-                 ("a locale the machine lacks", {"LANG": "xx_XX.UTF-8"}), ("LC_ALL=POSIX", {"LC_ALL": "POSIX"})]
+        # How the editor shows the Latin-1 letter: as a byte UTF-8 has no
+        # character for, or as the letter.
+        escaped = b"\\U+DCE9"
+        cases = [("no locale", {"LANG": None}, escaped), ("C.UTF-8", {"LANG": "C.UTF-8"}, escaped),
+                 ("a locale the machine lacks", {"LANG": "xx_XX.UTF-8"}, escaped),
+                 ("LC_ALL=POSIX", {"LC_ALL": "POSIX"}, escaped)]
         latin1 = single_byte_locale(folder)
         if latin1:
-            cases.append(("single-byte %s" % latin1["LANG"], latin1))
-        for name, env in cases:
+            cases.append(("single-byte %s" % latin1["LANG"], latin1, b"\xe9"))
+        for name, env, shown in cases:
             t, _ = run_case("locale %s" % name, steps, answers, status=2, env=env)
+            check("locale %s: the letter shown as %r" % (name, shown), b"cafx" + shown in t.out, repr(t.out))
             records = (t.options() or b"").split(b"\r\n")
             for raw in (TYPED_NAME, COMPLETED_NAME):
                 check("locale %s: name record %r" % (name, raw), b" " + raw.ljust(50) in records, repr(records))

@@ -205,10 +205,16 @@ char* no_prompt(EditLine*) {
 /// The editor works in it (InLocale); the rest of the program runs in
 /// the C locale throughout.
 locale_t editor_locale() {
-  locale_t l = ctype_locale("");
-  if (l != nullptr && std::strcmp(::nl_langinfo_l(CODESET, l), "ANSI_X3.4-1968") != 0) return l;
-  if (l != nullptr) ::freelocale(l);
-  l = ctype_locale("C.UTF-8");
+  if (const locale_t l = ctype_locale("")) {
+    bool ascii = false;
+    {
+      const InLocale in(l);  // a static program's nl_langinfo_l reads the global locale
+      ascii = std::strcmp(::nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0;
+    }
+    if (!ascii) return l;
+    ::freelocale(l);
+  }
+  const locale_t l = ctype_locale("C.UTF-8");
   return l != nullptr ? l : ctype_locale("C");
 }
 

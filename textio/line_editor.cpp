@@ -196,14 +196,13 @@ char* no_prompt(EditLine*) {
 
 // -- characters ------------------------------------------------------------
 
-/// The character set the editor decodes keys by: that of LC_CTYPE in the
-/// environment (only that; numbers and all else stay as in the C locale).
-/// The plain C locale knows no characters beyond ASCII: there the editor
-/// takes UTF-8, which is what a terminal nearly always sends, so that a
-/// letter with an accent is one character to move over and delete. What a
-/// character set cannot decode is kept all the same (see read_key).
-/// The editor works in it (InLocale); the rest of the program runs in
-/// the C locale throughout.
+/// The locale the editor works in (InLocale): the character type of the
+/// environment's, nothing else; the rest of the program runs in the C
+/// locale throughout. The plain C locale knows no characters beyond ASCII:
+/// there the editor takes UTF-8, which is what a terminal nearly always
+/// sends, so that a letter with an accent is one character to move over
+/// and delete. What a character set cannot decode is kept all the same
+/// (see read_key).
 locale_t editor_locale() {
   if (const locale_t l = ctype_locale("")) {
     bool ascii = false;
@@ -224,7 +223,9 @@ locale_t editor_locale() {
 /// 0x9F for keys with the meta bit. Here such a byte stands for itself as
 /// a code point the editor inserts like any letter (shown as \U+DCxx) and
 /// the line is turned back into bytes by the same table: the line returned
-/// holds exactly the bytes typed, as a pipe would give them.
+/// holds exactly the bytes typed, as a pipe would give them, and editing
+/// still works on the rest of the line (as it would not if such a line
+/// were read without the editor).
 int read_key(EditLine* el, wchar_t* c) {
   void* data = nullptr;
   el_get(el, EL_CLIENTDATA, &data);

@@ -26,6 +26,9 @@ constexpr bool is_byte_escape(wchar_t c) { return c >= 0xDC00 && c <= 0xDCFF; }
 /// first byte is escaped and decoding starts again at the next one.
 class WideDecoder {
  public:
+  /// Room for what one byte completes, so that decoding a key allocates
+  /// nothing.
+  WideDecoder() { ready_.reserve(2 * MB_LEN_MAX); }
   /// One more byte; the characters it completes wait in take().
   void push(unsigned char byte);
   /// The input has ended: the bytes of an unfinished character are
@@ -45,7 +48,9 @@ class WideDecoder {
 
 /// A locale with the character type (LC_CTYPE) that name gives it, as
 /// setlocale takes names ("" for the environment's), and all else as in
-/// the C locale; null when there is no such locale.
+/// the C locale; null when there is no such locale. Ask for its names with
+/// it in use (InLocale): a statically linked program's nl_langinfo_l
+/// answers for the global locale.
 locale_t ctype_locale(const char* name);
 
 /// The calling thread works in a locale (when it is not null) until the

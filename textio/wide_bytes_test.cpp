@@ -20,8 +20,14 @@ namespace fs = std::filesystem;
 /// A locale for LC_CTYPE with the given character set, or null.
 locale_t with_codeset(const char* name, const char* codeset) {
   const locale_t l = ctype_locale(name);
-  if (l != nullptr && std::strcmp(::nl_langinfo_l(CODESET, l), codeset) == 0) return l;
-  if (l != nullptr) ::freelocale(l);
+  if (l == nullptr) return nullptr;
+  bool same = false;
+  {
+    const InLocale in(l);
+    same = std::strcmp(::nl_langinfo(CODESET), codeset) == 0;
+  }
+  if (same) return l;
+  ::freelocale(l);
   return nullptr;
 }
 

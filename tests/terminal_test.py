@@ -118,6 +118,18 @@ def syscall(pid):
         return []
 
 
+def reads(pid):
+    """How many read system calls the process has made, or None."""
+    try:
+        with open("/proc/%d/io" % pid) as f:
+            for line in f:
+                if line.startswith("syscr:"):
+                    return int(line.split()[1])
+    except (OSError, ValueError):
+        pass
+    return None
+
+
 # A shell's part, in the pseudo-terminal's session: the wizard runs as the
 # foreground job in a process group of its own, so that Ctrl-C, Ctrl-Z and
 # a continue reach it as they do from a shell. Reports on the status pipe:
@@ -171,6 +183,7 @@ class Terminal:
         os.set_blocking(self.master, False)
         self.out = b""
         self.seen = 0  # output before this offset was matched by expect
+        self.reads_before_keys = None  # the wizard's read calls when keys were last sent
         child_env = {k: v for k, v in os.environ.items() if k not in ("TERM", "LANG", "LC_ALL", "LC_CTYPE")}
         # The shell's part is Python, which would set LC_CTYPE for its
         # children when it finds no locale: the wizard sees the one given.
@@ -278,6 +291,7 @@ class Terminal:
         """Writes the keys, reading output meanwhile: a long paste is echoed
         while it is written, and a full output would stop the wizard."""
         data = keys.encode() if isinstance(keys, str) else keys
+        self.reads_before_keys = reads(self.pid)
         end = time.monotonic() + LIMIT
         while data:
             r, w, _ = select.select([self.master], [self.master], [], 1)
@@ -295,7 +309,19 @@ class Terminal:
     def idle(self):
         """Waits until the wizard has read every key sent and waits for the
         next one: its input queue is empty and it sits in a read of standard
-        input (without /proc's view of system calls: until its output rests)."""
+        input (without /proc's view of system calls: until its output rests).
+        Keys just sent reach the terminal's input queue a moment later (on a
+        busy machine, later still), and until then neither the queue nor the
+        wizard shows them: first wait until the wizard has read again (a
+        terminal in its own line mode hands over whole lines only: not for
+        long)."""
+        before, self.reads_before_keys = self.reads_before_keys, None
+        end = time.monotonic() + 10
+        while before is not None and time.monotonic() < end:
+            now = reads(self.pid)
+            if now is None or now > before:
+                break
+            self.pump(0.01)
         end = time.monotonic() + LIMIT
         quiet_since = None
         while time.monotonic() < end:

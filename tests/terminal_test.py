@@ -4,9 +4,10 @@ keys typed as a terminal sends them, the options file compared with the one
 a pipe of the intended answers leaves, and the terminal's settings compared
 before and after every way out.
 
-Usage: terminal_test.py path/to/trishear-options [--plain]
+Usage: terminal_test.py path/to/trishear-options [--plain] [GROUP...]
 --plain: the wizard was built without line editing; only what a terminal
 must do without it is checked.
+GROUP: run only these groups of cases (the functions called at the end).
 
 Every wait is for output the wizard writes, for the wizard to sit in a read
 of its input (seen in /proc), or for the process to change state, each with
@@ -28,6 +29,7 @@ import time
 
 WIZARD = os.path.abspath(sys.argv[1])
 PLAIN = "--plain" in sys.argv[2:]
+GROUPS = [a for a in sys.argv[2:] if not a.startswith("--")]
 # Under the address sanitizer a segmentation fault is the sanitizer's to
 # report, and it ends the process without the wizard's handler.
 with open(WIZARD, "rb") as f:
@@ -75,20 +77,30 @@ BEDS = [
 ]
 
 
+# Names that are bytes in no particular character set: a Latin-1 letter,
+# UTF-8 letters, a UTF-8 sequence cut short, lone continuation bytes, the
+# control NEL in both forms, a byte no character set starts with.
+TYPED_NAME = b"caf\xe9-r\xc3\xa9s\xc3-\x85\xc2\x85\xa9\xff\xe2\x82.txt"
+COMPLETED_NAME = b"q\xe9\xff\xc3_\xc2\x85_\xe2\x82.txt"
+
+
 def make_folder():
     work = tempfile.mkdtemp(prefix="terminal-")
     for d in ("data", "my data"):
         os.makedirs(os.path.join(work, d))
-    for f in ("bed.txt", "dip.txt", "params.txt", "p1.txt", "data/beds.txt", "my data/beds.txt", "bédé.txt"):
-        open(os.path.join(work, f), "w").close()
+    for f in ("bed.txt", "dip.txt", "params.txt", "p1.txt", "data/beds.txt", "my data/beds.txt", "bédé.txt",
+              TYPED_NAME, COMPLETED_NAME):
+        open(os.path.join(os.fsencode(work), os.fsencode(f)), "w").close()
     return work
 
 
 def piped(answers):
-    """The options file, status and console of a piped run of these answer lines."""
+    """The options file, status and console of a piped run of these answer
+    lines (text, or bytes as they are)."""
     work = make_folder()
     try:
-        p = subprocess.run([WIZARD], input="".join(a + "\n" for a in answers).encode(), cwd=work,
+        lines = b"".join((a.encode() if isinstance(a, str) else a) + b"\n" for a in answers)
+        p = subprocess.run([WIZARD], input=lines, cwd=work,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=LIMIT)
         path = os.path.join(work, "options.txt")
         options = open(path, "rb").read() if os.path.exists(path) else None
@@ -104,6 +116,18 @@ def syscall(pid):
             return f.read().split()[:2]
     except OSError:
         return []
+
+
+def reads(pid):
+    """How many read system calls the process has made, or None."""
+    try:
+        with open("/proc/%d/io" % pid) as f:
+            for line in f:
+                if line.startswith("syscr:"):
+                    return int(line.split()[1])
+    except (OSError, ValueError):
+        pass
+    return None
 
 
 # A shell's part, in the pseudo-terminal's session: the wizard runs as the
@@ -159,6 +183,7 @@ class Terminal:
         os.set_blocking(self.master, False)
         self.out = b""
         self.seen = 0  # output before this offset was matched by expect
+        self.reads_before_keys = None  # the wizard's read calls when keys were last sent
         child_env = {k: v for k, v in os.environ.items() if k not in ("TERM", "LANG", "LC_ALL", "LC_CTYPE")}
         # The shell's part is Python, which would set LC_CTYPE for its
         # children when it finds no locale: the wizard sees the one given.
@@ -266,6 +291,7 @@ class Terminal:
         """Writes the keys, reading output meanwhile: a long paste is echoed
         while it is written, and a full output would stop the wizard."""
         data = keys.encode() if isinstance(keys, str) else keys
+        self.reads_before_keys = reads(self.pid)
         end = time.monotonic() + LIMIT
         while data:
             r, w, _ = select.select([self.master], [self.master], [], 1)
@@ -283,7 +309,19 @@ class Terminal:
     def idle(self):
         """Waits until the wizard has read every key sent and waits for the
         next one: its input queue is empty and it sits in a read of standard
-        input (without /proc's view of system calls: until its output rests)."""
+        input (without /proc's view of system calls: until its output rests).
+        Keys just sent reach the terminal's input queue a moment later (on a
+        busy machine, later still), and until then neither the queue nor the
+        wizard shows them: first wait until the wizard has read again (a
+        terminal in its own line mode hands over whole lines only: not for
+        long)."""
+        before, self.reads_before_keys = self.reads_before_keys, None
+        end = time.monotonic() + 10
+        while before is not None and time.monotonic() < end:
+            now = reads(self.pid)
+            if now is None or now > before:
+                break
+            self.pump(0.01)
         end = time.monotonic() + LIMIT
         quiet_since = None
         while time.monotonic() < end:
@@ -439,6 +477,82 @@ def completion():
         t, _ = run_case("accents, LANG=%s" % lang, steps, answers[:3] + ["b\u00e9d\u00e9.txt", "0"], status=2,
                         env={"LANG": lang})
         t.close()
+
+
+def single_byte_locale(folder):
+    """The environment of a locale with one byte a character and a decimal
+    comma: one the machine has (locale -a), else one made in folder. None,
+    with the reason printed, when neither can be had."""
+    have = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    for name in have:
+        if re.search(r"\.(iso88591|ISO-8859-1)$", name) and name.startswith(("de_", "fr_", "it_", "es_", "nl_")):
+            return {"LANG": name}
+    name = "de_DE.ISO-8859-1"
+    try:
+        made = subprocess.run(["localedef", "-i", "de_DE", "-f", "ISO-8859-1", os.path.join(folder, name)],
+                              capture_output=True, text=True, timeout=LIMIT)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        print("SKIPPED: the single-byte locale: localedef cannot run (%s)" % e)
+        return None
+    if made.returncode != 0:
+        print("SKIPPED: the single-byte locale: localedef failed: %s" % (made.stderr.strip() or made.returncode))
+        return None
+    return {"LANG": name, "LOCPATH": folder}
+
+
+def locales():
+    """Bytes typed at a terminal are the bytes a pipe gives, whatever the
+    locale: none dropped or changed where the character set has no
+    character for them, numbers read and written alike. Moving over, and
+    deleting by, what the character set takes for one character; a line
+    recalled from history; a name completed by Tab."""
+    end = "(7) Adaptive Parallel Tempering"
+    steps = [
+        ("save the options to: ", "options.txt\r"),
+        ("different data types: ", "2\r"),
+        ("(5) points on restored state beds", "2 1\r"),
+        # The x typed before the Latin-1 letter is deleted from behind it.
+        ("Input bedding file name (with extension)",
+         b"cafx\xe9" + LEFT.encode() + BACKSPACE.encode() + END.encode() + TYPED_NAME[4:] + b"\r"),
+        ("growth strata? (0/1)", "1\r"),
+        ("Put youngest on top if using this option).", "2\r"),
+        ("Input dip file name (with extension)", ["q", TAB, ENTER]),
+        ("(2) Final", "1\r"),
+        ("final tip position too? (0/1)", "1\r"),
+        ("relative to a line?", "1\r"),
+        ("xmin,xmax,ymin,ymax.", "-1.5 10.25,2*0\r"),
+        ("(8) Spline Fault (Requires tip position is final)", "3\r"),
+        ("initial fault tip depth? (0/1)", "0\r"),
+        ("below fault bend? (0/1)", "1\r"),
+        # Back through 1, 0, 3, the limits, 1, the dip file, 2, 1 (equal
+        # neighbours are kept once) to the bed file's line.
+        ("Input Parameter File Name (with extension)", UP * 9 + ENTER),
+        (end, CTRL["D"]),
+    ]
+    answers = ["options.txt", "2", "2 1", TYPED_NAME, "1", "2", COMPLETED_NAME, "1", "1", "1", "-1.5 10.25,2*0",
+               "3", "0", "1", TYPED_NAME]
+    folder = tempfile.mkdtemp(prefix="locales-")
+    try:
+        # How the editor shows the Latin-1 letter: as a byte UTF-8 has no
+        # character for, or as the letter.
+        escaped = b"\\U+DCE9"
+        cases = [("no locale", {"LANG": None}, escaped), ("C.UTF-8", {"LANG": "C.UTF-8"}, escaped),
+                 ("a locale the machine lacks", {"LANG": "xx_XX.UTF-8"}, escaped),
+                 ("LC_ALL=POSIX", {"LC_ALL": "POSIX"}, escaped)]
+        latin1 = single_byte_locale(folder)
+        if latin1:
+            cases.append(("single-byte %s" % latin1["LANG"], latin1, b"\xe9"))
+        for name, env, shown in cases:
+            t, _ = run_case("locale %s" % name, steps, answers, status=2, env=env)
+            check("locale %s: the letter shown as %r" % (name, shown), b"cafx" + shown in t.out, repr(t.out))
+            records = (t.options() or b"").split(b"\r\n")
+            for raw in (TYPED_NAME, COMPLETED_NAME):
+                check("locale %s: name record %r" % (name, raw), b" " + raw.ljust(50) in records, repr(records))
+            check("locale %s: decimal points" % name, b"  -1.5000000000000000        10.250000000000000 " in
+                  t.options() or b"", repr(t.options()))
+            t.close()
+    finally:
+        shutil.rmtree(folder)
 
 
 def ways_out():
@@ -628,14 +742,11 @@ def plain_terminal():
 
 
 if PLAIN:
-    plain_terminal()
-    not_both_terminals()
+    groups = [plain_terminal, not_both_terminals]
 else:
-    editing_keys()
-    completion()
-    ways_out()
-    pasted()
-    terminal_kinds()
-    not_both_terminals()
+    groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals]
+for group in groups:
+    if not GROUPS or group.__name__ in GROUPS:
+        group()
 print("%d passed, %d failed" % (passed, failed))
 sys.exit(1 if failed else 0)

@@ -1,5 +1,6 @@
 #include "textio/line_editor.h"
 
+#include <fcntl.h>
 #include <histedit.h>
 #include <langinfo.h>
 #include <signal.h>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -18,6 +18,7 @@
 
 #include "textio/answer_text.h"
 #include "textio/completion.h"
+#include "textio/wide_bytes.h"
 
 namespace textio {
 
@@ -87,17 +88,30 @@ void remove_handlers() {
 
 // -- editing functions bound to keys ---------------------------------------
 
-/// Characters (not bytes) in a piece of the line, which the editor counts
-/// in characters: UTF-8 continuation bytes do not count.
-int characters(std::string_view bytes) {
-  return static_cast<int>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+/// How many characters (the editor counts in characters) the last bytes
+/// before the cursor make, bytes of them.
+int characters(EditLine* el, std::size_t bytes) {
+  const LineInfoW* li = el_wline(el);
+  const wchar_t* from = li->cursor;
+  for (std::size_t counted = 0; from > li->buffer && counted < bytes;) {
+    std::string one;  // short: never allocated
+    append_bytes(one, *--from);
+    counted += one.size();
+  }
+  return static_cast<int>(li->cursor - from);
 }
 
+/// The bytes of the line up to the cursor, as the line will be returned;
+/// valid until the next call. Empty when memory ran out.
 std::string_view before_cursor(EditLine* el) {
-  const LineInfo* li = el_line(el);
-  return {li->buffer, static_cast<std::size_t>(li->cursor - li->buffer)};
+  static std::string bytes;
+  const LineInfoW* li = el_wline(el);
+  try {
+    bytes = encode_chars({li->buffer, static_cast<std::size_t>(li->cursor - li->buffer)});
+  } catch (...) {
+    bytes.clear();
+  }
+  return bytes;
 }
 
 /// Ctrl-D: the end of the input on an empty line, as at a shell; elsewhere
@@ -121,7 +135,7 @@ unsigned char delete_value(EditLine* el, int) {
   while (from > 0 && separates_values(line[from - 1])) --from;
   while (from > 0 && !separates_values(line[from - 1])) --from;
   if (from == line.size()) return CC_ERROR;
-  el_deletestr(el, characters(line.substr(from)));
+  el_deletestr(el, characters(el, line.size() - from));
   return CC_REFRESH;
 }
 
@@ -160,8 +174,8 @@ unsigned char complete(EditLine* el, int) {
     const std::string_view line = before_cursor(el);
     const Completion c = complete_name(line, ".");
     if (c.erase > 0 || !c.insert.empty()) {
-      if (c.erase > 0) el_deletestr(el, characters(line.substr(line.size() - c.erase)));
-      if (!c.insert.empty() && el_insertstr(el, c.insert.c_str()) != 0) return CC_REFRESH_BEEP;
+      if (c.erase > 0) el_deletestr(el, characters(el, c.erase));
+      if (!c.insert.empty() && el_winsertstr(el, decode_bytes(c.insert).c_str()) != 0) return CC_REFRESH_BEEP;
       return CC_REFRESH;
     }
     if (!c.choices.empty()) {
@@ -180,6 +194,63 @@ char* no_prompt(EditLine*) {
   return none;
 }
 
+// -- characters ------------------------------------------------------------
+
+/// The locale the editor works in (InLocale): the character type of the
+/// environment's, nothing else; the rest of the program runs in the C
+/// locale throughout. The plain C locale knows no characters beyond ASCII:
+/// there the editor takes UTF-8, which is what a terminal nearly always
+/// sends, so that a letter with an accent is one character to move over
+/// and delete. What a character set cannot decode is kept all the same
+/// (see read_key).
+locale_t editor_locale() {
+  if (const locale_t l = ctype_locale("")) {
+    bool ascii = false;
+    {
+      const InLocale in(l);  // a static program's nl_langinfo_l reads the global locale
+      ascii = std::strcmp(::nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0;
+    }
+    if (!ascii) return l;
+    ::freelocale(l);
+  }
+  const locale_t l = ctype_locale("C.UTF-8");
+  return l != nullptr ? l : ctype_locale("C");
+}
+
+/// Reads a key for the editor. The editor's own reader drops every byte
+/// its character set cannot decode (any byte beyond ASCII in the C locale,
+/// Latin-1 letters in a UTF-8 one), and takes the controls from 0x80 to
+/// 0x9F for keys with the meta bit. Here such a byte stands for itself as
+/// a code point the editor inserts like any letter (shown as \U+DCxx) and
+/// the line is turned back into bytes by the same table: the line returned
+/// holds exactly the bytes typed, as a pipe would give them, and editing
+/// still works on the rest of the line (as it would not if such a line
+/// were read without the editor).
+int read_key(EditLine* el, wchar_t* c) {
+  void* data = nullptr;
+  el_get(el, EL_CLIENTDATA, &data);
+  WideDecoder& decoder = *static_cast<WideDecoder*>(data);
+  for (;;) {
+    if (decoder.take(*c)) return 1;
+    unsigned char byte = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);  // one byte: what waits stays in the terminal's queue
+    if (n == 1) {
+      decoder.push(byte);
+      continue;
+    }
+    *c = L'\0';
+    if (n == 0) {
+      if (decoder.finish()) continue;
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    // Left non-blocking by another program: wait for keys, as the editor's
+    // own reader does.
+    const int flags = errno == EAGAIN || errno == EWOULDBLOCK ? ::fcntl(STDIN_FILENO, F_GETFL) : -1;
+    if (flags == -1 || ::fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK) == -1) return -1;
+  }
+}
+
 // -- the editor ------------------------------------------------------------
 
 class LineEditor final : public LineSource {
@@ -192,33 +263,37 @@ class LineEditor final : public LineSource {
   /// False when the editor could not be set up; the terminal is then as found.
   bool open();
   std::string_view next_line() override;
+  void remember(std::string_view lines) override;
 
  private:
+  locale_t locale_ = nullptr;
+  WideDecoder decoder_;
   FILE* errors_ = nullptr;
-  History* history_ = nullptr;
+  HistoryW* history_ = nullptr;
   EditLine* el_ = nullptr;
   std::string line_;
 };
 
 bool LineEditor::open() {
   if (::tcgetattr(STDIN_FILENO, &found_settings) != 0) return false;
-  // The editor decodes keys by the locale's character set. Only that is
-  // taken from the environment; in the plain C locale, which knows no
-  // characters beyond ASCII, names with accents would be dropped.
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && MB_CUR_MAX == 1)
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+  locale_ = editor_locale();
+  // The editor makes its key map by the printable characters of the
+  // character set: it is set up in the one it reads by.
+  const InLocale in(locale_);
   // The editor reports an unknown terminal type on its error stream; the
   // dialogue's standard error is for the diagnostic of a stop only.
   errors_ = std::fopen("/dev/null", "w");
   install_handlers();
   el_ = el_init("trishear-options", stdin, stdout, errors_ != nullptr ? errors_ : stderr);
-  history_ = history_init();
+  history_ = history_winit();
   if (el_ == nullptr || history_ == nullptr) return false;
-  HistEvent ev;
-  history(history_, &ev, H_SETSIZE, 1000);
-  history(history_, &ev, H_SETUNIQUE, 1);
-  el_set(el_, EL_HIST, history, history_);
+  // History holds the editor's characters, escaped bytes included.
+  HistEventW ev;
+  history_w(history_, &ev, H_SETSIZE, 1000);
+  history_w(history_, &ev, H_SETUNIQUE, 1);
+  el_wset(el_, EL_HIST, history_w, history_);
+  el_wset(el_, EL_CLIENTDATA, &decoder_);
+  el_wset(el_, EL_GETCFN, read_key);
   el_set(el_, EL_EDITOR, "emacs");
   el_set(el_, EL_SIGNAL, 0);
   el_set(el_, EL_PROMPT, no_prompt);
@@ -247,24 +322,44 @@ bool LineEditor::open() {
 }
 
 LineEditor::~LineEditor() {
-  if (el_ != nullptr) el_end(el_);
-  if (history_ != nullptr) history_end(history_);
+  {
+    const InLocale in(locale_);
+    if (el_ != nullptr) el_end(el_);
+    if (history_ != nullptr) history_wend(history_);
+  }
+  if (locale_ != nullptr) ::freelocale(locale_);
   if (errors_ != nullptr) std::fclose(errors_);
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &found_settings);
   remove_handlers();
 }
 
 std::string_view LineEditor::next_line() {
+  const InLocale in(locale_);
   int count = 0;
-  const char* typed = el_gets(el_, &count);
+  const wchar_t* typed = el_wgets(el_, &count);
   if (typed == nullptr || count <= 0) return {};
-  line_.assign(typed, static_cast<std::size_t>(count));
-  if (line_.back() != '\n') line_ += '\n';
-  if (line_.find_first_not_of(" \t\r\n") != std::string::npos) {
-    HistEvent ev;
-    history(history_, &ev, H_ENTER, line_.substr(0, line_.size() - 1).c_str());
+  std::wstring_view chars(typed, static_cast<std::size_t>(count));
+  if (chars.back() == L'\n') chars.remove_suffix(1);
+  line_ = encode_chars(chars);
+  if (line_.find_first_not_of(" \t\r") != std::string::npos) {
+    HistEventW ev;
+    history_w(history_, &ev, H_ENTER, std::wstring(chars).c_str());
   }
+  line_ += '\n';
   return line_;
+}
+
+void LineEditor::remember(std::string_view lines) {
+  const InLocale in(locale_);
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    HistEventW ev;
+    history_w(history_, &ev, H_ENTER, decode_bytes(line).c_str());
+  }
 }
 
 }  // namespace

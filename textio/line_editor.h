@@ -1,7 +1,8 @@
 #pragma once
 /// Line editing for a person at a terminal: arrow keys, history of the
 /// lines typed in this run, and Tab completion of file names. The editor
-/// only supplies lines; the answer reader reads them as it reads a pipe.
+/// only supplies lines; the answer reader reads them as it reads a pipe,
+/// byte for byte as typed in any locale.
 
 #include <memory>
 

@@ -138,6 +138,7 @@ def reads(pid):
 SHELL = r"""
 import os, resource, signal, sys
 wizard, status, command = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+args = sys.argv[4:]
 resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core files from the signals that would leave one
 tty = os.open("/dev/tty", os.O_RDWR)
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)
@@ -147,7 +148,7 @@ if pid == 0:
     os.tcsetpgrp(tty, os.getpgrp())
     os.close(tty)
     signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-    os.execv(wizard, [wizard])
+    os.execv(wizard, [wizard] + args)
 try:
     os.setpgid(pid, pid)
 except OSError:
@@ -172,8 +173,12 @@ while True:
 class Terminal:
     """The wizard as the foreground job of a pseudo-terminal's session."""
 
-    def __init__(self, env=None, stty=("-echoctl",), stdin_tty=True, stdout_tty=True, stdin_data=b""):
+    def __init__(self, env=None, stty=("-echoctl",), stdin_tty=True, stdout_tty=True, stdin_data=b"",
+                 args=(), files=None):
         self.work = make_folder()
+        for name, data in (files or {}).items():
+            with open(os.path.join(self.work, name), "wb") as f:
+                f.write(data)
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 120, 0, 0))
         # Start from settings a little off the defaults, which the editor's
@@ -207,7 +212,7 @@ class Terminal:
 
         with open(self.err_path, "wb") as err:
             self.shell = subprocess.Popen(
-                [sys.executable, "-c", SHELL, WIZARD, str(status_w), str(command_r)],
+                [sys.executable, "-c", SHELL, WIZARD, str(status_w), str(command_r)] + list(args),
                 stdin=self.slave if stdin_tty else subprocess.PIPE,
                 stdout=self.slave if stdout_tty else subprocess.PIPE, stderr=err, cwd=self.work, env=child_env,
                 pass_fds=(status_w, command_r, self.slave), preexec_fn=new_session)
@@ -741,10 +746,40 @@ def plain_terminal():
     t.close()
 
 
+def continuing():
+    """--continue at a terminal: the replayed answers are not asked again, the
+    editor's history holds them, and the file comes out as from a pipe of
+    the replayed answers and what was typed."""
+    answers = [a for _, a in BEDS]
+    _, stopped, _ = piped(answers[:10])
+    name = "continue"
+    t = Terminal(args=["--continue", "options.txt"], files={"options.txt": stopped})
+    try:
+        t.expect("10 answers replayed; next, in section search method:\r\r\n", name)
+        t.expect("Enter number of models to run: \r\r\n", name)
+        check("%s: replayed questions not shown" % name, b"different data types" not in t.out)
+        # Up brings back the last replayed answer (the method, 2); 00 after it.
+        t.type([UP, "00" + ENTER])
+        for prompt, keys in BEDS[11:]:
+            t.expect(prompt + "\r\r\n", name)
+            t.type([keys + ENTER])
+        got = t.wait()
+        intended = answers[:10] + ["200"] + answers[11:]
+        want_status, want_options, _ = piped(intended)
+        check("%s: exit status" % name, got == want_status == 0, "got %s" % got)
+        check("%s: options file as from a pipe" % name, t.options() == want_options,
+              "got %r\n  want %r" % (t.options(), want_options))
+        check("%s: terminal as found" % name, t.stty() == t.before)
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+
 if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
-    groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals]
+    groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
+              continuing]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

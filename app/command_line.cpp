@@ -2,6 +2,44 @@
 
 namespace app {
 
+namespace {
+
+CommandLine refused(std::string why) {
+  CommandLine c;
+  c.action = CommandLine::Action::refuse;
+  c.why = std::move(why);
+  return c;
+}
+
+/// --from FILE with any number of --set KEY=VALUE, in any order.
+CommandLine parse_revision(int argc, const char* const* argv) {
+  CommandLine c;
+  c.action = CommandLine::Action::revise_file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg != "--from" && arg != "--set") {
+      if (arg.size() > 1 && arg[0] == '-') return refused("unknown option " + std::string(arg));
+      return refused("no argument is taken: " + std::string(arg));
+    }
+    if (i + 1 >= argc) return refused(std::string(arg) + " needs " + (arg == "--from" ? "the FILE" : "KEY=VALUE"));
+    const std::string_view value = argv[++i];
+    if (arg == "--from") {
+      if (!c.file.empty()) return refused("--from takes one FILE");
+      if (value.empty()) return refused("--from needs the FILE");
+      c.file = value;
+      continue;
+    }
+    const std::size_t eq = value.find('=');
+    if (eq == std::string_view::npos || eq == 0)
+      return refused("--set takes KEY=VALUE, not " + std::string(value));
+    c.settings.emplace_back(std::string(value.substr(0, eq)), std::string(value.substr(eq + 1)));
+  }
+  if (c.file.empty()) return refused("--set needs --from FILE");
+  return c;
+}
+
+}  // namespace
+
 CommandLine parse_command_line(int argc, const char* const* argv) {
   CommandLine c;
   if (argc <= 1) return c;
@@ -30,6 +68,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       c.why = "--continue takes one FILE";
     }
     return c;
+  } else if (arg == "--from" || arg == "--set") {
+    return parse_revision(argc, argv);
   } else {
     c.action = CommandLine::Action::refuse;
     c.why = arg.size() > 1 && arg[0] == '-' ? "unknown option " + std::string(arg)
@@ -46,6 +86,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string wizard_usage() {
   return "usage: trishear-options\n"
          "       trishear-options --continue FILE\n"
+         "       trishear-options --from FILE [--set KEY=VALUE]...\n"
          "       trishear-options --help | --version\n";
 }
 
@@ -62,6 +103,13 @@ std::string wizard_help() {
          "                   only once they are all in, and is left as it was\n"
          "                   when it is faulty, complete, or names a data file\n"
          "                   that is not there\n"
+         "  --from FILE      a run from scratch in which each question takes\n"
+         "                   FILE's answer to it: at a terminal without --set,\n"
+         "                   each answer line comes pre-filled, to keep with\n"
+         "                   Enter or edit; otherwise nothing is asked\n"
+         "  --set KEY=VALUE  with --from: the answer to the question of that key\n"
+         "                   (trishear-options-explain FILE shows the keys),\n"
+         "                   written as it would be typed\n"
          "  --help           this text\n"
          "  --version        the version\n"
          "\n"

@@ -6,13 +6,17 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace app {
 
 struct CommandLine {
-  enum class Action { run, continue_file, help, version, refuse };
+  enum class Action { run, continue_file, revise_file, help, version, refuse };
   Action action = Action::run;
-  std::string file;  ///< for continue_file: the options file
+  std::string file;  ///< for continue_file and revise_file: the options file
+  /// For revise_file: the answers given by key, "KEY=VALUE" split.
+  std::vector<std::pair<std::string, std::string>> settings;
   std::string why;   ///< for refuse: what was wrong
 };
 

@@ -26,6 +26,16 @@ TEST(CommandLine, ContinueTakesOneFile) {
   EXPECT_EQ(c.file, "-x.txt");
 }
 
+TEST(CommandLine, FromWithSettings) {
+  const CommandLine c =
+      parse({"--set", "nmodels=100000", "--from", "base.txt", "--set", "save_file='a b.txt'"});
+  EXPECT_EQ(c.action, CommandLine::Action::revise_file);
+  EXPECT_EQ(c.file, "base.txt");
+  ASSERT_EQ(c.settings.size(), 2u);
+  EXPECT_EQ(c.settings[0], (std::pair<std::string, std::string>{"nmodels", "100000"}));
+  EXPECT_EQ(c.settings[1], (std::pair<std::string, std::string>{"save_file", "'a b.txt'"}));
+}
+
 /// Whatever else is given is refused, and says what was wrong: a run must
 /// not start on a command line it does not understand.
 TEST(CommandLine, RefusesTheRest) {
@@ -43,6 +53,12 @@ TEST(CommandLine, RefusesTheRest) {
       {{"--continue"}, "--continue needs the FILE to continue"},
       {{"--continue", ""}, "--continue needs the FILE to continue"},
       {{"--continue", "a", "b"}, "--continue takes one FILE"},
+      {{"--set", "a=1"}, "--set needs --from FILE"},
+      {{"--from", "a", "--set", "=1"}, "--set takes KEY=VALUE, not =1"},
+      {{"--from", "a", "--set", "x"}, "--set takes KEY=VALUE, not x"},
+      {{"--from", "a", "--from", "b"}, "--from takes one FILE"},
+      {{"--from"}, "--from needs the FILE"},
+      {{"--from", "a", "--bogus"}, "unknown option --bogus"},
   };
   for (const Case& c : cases) {
     const CommandLine r = parse(c.args);

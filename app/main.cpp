@@ -4,9 +4,11 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/continue_file.h"
+#include "app/revise.h"
 #include "app/resume.h"
 #include "app/run.h"
 #include "textio/line_editor.h"
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
       return 2;
     case app::CommandLine::Action::run:
     case app::CommandLine::Action::continue_file:
+    case app::CommandLine::Action::revise_file:
       break;
   }
   textio::Dialogue io(0, textio::Sink{1, nullptr});
@@ -45,18 +48,38 @@ int main(int argc, char** argv) {
   /// pipe or a file is read as it is.
   std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();
   if (editor) io.in.read_lines_from(editor.get());
-  const bool continuing = command.action == app::CommandLine::Action::continue_file;
-  const int status =
-      continuing ? app::continue_file(command.file, io, textio::Sink{1, nullptr},
-                                      textio::Sink{2, nullptr}, editor.get())
-                 : app::run(io, textio::Sink{2, nullptr});
+  int status = 0;
+  switch (command.action) {
+    case app::CommandLine::Action::continue_file:
+      status = app::continue_file(command.file, io, textio::Sink{1, nullptr},
+                                  textio::Sink{2, nullptr}, editor.get());
+      break;
+    case app::CommandLine::Action::revise_file:
+      if (editor && command.settings.empty()) {
+        status = app::revise_at_terminal(command.file, io, textio::Sink{2, nullptr});
+      } else {
+        std::vector<app::Setting> settings;
+        for (const auto& [key, value] : command.settings) settings.push_back({key, value});
+        status = app::revise_file(command.file, settings, textio::Sink{1, nullptr},
+                                  textio::Sink{2, nullptr});
+      }
+      break;
+    default:
+      status = app::run(io, textio::Sink{2, nullptr});
+      break;
+  }
   /// The editor goes before anything more is written, putting the terminal
   /// back as it was found.
   editor.reset();
   /// A person at a terminal is told how to go on from the records this run
   /// wrote; a piped run's diagnostic stays as it is.
-  if (status != 0 && ::isatty(2) == 1 && io.file.written())
+  if (status != 0 && ::isatty(2) == 1 && io.file.written()) {
+    /// A revision that stopped left its file as it was: it starts again.
+    const bool revising = command.action == app::CommandLine::Action::revise_file;
     textio::write_all(textio::Sink{2, nullptr},
-                      app::resume_line(app::wizard_command(argv[0]), io.file.name()));
+                      app::resume_line(app::wizard_command(argv[0]),
+                                       revising ? std::string_view(command.file) : io.file.name(),
+                                       revising ? "--from" : "--continue"));
+  }
   return status;
 }

@@ -90,8 +90,10 @@ std::string wizard_command(std::string_view argv0) {
   return shell_word(argv0);
 }
 
-std::string resume_line(std::string_view wizard, std::string_view options_file) {
-  return "To continue: " + std::string(wizard) + " --continue " + shell_quoted(options_file) + "\n";
+std::string resume_line(std::string_view wizard, std::string_view options_file,
+                        std::string_view option) {
+  return "To continue: " + std::string(wizard) + " " + std::string(option) + " " +
+         shell_quoted(options_file) + "\n";
 }
 
 }  // namespace app

@@ -17,7 +17,9 @@ std::string shell_quoted(std::string_view s);
 /// program by its name; else the path it was started by, as a shell word.
 std::string wizard_command(std::string_view argv0);
 
-/// "To continue: WIZARD --continue 'FILE'" and a line feed.
-std::string resume_line(std::string_view wizard, std::string_view options_file);
+/// "To continue: WIZARD --continue 'FILE'" and a line feed; option names
+/// another way to go on (--from, for a revision that stopped).
+std::string resume_line(std::string_view wizard, std::string_view options_file,
+                        std::string_view option = "--continue");
 
 }  // namespace app

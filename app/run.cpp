@@ -40,23 +40,34 @@ void sections_in_order(Answers& a, Dialogue& io) {
 
 namespace {
 
-void open_options_file(Dialogue& io, const Answers& a, const RunOptions& options) {
+/// How the options file is written.
+enum class Writing { in_place, replacing, revising, trial };
+
+Writing open_options_file(Dialogue& io, const Answers& a, const RunOptions& options) {
   if (options.trial) {
     io.refusals_stop = true;
     io.file.open_discarding(options.replace.empty() ? std::string(a.save_file.trimmed())
                                                     : options.replace);
-  } else if (!options.replace.empty()) {
-    io.file.open_beside(options.replace);
-  } else {
-    io.file.open(a.save_file.trimmed());
+    return Writing::trial;
   }
+  if (!options.replace.empty()) {
+    io.file.open_beside(options.replace);
+    return Writing::replacing;
+  }
+  if (!options.revising.empty() && a.save_file.trimmed() == options.revising) {
+    io.file.open_beside(options.revising);
+    return Writing::revising;
+  }
+  io.file.open(a.save_file.trimmed());
+  return Writing::in_place;
 }
 
-/// At a stop of a run that replaces a file: what it wrote takes the file's
-/// place once the replayed answers are all in, else the file stays.
-void settle_replaced(Dialogue& io, const RunOptions& options) {
-  if (options.replace.empty() || options.trial) return;
-  if (io.out.quiet || io.in.replaying()) {
+/// At a stop of a run that replaces a file: a continuation's file takes
+/// the old one's place once the replayed answers are all in; a revision's,
+/// or one stopped before that, is dropped and the old file stays.
+void settle_replaced(Dialogue& io, Writing writing) {
+  if (writing != Writing::replacing && writing != Writing::revising) return;
+  if (writing == Writing::revising || io.out.quiet || io.in.replaying()) {
     io.file.abandon();
     return;
   }
@@ -71,27 +82,28 @@ void settle_replaced(Dialogue& io, const RunOptions& options) {
 
 int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
   Answers a;
+  Writing writing = Writing::in_place;
   try {
     try {
       io.section = sections::name(sections::Section::options_file);
       textio::ask_name(io, sections::kSaveFile, a.save_file);
-      open_options_file(io, a, options);
+      writing = open_options_file(io, a, options);
       sections_in_order(a, io);
       io.section = sections::name(sections::Section::closing);
       if (sections::writes_closing_file_name(a)) textio::name_record(io.file, a.file_name);
       textio::ask_name(io, sections::kErrsFileName, a.errs_file_name);
       textio::name_record(io.file, a.errs_file_name);
       textio::empty_record(io.file);
-      if (options.replace.empty() || options.trial) {
-        io.file.close();
-      } else {
+      if (writing == Writing::replacing || writing == Writing::revising) {
         io.file.replace_named();
+      } else {
+        io.file.close();
       }
     } catch (const std::bad_alloc&) {
       textio::stop_out_of_memory(textio::Cause::no_memory, ENOMEM);
     }
   } catch (const textio::Stop& stop) {
-    settle_replaced(io, options);
+    settle_replaced(io, writing);
     if (options.stopped != nullptr) *options.stopped = stop;
     io.out.flush();
     const std::string question = shown(io.question);

@@ -19,6 +19,10 @@ struct RunOptions {
   /// answers are all in (a stop before that leaves the file as it was).
   /// Empty: the file that the first answer names is written in place.
   std::string replace;
+  /// Revising this file: when the options-file answer names it, the run
+  /// writes beside it as for replace, but a stop leaves it as it was;
+  /// another name is written as in any run.
+  std::string revising;
   /// A trial of answers: nothing is written, and a refused answer ends the
   /// run by throwing textio::Refused to the caller.
   bool trial = false;

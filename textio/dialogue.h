@@ -20,6 +20,7 @@ struct Question;
 struct Asked {
   const Question* question = nullptr;
   std::int32_t index = 0;
+  std::string_view section;
 };
 
 /// Answers given by question rather than read from the console: the text
@@ -76,6 +77,11 @@ struct Dialogue {
   /// When set, every question takes its answer from here, never from the
   /// console; a question it lacks ends the run (Unanswered).
   AnswerFeed* feed = nullptr;
+  /// When set, each question's answer line starts as its answer here, for
+  /// the person at the terminal to keep or edit.
+  AnswerFeed* prefill = nullptr;
+  /// The question that took the last answer from the feed.
+  Asked fed;
 };
 
 }  // namespace textio

@@ -22,6 +22,9 @@ class LineSource {
   /// Lines given before any is typed (replayed answers, one a line), for
   /// the history of what was answered.
   virtual void remember(std::string_view /*lines*/) {}
+  /// The text the next line starts with, to keep or edit before it is
+  /// given (empty: none).
+  virtual void prefill(std::string_view /*text*/) {}
 };
 
 class Input {
@@ -39,8 +42,16 @@ class Input {
   /// answers of a file being continued. The console that is flushed first
   /// goes live when the input moves on from them.
   void replay_first(std::string_view data) { replay_ = data; }
+  /// The next line typed starts as text (a person's line editor only).
+  void prefill(std::string_view text) {
+    if (source_ != nullptr) source_->prefill(text);
+  }
   /// Whether bytes of replay_first's data are still to come.
   bool replaying() const { return !replay_.empty(); }
+
+  /// The last answer left text after its values on its line (blanks
+  /// aside), which the reader dropped.
+  bool dropped_text = false;
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 

@@ -264,6 +264,7 @@ class LineEditor final : public LineSource {
   bool open();
   std::string_view next_line() override;
   void remember(std::string_view lines) override;
+  void prefill(std::string_view text) override;
 
  private:
   locale_t locale_ = nullptr;
@@ -272,6 +273,7 @@ class LineEditor final : public LineSource {
   HistoryW* history_ = nullptr;
   EditLine* el_ = nullptr;
   std::string line_;
+  std::wstring prefill_;  ///< the next line's starting text
 };
 
 bool LineEditor::open() {
@@ -336,6 +338,11 @@ LineEditor::~LineEditor() {
 std::string_view LineEditor::next_line() {
   const InLocale in(locale_);
   int count = 0;
+  if (!prefill_.empty()) {
+    /// Pushed as if typed: the line starts with it, cursor at its end.
+    el_wpush(el_, prefill_.c_str());
+    prefill_.clear();
+  }
   const wchar_t* typed = el_wgets(el_, &count);
   if (typed == nullptr || count <= 0) return {};
   std::wstring_view chars(typed, static_cast<std::size_t>(count));
@@ -347,6 +354,11 @@ std::string_view LineEditor::next_line() {
   }
   line_ += '\n';
   return line_;
+}
+
+void LineEditor::prefill(std::string_view text) {
+  const InLocale in(locale_);
+  prefill_ = decode_bytes(text);
 }
 
 void LineEditor::remember(std::string_view lines) {

@@ -13,8 +13,17 @@ void refuse(Dialogue& io, std::string_view error) {
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
-  if (io.asked_log != nullptr) io.asked_log->push_back(Asked{&q, index});
+  if (io.asked_log != nullptr) io.asked_log->push_back(Asked{&q, index, io.section});
+  if (io.prefill != nullptr) {
+    const std::string* text = io.prefill->answer(q, index);
+    std::string_view line = text != nullptr ? std::string_view(*text) : std::string_view{};
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    io.in.prefill(line);
+  }
   if (io.feed != nullptr) {
+    if (io.fed.question != nullptr && io.in.dropped_text)
+      throw Refused{io.fed.question, io.fed.index, "text is left over after the values it takes"};
+    io.fed = Asked{&q, index, io.section};
     const std::string* text = io.feed->answer(q, index);
     if (text == nullptr) throw Unanswered{&q, index};
     io.in.replay_first(*text);

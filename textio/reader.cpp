@@ -216,12 +216,19 @@ bool AnswerReader::read_in_place(double& dest) {
 }
 
 void AnswerReader::drop_rest_of_line() {
+  in_.dropped_text = false;
+  const auto note_text = [&](const char* from, const char* to) {
+    for (; from < to && !in_.dropped_text; ++from)
+      if (*from != ' ' && *from != '\t' && *from != '\r') in_.dropped_text = true;
+  };
   for (;;) {
     const void* nl = std::memchr(in_.pos(), '\n', static_cast<std::size_t>(in_.end() - in_.pos()));
     if (nl != nullptr) {
+      note_text(in_.pos(), static_cast<const char*>(nl));
       in_.set_pos(static_cast<const char*>(nl) + 1);
       return;
     }
+    note_text(in_.pos(), in_.end());
     in_.set_pos(in_.end());
     if (!in_.more()) return;
   }

@@ -1,0 +1,53 @@
+#include "app/keyed.h"
+
+#include <optional>
+
+#include "app/run.h"
+#include "textio/stop.h"
+
+namespace app {
+
+std::string key_name(const textio::Question& q, std::int32_t index) {
+  std::string k(q.key);
+  if (index > 0) k += "." + std::to_string(index);
+  return k;
+}
+
+std::vector<KeyedAnswer> label_answers(std::string_view stream) {
+  std::vector<textio::Asked> asked;
+  std::string shown, diagnostic;
+  {
+    textio::Dialogue walk(stream, stream.size() + 1, textio::Sink{-1, &shown});
+    walk.asked_log = &asked;
+    walk.assume_files_exist = true;
+    std::optional<textio::Stop> stopped;
+    try {
+      run(walk, textio::Sink{-1, &diagnostic},
+          RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
+    } catch (const textio::Refused&) {
+      // A refused answer ends the walk; the answers before it are named.
+    }
+  }
+  std::vector<KeyedAnswer> keyed;
+  std::size_t k = 0;
+  while (!stream.empty() && k < asked.size()) {
+    const std::size_t end = stream.find('\n');
+    std::string_view line = stream.substr(0, end);
+    stream.remove_prefix(end == std::string_view::npos ? stream.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const textio::Asked& a = asked[k++];
+    keyed.push_back(
+        KeyedAnswer{key_name(*a.question, a.index), a.question, a.section, std::string(line)});
+  }
+  return keyed;
+}
+
+const std::string* KeyedFeed::answer(const textio::Question& q, std::int32_t index) {
+  const std::string k = key_name(q, index);
+  const auto it = answers.find(k);
+  if (it == answers.end()) return nullptr;
+  ++used[k];
+  return &it->second;
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+/// Answers keyed by question. The answers that write a file again (one a
+/// line, as a reading back gives them) are walked through the dialogue
+/// itself, so each answer is named by the question that reads it, and a
+/// revision can give each question its answer by name however the branches
+/// of the new run go.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/dialogue.h"
+#include "textio/question.h"
+
+namespace app {
+
+/// A question's name among the answers: its key, and inside a loop (a start
+/// per group) the key, a dot and the place in the loop ("key.2").
+std::string key_name(const textio::Question& q, std::int32_t index);
+
+struct KeyedAnswer {
+  std::string key;  ///< key_name of the question
+  const textio::Question* question = nullptr;
+  std::string_view section;
+  std::string text;  ///< the answer line, without its line end
+};
+
+/// The answer lines of stream, each with the question that reads it. The
+/// walk writes nothing and takes every named file as existing: the names
+/// are what the answers say, not what this folder has.
+std::vector<KeyedAnswer> label_answers(std::string_view stream);
+
+/// Answers by key_name, for a run fed by question.
+class KeyedFeed : public textio::AnswerFeed {
+ public:
+  std::map<std::string, std::string> answers;  ///< key_name -> answer line
+  std::map<std::string, int> used;              ///< key_name -> times taken
+
+  const std::string* answer(const textio::Question& q, std::int32_t index) override;
+};
+
+}  // namespace app

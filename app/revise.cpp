@@ -1,0 +1,201 @@
+#include "app/revise.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "app/keyed.h"
+#include "app/read_back.h"
+#include "app/run.h"
+#include "textio/dialogue.h"
+#include "textio/question.h"
+#include "textio/stop.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kProgram = "trishear-options";
+
+bool read_whole(std::string_view file, std::string& bytes, int& error) {
+  const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+/// The file's answers by key, the settings in their place.
+int prepare(std::string_view file, const std::vector<Setting>& settings, KeyedFeed& feed,
+            std::vector<KeyedAnswer>& labelled, std::string& message) {
+  std::string bytes;
+  int error = 0;
+  if (!read_whole(file, bytes, error)) {
+    message = std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
+              std::strerror(error);
+    return 2;
+  }
+  std::string stream;
+  const Reading r = answers_of(bytes, file, stream);
+  if (r.outcome == Reading::Outcome::invalid) {
+    message = std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
+    return 2;
+  }
+  labelled = label_answers(stream);
+  for (const KeyedAnswer& k : labelled) feed.answers[k.key] = k.text + "\n";
+  for (const Setting& s : settings) feed.answers[s.key] = s.value + "\n";
+  return 0;
+}
+
+std::string named(const textio::Question* q, std::int32_t index, std::string_view section) {
+  if (q == nullptr) return "the run";
+  return "\"" + textio::listing(*q) + "\" (key " + key_name(*q, index) + ", section " +
+         std::string(section) + ")";
+}
+
+bool is_set(const std::vector<Setting>& settings, const std::string& key) {
+  for (const Setting& s : settings)
+    if (s.key == key) return true;
+  return false;
+}
+
+/// The run with nothing written: 0 when every question has an answer it
+/// takes and every setting is asked; else the message, and 1 for a
+/// question without an answer, 2 for the rest.
+int trial(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
+          std::vector<textio::Asked>& asked, std::string& message) {
+  std::string shown, diagnostic;
+  textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
+  io.feed = &feed;
+  io.asked_log = &asked;
+  std::optional<textio::Stop> stopped;
+  const auto value_of = [&](const textio::Question* q, std::int32_t index) {
+    if (q == nullptr) return std::string();
+    const auto it = feed.answers.find(key_name(*q, index));
+    if (it == feed.answers.end()) return std::string();
+    std::string v = it->second;
+    if (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  const auto where_set = [&](const textio::Question* q, std::int32_t index) {
+    const std::string k = q != nullptr ? key_name(*q, index) : "";
+    return is_set(settings, k) ? " (given by --set " + k + ")" : std::string(" (from ") + std::string(file) + ")";
+  };
+  try {
+    run(io, textio::Sink{-1, &diagnostic},
+        RunOptions{.replace = std::string(file), .trial = true, .stopped = &stopped});
+  } catch (const textio::Unanswered& u) {
+    const std::string k = key_name(*u.question, u.index);
+    message = std::string(kProgram) + ": no answer to " + named(u.question, u.index, io.section) +
+              "; --set " + k + "=VALUE answers it";
+    return 1;
+  } catch (const textio::Refused& r) {
+    message = std::string(kProgram) + ": " + named(r.question, r.index, io.fed.section) +
+              " refuses the answer " + value_of(r.question, r.index) + where_set(r.question, r.index) +
+              ": " + r.error;
+    return 2;
+  }
+  if (stopped) {
+    const textio::Asked& at = io.fed;
+    const std::string why = stopped->cause == textio::Cause::end_of_input
+                                ? "it holds fewer values than the question takes"
+                                : stopped->message;
+    message = std::string(kProgram) + ": " + named(at.question, at.index, at.section) +
+              " cannot take the answer " + value_of(at.question, at.index) +
+              where_set(at.question, at.index) + ": " + why;
+    return 2;
+  }
+  if (io.in.dropped_text) {
+    const textio::Asked& at = io.fed;
+    message = std::string(kProgram) + ": " + named(at.question, at.index, at.section) +
+              " refuses the answer " + value_of(at.question, at.index) + where_set(at.question, at.index) +
+              ": text is left over after the values it takes";
+    return 2;
+  }
+  for (const Setting& s : settings) {
+    if (feed.used[s.key] > 0) continue;
+    message = std::string(kProgram) + ": --set " + s.key + ": the run asks no question of that key";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int revised_stream(std::string_view file, const std::vector<Setting>& settings, bool labels,
+                   std::string& stream, std::string& message) {
+  KeyedFeed feed;
+  std::vector<KeyedAnswer> labelled;
+  if (const int status = prepare(file, settings, feed, labelled, message); status != 0)
+    return status;
+  std::vector<textio::Asked> asked;
+  KeyedFeed trial_feed = feed;
+  if (const int status = trial(trial_feed, settings, file, asked, message); status != 0)
+    return status;
+  for (const textio::Asked& a : asked) {
+    const std::string k = key_name(*a.question, a.index);
+    std::string line = feed.answers[k];
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    stream += line;
+    if (labels) stream += " ! " + k + ": " + textio::listing(*a.question);
+    stream += '\n';
+  }
+  return 0;
+}
+
+int revise_file(std::string_view file, const std::vector<Setting>& settings, textio::Sink out,
+                textio::Sink diagnostics) {
+  KeyedFeed feed;
+  std::vector<KeyedAnswer> labelled;
+  std::string message;
+  std::vector<textio::Asked> asked;
+  int status = prepare(file, settings, feed, labelled, message);
+  if (status == 0) {
+    KeyedFeed trial_feed = feed;
+    status = trial(trial_feed, settings, file, asked, message);
+    if (status != 0) status = 2;
+  }
+  if (status != 0) {
+    textio::write_all(diagnostics, message + "; nothing was written\n");
+    return status;
+  }
+  std::string shown;
+  textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
+  io.feed = &feed;
+  status = run(io, diagnostics, RunOptions{.revising = std::string(file)});
+  if (status == 0)
+    textio::write_all(out, "Wrote " + io.file.name() + ": " + std::to_string(asked.size()) +
+                               " answers, " + std::to_string(settings.size()) + " of them set.\n");
+  return status;
+}
+
+int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink diagnostics) {
+  KeyedFeed feed;
+  std::vector<KeyedAnswer> labelled;
+  std::string message;
+  if (const int status = prepare(file, {}, feed, labelled, message); status != 0) {
+    textio::write_all(diagnostics, message + "; nothing was written\n");
+    return status;
+  }
+  io.prefill = &feed;
+  return run(io, diagnostics, RunOptions{.revising = std::string(file)});
+}
+
+}  // namespace app

@@ -1,0 +1,166 @@
+// Revising a file by key: each --set lands on its own question whatever the
+// branches, is checked as that question checks a typed answer, and a
+// revision that cannot be carried out whole writes nothing.
+
+#include "app/revise.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/read_back.h"
+#include "app/run.h"
+#include "tests/fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace app {
+namespace {
+
+const fs::path kTypical = fs::path(DIALOGUE_DIR) / "full-typical";
+
+/// The typical run's answers with line n (from 1) replaced.
+std::string typical_with(std::size_t n, const std::string& line) {
+  std::string answers = fixture::slurp(kTypical / "answers");
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < n; ++i) at = answers.find('\n', at) + 1;
+  const std::size_t end = answers.find('\n', at);
+  return answers.replace(at, end - at, line);
+}
+
+/// What the wizard writes for these answers, as the options file.
+std::string piped(const std::string& answers) {
+  std::string console, diagnostic;
+  fs::remove("options.txt");
+  textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
+  EXPECT_EQ(run(io, textio::Sink{-1, &diagnostic}), 0) << diagnostic;
+  return fixture::slurp("options.txt");
+}
+
+struct Case {
+  const char* name;
+  std::vector<Setting> settings;
+  int status;
+  const char* message;   ///< the diagnostic's text (a part of it)
+  std::size_t line = 0;  ///< for a good case: the answer line the setting stands for
+  const char* answer = "";
+};
+
+const Case kCases[] = {
+    {"number", {{"nmodels", "5"}}, 0, "", 23, "5"},
+    {"list", {{"init_model", "1 2 3 4 5 6 7"}}, 0, "", 25, "1 2 3 4 5 6 7"},
+    {"list with commas and a repeat", {{"init_model", "1,2,3,4*0"}}, 0, "", 25, "1,2,3,4*0"},
+    {"quoted name", {{"errs_file_name", "'my results.txt'"}}, 0, "", 38, "'my results.txt'"},
+    {"a data file's key", {{"dip_data_file", "params.txt"}}, 0, "", 6, "params.txt"},
+    {"needs an answer the file lacks",
+     {{"faulttype", "2"}},
+     2,
+     "no answer to \"Must detachment depth be at initial fault tip depth? (0/1)\" (key "
+     "ramp_decoly_at_tipy, section fault geometry); --set ramp_decoly_at_tipy=VALUE answers it"},
+    {"refused value",
+     {{"method", "9"}},
+     2,
+     "\"Choose Method:\" (key method, section search method) refuses the answer 9 (given by --set "
+     "method): Invalid Command"},
+    {"missing data file",
+     {{"bed_data_file", "nothere.txt"}},
+     2,
+     "refuses the answer nothere.txt (given by --set bed_data_file): Invalid File Name"},
+    {"list too short",
+     {{"init_model", "1 2 3"}},
+     2,
+     "cannot take the answer 1 2 3 (given by --set init_model): it holds fewer values than the "
+     "question takes"},
+    {"list too long",
+     {{"init_model", "1 2 3 4 5 6 7 8"}},
+     2,
+     "refuses the answer 1 2 3 4 5 6 7 8 (given by --set init_model): text is left over"},
+    {"thousands separator", {{"nmodels", "100,000"}}, 2, "text is left over"},
+    {"letters for a number",
+     {{"nmodels", "abc"}},
+     2,
+     "cannot take the answer abc (given by --set nmodels): Bad integer for item 1 in list input"},
+    {"unknown key", {{"bogus", "1"}}, 2, "--set bogus: the run asks no question of that key"},
+    {"a key the branch never asks",
+     {{"nlevels", "3"}},
+     2,
+     "--set nlevels: the run asks no question of that key"},
+};
+
+class Revise : public testing::TestWithParam<Case> {};
+
+TEST_P(Revise, SetsLandOnTheirQuestion) {
+  const Case& c = GetParam();
+  const fixture::Workdir work("revise", kTypical, fixture::read_expect(kTypical / "expect"));
+  const std::string base = fixture::slurp(kTypical / "options");
+  fixture::spit("base.txt", base);
+  std::vector<Setting> settings = c.settings;
+  settings.push_back({"save_file", "options.txt"});
+  std::string out, err;
+  const int status = revise_file("base.txt", settings, textio::Sink{-1, &out}, textio::Sink{-1, &err});
+  EXPECT_EQ(status, c.status) << err;
+  EXPECT_EQ(fixture::slurp("base.txt"), base) << "the file revised from is left as it was";
+  if (c.status != 0) {
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("; nothing was written\n"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists("options.txt")) << "nothing is written for a refused revision";
+    return;
+  }
+  const std::string made = fixture::slurp("options.txt");
+  EXPECT_EQ(made, piped(typical_with(c.line, c.answer)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Revise, testing::ValuesIn(kCases),
+                         [](const auto& p) {
+                           std::string n = p.param.name;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+/// A branch change drops the questions the new branch never asks, and the
+/// answers it keeps still land on their own questions.
+TEST(Revise, BranchChangeDropsQuestions) {
+  const fixture::Workdir work("revise-branch", kTypical,
+                              fixture::read_expect(kTypical / "expect"));
+  fixture::spit("base.txt", fixture::slurp(kTypical / "options"));
+  std::string out, err;
+  // Multi-bend to straight: the dimensions and constraints go, nparams is
+  // 7 and the initial model of 7 values still fits.
+  const int status = revise_file("base.txt", {{"faulttype", "1"}, {"save_file", "straight.txt"}},
+                                 textio::Sink{-1, &out}, textio::Sink{-1, &err});
+  ASSERT_EQ(status, 0) << err;
+  // The typical answers without the segmented fault's: fault type 1 at
+  // line 9, lines 10 to 20 gone.
+  std::string answers = typical_with(1, "straight.txt");
+  std::size_t from = 0;
+  for (int i = 1; i < 9; ++i) from = answers.find('\n', from) + 1;
+  std::size_t to = from;
+  for (int i = 9; i < 21; ++i) to = answers.find('\n', to) + 1;
+  answers.replace(from, to - from, "1\n");
+  std::string console, diagnostic;
+  fs::remove("expected.txt");
+  answers.replace(0, answers.find('\n'), "expected.txt");
+  textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
+  ASSERT_EQ(run(io, textio::Sink{-1, &diagnostic}), 0) << diagnostic;
+  EXPECT_EQ(fixture::slurp("straight.txt"), fixture::slurp("expected.txt"));
+}
+
+/// Revising a file in place replaces it only when the run completes; every
+/// answer kept rebuilds it byte for byte.
+TEST(Revise, InPlaceWithEveryAnswerKept) {
+  const fixture::Workdir work("revise-same", kTypical, fixture::read_expect(kTypical / "expect"));
+  const std::string base = fixture::slurp(kTypical / "options");
+  fixture::spit("options.txt", base);
+  std::string out, err;
+  ASSERT_EQ(revise_file("options.txt", {}, textio::Sink{-1, &out}, textio::Sink{-1, &err}), 0) << err;
+  EXPECT_EQ(fixture::slurp("options.txt"), base);
+  EXPECT_EQ(out, "Wrote options.txt: 38 answers, 0 of them set.\n");
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().front(), '.') << "left beside: " << e.path();
+}
+
+}  // namespace
+}  // namespace app

@@ -775,11 +775,46 @@ def continuing():
     t.close()
 
 
+def revising():
+    """--from at a terminal: each answer line comes pre-filled with the old
+    answer; Enter keeps it, the line can be edited, and a question the old
+    file never answered comes up empty."""
+    answers = [a for _, a in BEDS]
+    _, base, _ = piped(answers)
+    cases = [
+        ("from, Enter through", {}, answers, []),
+        ("from, one answer retyped", {"Enter number of models to run: ": CTRL["U"] + "200"},
+         answers[:10] + ["200"] + answers[11:], []),
+        ("from, a branch changed", {"(8) Spline Fault (Requires tip position is final)": CTRL["U"] + "2"},
+         answers[:7] + ["2", "1"] + answers[8:], [("initial fault tip depth? (0/1)", "1")]),
+    ]
+    for name, edits, intended, new in cases:
+        t = Terminal(args=["--from", "options.txt"], files={"options.txt": base})
+        try:
+            steps = list(BEDS[:8]) + [(p, None) for p, _ in new] + list(BEDS[8:])
+            new_answers = dict(new)
+            for prompt, _ in steps:
+                t.expect(prompt + "\r\r\n", name)
+                if prompt in new_answers:
+                    t.type([new_answers[prompt] + ENTER])
+                else:
+                    t.type([edits.get(prompt, "") + ENTER])
+            got = t.wait()
+            want_status, want_options, _ = piped(intended)
+            check("%s: exit status" % name, got == want_status == 0, "got %s" % got)
+            check("%s: options file as from a pipe" % name, t.options() == want_options,
+                  "got %r\n  want %r" % (t.options(), want_options))
+            check("%s: terminal as found" % name, t.stty() == t.before)
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+
 if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
     groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
-              continuing]
+              continuing, revising]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

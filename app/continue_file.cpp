@@ -67,7 +67,7 @@ std::size_t count_lines(std::string_view s) {
 }
 
 /// The line of file that the refused question wrote: the k-th record of
-/// its key, k counting how often the trial asked it.
+/// its key, k counting how often the run asked it.
 std::size_t line_of(const Gather& g, const textio::Question* q,
                     const std::vector<textio::Asked>& asked) {
   if (q == nullptr) return 0;
@@ -111,32 +111,6 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     return 0;
   }
 
-  // The answers are tried first with nothing written: a data file named in
-  // the file that this folder does not have must not cost its records.
-  {
-    std::string shown;
-    std::string diagnostic;
-    textio::Dialogue trial(g.stream, 64 * 1024, textio::Sink{-1, &shown});
-    std::vector<textio::Asked> asked;
-    trial.asked_log = &asked;
-    std::optional<textio::Stop> stopped;
-    try {
-      run(trial, textio::Sink{-1, &diagnostic},
-          RunOptions{.replace = std::string(file), .trial = true, .stopped = &stopped});
-    } catch (const textio::Refused& refused) {
-      const std::size_t line = line_of(g, refused.question, asked);
-      std::string message = where;
-      if (line > 0) message += std::to_string(line) + ":";
-      message += " here the wizard refuses the answer";
-      if (refused.question != nullptr) message += " to \"" + textio::listing(*refused.question) + "\"";
-      message += ": " + refused.error + "; nothing was written";
-      return fail(message);
-    }
-    if (!stopped || stopped->cause != textio::Cause::end_of_input)
-      return fail(where + " the answers of this file do not replay here; nothing was written\n" +
-                  diagnostic);
-  }
-
   const std::size_t replayed = count_lines(g.stream);
   if (editor != nullptr) editor->remember(g.stream);
   io.in.replay_first(g.stream);
@@ -145,7 +119,23 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
                                        std::to_string(replayed) +
                                        " answers replayed; next, in section " +
                                        std::string(r.ended.section) + ":");
-  return run(io, diagnostics, RunOptions{.replace = std::string(file)});
+  // A replayed answer that this folder refuses (a data file it lacks) ends
+  // the run before the new file takes the old one's place.
+  std::vector<textio::Asked> asked;
+  io.asked_log = &asked;
+  try {
+    return run(io, diagnostics, RunOptions{.replace = std::string(file)});
+  } catch (const textio::Refused& refused) {
+    io.out.pending.clear();
+    const std::size_t line = line_of(g, refused.question, asked);
+    std::string message = where;
+    if (line > 0) message += std::to_string(line) + ":";
+    message += " here the wizard refuses the answer";
+    if (refused.question != nullptr)
+      message += " to \"" + textio::listing(*refused.question) + "\"";
+    message += ": " + refused.error + "; nothing was written";
+    return fail(message);
+  }
 }
 
 }  // namespace app

@@ -19,6 +19,7 @@ std::vector<KeyedAnswer> label_answers(std::string_view stream) {
   {
     textio::Dialogue walk(stream, stream.size() + 1, textio::Sink{-1, &shown});
     walk.asked_log = &asked;
+    walk.refusals_stop = true;
     walk.assume_files_exist = true;
     std::optional<textio::Stop> stopped;
     try {

@@ -59,7 +59,13 @@ int prepare(std::string_view file, const std::vector<Setting>& settings, KeyedFe
     return 2;
   }
   labelled = label_answers(stream);
-  for (const KeyedAnswer& k : labelled) feed.answers[k.key] = k.text + "\n";
+  stream.clear();
+  stream.shrink_to_fit();
+  for (KeyedAnswer& k : labelled) {
+    std::string& slot = feed.answers[k.key];
+    slot = std::move(k.text);
+    slot += '\n';
+  }
   for (const Setting& s : settings) feed.answers[s.key] = s.value + "\n";
   return 0;
 }
@@ -79,12 +85,22 @@ bool is_set(const std::vector<Setting>& settings, const std::string& key) {
 /// The run with nothing written: 0 when every question has an answer it
 /// takes and every setting is asked; else the message, and 1 for a
 /// question without an answer, 2 for the rest.
-int trial(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
-          std::vector<textio::Asked>& asked, std::string& message) {
+int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
+             bool trial, std::vector<textio::Asked>& asked, std::string& message) {
   std::string shown, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
   io.feed = &feed;
   io.asked_log = &asked;
+  io.refusals_stop = true;
+  /// The new file is closed beside its name; it takes that place only once
+  /// every setting is known to be asked.
+  struct Drop {
+    textio::Dialogue& io;
+    bool keep = false;
+    ~Drop() {
+      if (!keep) io.file.abandon();
+    }
+  } drop{io};
   std::optional<textio::Stop> stopped;
   const auto value_of = [&](const textio::Question* q, std::int32_t index) {
     if (q == nullptr) return std::string();
@@ -99,8 +115,12 @@ int trial(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_vie
     return is_set(settings, k) ? " (given by --set " + k + ")" : std::string(" (from ") + std::string(file) + ")";
   };
   try {
-    run(io, textio::Sink{-1, &diagnostic},
-        RunOptions{.replace = std::string(file), .trial = true, .stopped = &stopped});
+    if (trial) {
+      run(io, textio::Sink{-1, &diagnostic},
+          RunOptions{.replace = std::string(file), .trial = true, .stopped = &stopped});
+    } else {
+      run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
+    }
   } catch (const textio::Unanswered& u) {
     const std::string k = key_name(*u.question, u.index);
     message = std::string(kProgram) + ": no answer to " + named(u.question, u.index, io.section) +
@@ -110,6 +130,11 @@ int trial(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_vie
     message = std::string(kProgram) + ": " + named(r.question, r.index, io.fed.section) +
               " refuses the answer " + value_of(r.question, r.index) + where_set(r.question, r.index) +
               ": " + r.error;
+    return 2;
+  }
+  if (stopped && stopped->cause != textio::Cause::bad_answer &&
+      stopped->cause != textio::Cause::end_of_input) {
+    message = std::string(kProgram) + ": " + stopped->message;
     return 2;
   }
   if (stopped) {
@@ -134,6 +159,16 @@ int trial(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_vie
     message = std::string(kProgram) + ": --set " + s.key + ": the run asks no question of that key";
     return 2;
   }
+  if (!trial) {
+    try {
+      io.file.replace_named();
+    } catch (const textio::Stop& stop) {
+      message = std::string(kProgram) + ": " + stop.message;
+      return 2;
+    }
+    message = "Wrote " + io.file.name();
+  }
+  drop.keep = true;
   return 0;
 }
 
@@ -147,7 +182,7 @@ int revised_stream(std::string_view file, const std::vector<Setting>& settings, 
     return status;
   std::vector<textio::Asked> asked;
   KeyedFeed trial_feed = feed;
-  if (const int status = trial(trial_feed, settings, file, asked, message); status != 0)
+  if (const int status = feed_run(trial_feed, settings, file, true, asked, message); status != 0)
     return status;
   for (const textio::Asked& a : asked) {
     const std::string k = key_name(*a.question, a.index);
@@ -167,23 +202,16 @@ int revise_file(std::string_view file, const std::vector<Setting>& settings, tex
   std::string message;
   std::vector<textio::Asked> asked;
   int status = prepare(file, settings, feed, labelled, message);
-  if (status == 0) {
-    KeyedFeed trial_feed = feed;
-    status = trial(trial_feed, settings, file, asked, message);
-    if (status != 0) status = 2;
-  }
+  labelled.clear();
+  labelled.shrink_to_fit();
+  if (status == 0) status = feed_run(feed, settings, file, false, asked, message);
   if (status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
-    return status;
+    return 2;
   }
-  std::string shown;
-  textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
-  io.feed = &feed;
-  status = run(io, diagnostics, RunOptions{.revising = std::string(file)});
-  if (status == 0)
-    textio::write_all(out, "Wrote " + io.file.name() + ": " + std::to_string(asked.size()) +
-                               " answers, " + std::to_string(settings.size()) + " of them set.\n");
-  return status;
+  textio::write_all(out, message + ": " + std::to_string(asked.size()) + " answers, " +
+                             std::to_string(settings.size()) + " of them set.\n");
+  return 0;
 }
 
 int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink diagnostics) {
@@ -195,7 +223,15 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
     return status;
   }
   io.prefill = &feed;
-  return run(io, diagnostics, RunOptions{.revising = std::string(file)});
+  const int status = run(io, diagnostics, RunOptions{.revising = true});
+  if (status != 0) return status;
+  try {
+    io.file.replace_named();
+  } catch (const textio::Stop& stop) {
+    textio::write_all(diagnostics, std::string(kProgram) + ": " + stop.message + "\n");
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace app

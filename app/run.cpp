@@ -54,8 +54,8 @@ Writing open_options_file(Dialogue& io, const Answers& a, const RunOptions& opti
     io.file.open_beside(options.replace);
     return Writing::replacing;
   }
-  if (!options.revising.empty() && a.save_file.trimmed() == options.revising) {
-    io.file.open_beside(options.revising);
+  if (options.revising) {
+    io.file.open_beside(a.save_file.trimmed());
     return Writing::revising;
   }
   io.file.open(a.save_file.trimmed());
@@ -94,13 +94,19 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
       textio::ask_name(io, sections::kErrsFileName, a.errs_file_name);
       textio::name_record(io.file, a.errs_file_name);
       textio::empty_record(io.file);
-      if (writing == Writing::replacing || writing == Writing::revising) {
+      if (writing == Writing::replacing) {
         io.file.replace_named();
       } else {
         io.file.close();
       }
     } catch (const std::bad_alloc&) {
       textio::stop_out_of_memory(textio::Cause::no_memory, ENOMEM);
+    } catch (const textio::Refused&) {
+      settle_replaced(io, writing);
+      throw;
+    } catch (const textio::Unanswered&) {
+      settle_replaced(io, writing);
+      throw;
     }
   } catch (const textio::Stop& stop) {
     settle_replaced(io, writing);

@@ -19,12 +19,14 @@ struct RunOptions {
   /// answers are all in (a stop before that leaves the file as it was).
   /// Empty: the file that the first answer names is written in place.
   std::string replace;
-  /// Revising this file: when the options-file answer names it, the run
-  /// writes beside it as for replace, but a stop leaves it as it was;
-  /// another name is written as in any run.
-  std::string revising;
+  /// A revision: the file the options-file answer names is written beside
+  /// it and left there, closed, for the caller to put in its place
+  /// (OptionsFile::replace_named) or drop (abandon); a stop drops it, so
+  /// the named file stays as it was.
+  bool revising = false;
   /// A trial of answers: nothing is written, and a refused answer ends the
-  /// run by throwing textio::Refused to the caller.
+  /// run by throwing textio::Refused to the caller (as it does while
+  /// replayed answers are not shown).
   bool trial = false;
   /// Receives the stop, when there is one.
   std::optional<textio::Stop>* stopped = nullptr;

@@ -204,6 +204,18 @@ if [[ -x $explain ]]; then
     echo "trishear-options-explain ${args[*]}, $runs runs:"
     "$bench" --spawn "$runs" /dev/null - "$explain" "${args[@]}" | tee "explain-$mode.txt" | sed 's/^/  /'
   done
+  # The same file stopped before its last two questions, continued; and
+  # revised whole into another file.
+  head -n -2 options.txt > stopped.txt
+  printf '0\nresults.txt\n' > rest.txt
+  echo "trishear-options --continue (the file stopped before its last two questions), $runs runs:"
+  "$bench" --spawn "$runs" rest.txt - /bin/sh -c "cp stopped.txt s.txt && exec '$wizard' --continue s.txt" |
+    tee continue.txt | sed 's/^/  /'
+  cmp -s s.txt options.txt || { echo "--continue did not write the options file again" >&2; exit 1; }
+  echo "trishear-options --from options.txt --set save_file=new.txt, $runs runs:"
+  "$bench" --spawn "$runs" /dev/null new.txt "$wizard" --from options.txt --set save_file=new.txt |
+    tee from.txt | sed 's/^/  /'
+  cmp -s new.txt options.txt || { echo "--from did not write the options file again" >&2; exit 1; }
 fi
 
 # -- summary -----------------------------------------------------------------
@@ -223,6 +235,11 @@ if [[ $explained == yes ]]; then
         -v w="$w" -v rec="$record" -v mode="$mode" 'BEGIN {
       target = mode == "json" ? "none" : (t / w <= 2 ? "met" : "NOT MET")
       printf "%-46s %s\n", "explain " m " / the wizard run", sprintf("%.3f s / %.3f s = %.2f (target 2: %s), peak %d KiB = %.1f x the longest record", t, w, t / w, target, r, r * 1024 / rec)
+    }'
+  done
+  for mode in continue from; do
+    awk -v m="$mode" -v t="$(field median < "$mode.txt")" -v r="$(field max_rss < "$mode.txt")" -v w="$w" 'BEGIN {
+      printf "%-46s %s\n", "--" m " / the wizard run", sprintf("%.3f s / %.3f s = %.2f (target 2: %s), peak %d KiB", t, w, t / w, t / w <= 2 ? "met" : "NOT MET", r)
     }'
   done
 else

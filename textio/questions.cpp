@@ -6,14 +6,19 @@
 namespace textio {
 
 void refuse(Dialogue& io, std::string_view error) {
-  if (io.refusals_stop) throw Refused{io.asking, io.index, std::string(error)};
+  /// Answers replayed unseen that are refused would leave the person
+  /// answering questions they never saw asked.
+  if (io.refusals_stop || io.out.quiet) throw Refused{io.asking, io.index, std::string(error)};
   remark(io, error);
 }
 
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
-  if (io.asked_log != nullptr) io.asked_log->push_back(Asked{&q, index, io.section});
+  /// Logged while answers are tried or replayed unseen, not once a person
+  /// answers (a loop of questions may be long).
+  if (io.asked_log != nullptr && (io.refusals_stop || io.out.quiet))
+    io.asked_log->push_back(Asked{&q, index, io.section});
   if (io.prefill != nullptr) {
     const std::string* text = io.prefill->answer(q, index);
     std::string_view line = text != nullptr ? std::string_view(*text) : std::string_view{};

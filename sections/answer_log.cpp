@@ -70,7 +70,6 @@ void AnswerLog::fill_held(std::int64_t value) {
   put_int(s, value);
   s += '\n';
   held_.text.insert(held_.place, s);
-  // The held answer is as sure as the answers before it.
   if (held_.sure >= held_.place) held_.sure += s.size();
   if (held_.sure > 0) out_.answers(std::string_view(held_.text).substr(0, held_.sure));
   // What came after the last commit waits as any unsure answer does.

@@ -51,7 +51,8 @@ class AnswerLog {
 
   /// An answer whose value only a later record shows: its place among the
   /// answers is kept until fill_held gives it. Should the file end first,
-  /// fallback stands there.
+  /// fallback stands there. It is held right after the record it comes
+  /// before is taken, so once filled it is as sure as the answers before it.
   void hold_answer(std::int64_t fallback);
   void fill_held(std::int64_t value);
 

@@ -31,13 +31,26 @@ void run(AnswerLog& log, std::string_view steps) {
   while (in >> step) {
     const std::int64_t n = step.size() > 1 ? std::stoll(step.substr(1)) : 0;
     switch (step[0]) {
-      case 'a': log.answer(n); break;
-      case 'T': log.record_taken(); break;
-      case 'C': log.commit(); break;
-      case 'h': log.hold_answer(n); break;
-      case 'f': log.fill_held(n); break;
-      case 'E': log.file_ended(); break;
-      default: FAIL() << "unknown step " << step;
+      case 'a':
+        log.answer(n);
+        break;
+      case 'T':
+        log.record_taken();
+        break;
+      case 'C':
+        log.commit();
+        break;
+      case 'h':
+        log.hold_answer(n);
+        break;
+      case 'f':
+        log.fill_held(n);
+        break;
+      case 'E':
+        log.file_ended();
+        break;
+      default:
+        FAIL() << "unknown step " << step;
     }
   }
 }
@@ -69,12 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"commit gives the waiting answers", "a1 T C", "1\n", true},
         Case{"open records: waiting answers go out first", "a1 T a2", "1\n2\n", false},
         Case{"a no that writes nothing waits after a commit", "T a1 C a0", "1\n", true},
-        Case{"... and goes out when a later record is read", "T a1 C a0 T a2 C", "1\n0\n2\n",
-             true},
+        Case{"... and goes out when a later record is read", "T a1 C a0 T a2 C", "1\n0\n2\n", true},
         Case{"a commit with nothing waiting gives nothing", "T C C", "", true},
         // A held answer keeps its place.
-        Case{"filled: in its place, before the answers after it",
-             "T a1 h7 C a2 T a3 C f5", "1\n5\n2\n3\n", true},
+        Case{"filled: in its place, before the answers after it", "T a1 h7 C a2 T a3 C f5",
+             "1\n5\n2\n3\n", true},
         Case{"filled: answers after the last commit wait", "T h7 C a2 T a3 C a4 f9", "9\n2\n3\n",
              true},
         Case{"filled: ... and go out with the next record", "T h7 C a2 T a3 C a4 f9 T a5",
@@ -83,12 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
              "1\n2\n5\n3\n4\n", true},
         Case{"held behind waiting answers, nothing read since: all wait", "T a1 C a2 h7 a3 f5",
              "1\n", true},
-        Case{"while held nothing goes out, commits included", "T a1 h7 C a2 T a3 C", "1\n",
-             true},
+        Case{"while held nothing goes out, commits included", "T a1 h7 C a2 T a3 C", "1\n", true},
         Case{"a second fill does nothing", "T h7 C f5 f6 T C", "5\n", true},
         // A file that ends while an answer is held.
-        Case{"the end gives the fallback in its place", "T a1 h7 C a2 T a3 C a4 E",
-             "1\n7\n2\n3\n", true},
+        Case{"the end gives the fallback in its place", "T a1 h7 C a2 T a3 C a4 E", "1\n7\n2\n3\n",
+             true},
         Case{"the end after a fill changes nothing", "T h7 C f5 E", "5\n", true},
         Case{"the end with nothing held gives nothing", "T a1 C a2 E", "1\n", true}));
 

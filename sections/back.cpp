@@ -58,27 +58,32 @@ void RecordSource::key(const Question& q, std::size_t i) {
 
 bool RecordSource::next_key(const Question& q, std::size_t i, const Question* ends_at) {
   Describing d(cursor_, q, ends_at);
-  const std::string asked = ends_at != nullptr ? textio::listing(*ends_at) : std::string(d.listing());
+  const std::string asked =
+      ends_at != nullptr ? textio::listing(*ends_at) : std::string(d.listing());
   return cursor_.next_key({q.keywords[i]}, q.field, asked) == 0;
 }
 
 int RecordSource::key_of(const Question& q) {
   Describing d(cursor_, q);
   switch (q.keywords.size()) {
-    case 2: return cursor_.key_of({q.keywords[0], q.keywords[1]}, q.field, d.listing());
+    case 2:
+      return cursor_.key_of({q.keywords[0], q.keywords[1]}, q.field, d.listing());
     case 3:
       return cursor_.key_of({q.keywords[0], q.keywords[1], q.keywords[2]}, q.field, d.listing());
-    default: return cursor_.key_of({q.keywords[0]}, q.field, d.listing());
+    default:
+      return cursor_.key_of({q.keywords[0]}, q.field, d.listing());
   }
 }
 
 int RecordSource::next_key_of(const Question& q) {
   Describing d(cursor_, q);
   switch (q.keywords.size()) {
-    case 2: return cursor_.next_key({q.keywords[0], q.keywords[1]}, q.field, d.listing());
+    case 2:
+      return cursor_.next_key({q.keywords[0], q.keywords[1]}, q.field, d.listing());
     case 3:
       return cursor_.next_key({q.keywords[0], q.keywords[1], q.keywords[2]}, q.field, d.listing());
-    default: return cursor_.next_key({q.keywords[0]}, q.field, d.listing());
+    default:
+      return cursor_.next_key({q.keywords[0]}, q.field, d.listing());
   }
 }
 

@@ -26,9 +26,9 @@ using textio::Record;
 struct Entry {
   std::size_t line = 0;
   std::string_view section;
-  std::string question;  ///< the prompt it answers, or what its keyword means
-  std::string_view key;  ///< the question's key, when a described question wrote it
-  std::string_view field;     ///< the run state's field
+  std::string question;    ///< the prompt it answers, or what its keyword means
+  std::string_view key;    ///< the question's key, when a described question wrote it
+  std::string_view field;  ///< the run state's field
   Record kind = Record::empty;
   std::string_view keyword;       ///< key records
   std::int64_t integer = 0;       ///< integer and long integer records

@@ -140,10 +140,7 @@ void age_order_terraces_back(Answers& a, RecordSource& b) {
   b.answer(a.nterr);
   b.answer(a.terr_dip_deg.span());
   b.commit();
-  b.real_list(kTerraceElevations, a.terr_orig_elev);
-  b.count_must_be(a.terr_orig_elev.size(), a.nterr, "nterr");
-  b.answer(a.terr_orig_elev.span());
-  b.commit();
+  b.counted_list(kTerraceElevations, a.terr_orig_elev, a.nterr, "nterr");
 
   const int terraces = b.next_key_of(kTerraceAge);
   a.terr_age_order = terraces + 1;

@@ -126,10 +126,8 @@ void correlation_length_back(Answers& a, RecordSource& b) {
   /// The second values have the lengths of the first.
   const i32 count = bed_uncertainty_count(a);
   if (a.sigma_xy_diff == 0) {
-    b.real_list(bed_list_asked(kSigmaBed, a), a.sigma_bed);
-    b.count_must_be(a.sigma_bed.size(), count, "as many as the first uncertainties");
-    b.answer(a.sigma_bed.span());
-    b.commit();
+    b.counted_list(bed_list_asked(kSigmaBed, a), a.sigma_bed, count,
+                   "as many as the first uncertainties");
     return;
   }
   b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);

@@ -298,10 +298,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
       b.answer(a.nbeds);
       b.answer(a.min_bed_dips.span());
       b.commit();
-      b.real_list(kMaxBedDips, a.max_bed_dips);
-      b.count_must_be(a.max_bed_dips.size(), a.nbeds, "nbeds");
-      b.answer(a.max_bed_dips.span());
-      b.commit();
+      b.counted_list(kMaxBedDips, a.max_bed_dips, a.nbeds, "nbeds");
       break;
     case 4:
       /// All three records wait for the last answer; nbeds is not written.

@@ -163,14 +163,8 @@ void other_uncertainties_back(Answers& a, RecordSource& b) {
   }
 
   if (a.dattypes[dattype_terr] == 1 && values) {
-    b.real_list(kTerraces, a.sigma_terr);
-    b.count_must_be(a.sigma_terr.size(), a.nterr, "nterr");
-    b.answer(a.sigma_terr.span());
-    b.commit();
-    b.real_list(kElevations, a.sigma_orig_elev);
-    b.count_must_be(a.sigma_orig_elev.size(), a.nterr, "nterr");
-    b.answer(a.sigma_orig_elev.span());
-    b.commit();
+    b.counted_list(kTerraces, a.sigma_terr, a.nterr, "nterr");
+    b.counted_list(kElevations, a.sigma_orig_elev, a.nterr, "nterr");
   }
 
   if (a.dattypes[dattype_faultpts] == 1 && values) one_value_back(b, kFault, a.sigma_fault);

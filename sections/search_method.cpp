@@ -177,13 +177,6 @@ std::string initial_model_reading(i32 v) {
   return v == 1 ? "1  random" : v == 2 ? "2  specified" : std::to_string(v);
 }
 
-void initial_values_back(Answers& a, RecordSource& b, i32 count, std::string_view count_name) {
-  b.real_list(kInitialValues, a.init_model);
-  b.count_must_be(a.init_model.size(), count, count_name);
-  b.answer(a.init_model.span());
-  b.commit();
-}
-
 }  // namespace
 
 void search_method_back(Answers& a, RecordSource& b) {
@@ -234,7 +227,7 @@ void search_method_back(Answers& a, RecordSource& b) {
     b.commit();
     a.init_mod_rand = b.int_record(kInitialModel, Allowed{2, 2});
     b.reading(initial_model_reading(a.init_mod_rand));
-    initial_values_back(a, b, a.nparams_total, "nparams_total");
+    b.counted_list(kInitialValues, a.init_model, a.nparams_total, "nparams_total");
   } else {
     a.init_mod_rand =
         b.int_record(kInitialModel, a.method == 7 ? Allowed{1, 1} : kInitialModel.allowed);
@@ -243,7 +236,7 @@ void search_method_back(Answers& a, RecordSource& b) {
     if (a.init_mod_rand == 1) {
       b.commit();
     } else {
-      initial_values_back(a, b, implied(a).nparams, "nparams");
+      b.counted_list(kInitialValues, a.init_model, implied(a).nparams, "nparams");
     }
   }
 

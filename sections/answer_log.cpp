@@ -1,0 +1,136 @@
+#include "sections/answer_log.h"
+
+#include <charconv>
+#include <utility>
+
+#include "textio/answer_text.h"
+
+namespace sections {
+
+namespace {
+
+void put_int(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
+AnswerLog::AnswerLog(AnswerSink& out, bool enabled) : out_(out), enabled_(enabled) {}
+
+void AnswerLog::give(std::string& text) {
+  if (held_.active) {
+    held_.text += text;
+    return;
+  }
+  if (!records_open_) {
+    waiting_ += text;
+    return;
+  }
+  if (!waiting_.empty()) {
+    out_.answers(waiting_);
+    waiting_.clear();
+  }
+  out_.answers(text);
+}
+
+void AnswerLog::commit() {
+  records_open_ = false;
+  if (held_.active) {
+    held_.sure = held_.text.size();
+    return;
+  }
+  if (!waiting_.empty()) {
+    out_.answers(waiting_);
+    waiting_.clear();
+  }
+}
+
+void AnswerLog::file_ended() {
+  if (held_.active) fill_held(held_.fallback);
+}
+
+void AnswerLog::hold_answer(std::int64_t fallback) {
+  if (!enabled_) return;
+  held_.text = std::move(waiting_);
+  waiting_.clear();
+  held_.place = held_.text.size();
+  // Answers waiting behind open records are sure; those waiting for a
+  // record are not.
+  held_.sure = records_open_ ? held_.text.size() : 0;
+  held_.fallback = fallback;
+  held_.active = true;
+}
+
+void AnswerLog::fill_held(std::int64_t value) {
+  if (!held_.active) return;
+  held_.active = false;
+  std::string s;
+  put_int(s, value);
+  s += '\n';
+  held_.text.insert(held_.place, s);
+  if (held_.sure >= held_.place) held_.sure += s.size();
+  if (held_.sure > 0) out_.answers(std::string_view(held_.text).substr(0, held_.sure));
+  // What came after the last commit waits as any unsure answer does.
+  waiting_ = held_.text.substr(held_.sure);
+  held_.text.clear();
+}
+
+void AnswerLog::answer(std::int64_t v) {
+  if (!enabled_) return;
+  std::string s;
+  put_int(s, v);
+  s += '\n';
+  give(s);
+}
+
+void AnswerLog::answer(double v) {
+  if (!enabled_) return;
+  std::string s;
+  textio::append_real(s, v);
+  s += '\n';
+  give(s);
+}
+
+void AnswerLog::answer(const Name& v) {
+  if (!enabled_) return;
+  // Always quoted: a quoted name keeps leading blanks, commas, slashes and
+  // control characters; its trailing blanks come back as the fill.
+  std::string s = textio::quoted_answer(v.trimmed());
+  s += '\n';
+  give(s);
+}
+
+void AnswerLog::answer(std::span<const double> list) {
+  if (!enabled_) return;
+  std::string s;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) s += ' ';
+    textio::append_real(s, list[i]);
+    if (s.size() >= kPiece) {
+      give(s);
+      s.clear();
+    }
+  }
+  // A list of no values still takes one answer line, whatever it holds.
+  s += '\n';
+  give(s);
+}
+
+void AnswerLog::answer(std::span<const i32> list) {
+  if (!enabled_) return;
+  std::string s;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) s += ' ';
+    put_int(s, list[i]);
+    if (s.size() >= kPiece) {
+      give(s);
+      s.clear();
+    }
+  }
+  s += '\n';
+  give(s);
+}
+
+}  // namespace sections

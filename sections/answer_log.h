@@ -1,0 +1,84 @@
+#pragma once
+/// The answers that write an options file again, given out only once the
+/// records they write are known to stand in the file: a file read back up to
+/// where a run stopped must give the answers of that run and no more.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sections/answers.h"
+
+namespace sections {
+
+/// Receives answer text, in pieces, in the order the wizard reads it.
+class AnswerSink {
+ public:
+  virtual ~AnswerSink() = default;
+  virtual void answers(std::string_view) {}
+};
+
+/// Answers as a reading of the records gives them. The reader says when it
+/// takes a record (record_taken) and when the answers given so far write
+/// every record taken (commit); the log decides from that which answers are
+/// sure.
+class AnswerLog {
+ public:
+  /// With enabled false no answer text is made (listing and checking); the
+  /// records taken and committed are still followed.
+  AnswerLog(AnswerSink& out, bool enabled);
+
+  /// A record was taken: the answers that write it are still to come.
+  void record_taken() { records_open_ = true; }
+  /// The records taken so far are all written by the answers given so far:
+  /// a run can stop here, and these answers go out.
+  void commit();
+  /// Every record taken is written by the answers committed: a file that
+  /// ends here is one a run can leave.
+  bool covered() const { return !records_open_; }
+  /// The file ends where a run can stop: a held answer gets its fallback.
+  void file_ended();
+
+  void answer(std::int64_t v);
+  void answer(i32 v) { answer(std::int64_t{v}); }
+  void answer(double v);
+  void answer(const Name& v);
+  /// A list's answer line; a long one goes out in pieces.
+  void answer(std::span<const double> values);
+  void answer(std::span<const i32> values);
+
+  /// An answer whose value only a later record shows: its place among the
+  /// answers is kept until fill_held gives it. Should the file end first,
+  /// fallback stands there. It is held right after the record it comes
+  /// before is taken, so once filled it is as sure as the answers before it.
+  void hold_answer(std::int64_t fallback);
+  void fill_held(std::int64_t value);
+
+  /// Answers of long lists go out in pieces of about this size.
+  static constexpr std::size_t kPiece = 64 * 1024;
+
+ private:
+  void give(std::string& text);
+
+  AnswerSink& out_;
+  bool enabled_;
+  /// Records were taken that no commit covers yet: the answers given now
+  /// write them, so they go out at once (after those waiting).
+  bool records_open_ = false;
+  /// Answers given while every record taken was covered: they write no
+  /// record read so far, and go out only when one they write is read.
+  std::string waiting_;
+  /// An answer held for a value a later record shows, and every answer
+  /// given after it, which must not go out before it.
+  struct Held {
+    bool active = false;
+    std::string text;           ///< the answers around the held one
+    std::size_t place = 0;      ///< where in text the held answer goes
+    std::size_t sure = 0;       ///< how much of text is known to write records
+    std::int64_t fallback = 0;  ///< given when the file ends first
+  } held_;
+};
+
+}  // namespace sections

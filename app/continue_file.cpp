@@ -1,9 +1,5 @@
 #include "app/continue_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -37,28 +33,6 @@ class Gather : public sections::Listener {
   std::vector<Line> lines;
   std::string stream;
 };
-
-bool read_whole(std::string_view file, std::string& bytes, int& error) {
-  const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  char buf[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
 
 std::size_t count_lines(std::string_view s) {
   std::size_t n = 0;

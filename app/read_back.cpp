@@ -1,5 +1,10 @@
 #include "app/read_back.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "textio/answer_text.h"
@@ -58,6 +63,28 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
   }
   r.lines = r.outcome == Reading::Outcome::invalid ? r.invalid.line : lines.number();
   return r;
+}
+
+bool read_whole(std::string_view file, std::string& bytes, int& error) {
+  const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
 }
 
 Reading answers_of(std::string_view bytes, std::string_view name, std::string& answers) {

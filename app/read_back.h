@@ -28,6 +28,10 @@ struct Reading {
 Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
                   bool answers);
 
+/// The whole of a file's bytes; false with the system's error number when
+/// it cannot be read.
+bool read_whole(std::string_view file, std::string& bytes, int& error);
+
 /// The answers that make the wizard write the file again, its name as the
 /// first answer, and the reading that made them: of a file held in memory,
 /// or of the file that lines reads.

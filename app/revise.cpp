@@ -1,9 +1,5 @@
 #include "app/revise.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -19,28 +15,6 @@ namespace app {
 namespace {
 
 constexpr std::string_view kProgram = "trishear-options";
-
-bool read_whole(std::string_view file, std::string& bytes, int& error) {
-  const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  char buf[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
 
 /// The file's answers by key, the settings in their place.
 int prepare(std::string_view file, const std::vector<Setting>& settings, KeyedFeed& feed,

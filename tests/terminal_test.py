@@ -746,6 +746,16 @@ def plain_terminal():
     t.close()
 
 
+def check_as_piped(name, t, got, intended):
+    """The run ended well, its file is that of a pipe of the intended
+    answers, and the terminal is as found."""
+    want_status, want_options, _ = piped(intended)
+    check("%s: exit status" % name, got == want_status == 0, "got %s" % got)
+    check("%s: options file as from a pipe" % name, t.options() == want_options,
+          "got %r\n  want %r" % (t.options(), want_options))
+    check("%s: terminal as found" % name, t.stty() == t.before)
+
+
 def continuing():
     """--continue at a terminal: the replayed answers are not asked again, the
     editor's history holds them, and the file comes out as from a pipe of
@@ -763,13 +773,7 @@ def continuing():
         for prompt, keys in BEDS[11:]:
             t.expect(prompt + "\r\r\n", name)
             t.type([keys + ENTER])
-        got = t.wait()
-        intended = answers[:10] + ["200"] + answers[11:]
-        want_status, want_options, _ = piped(intended)
-        check("%s: exit status" % name, got == want_status == 0, "got %s" % got)
-        check("%s: options file as from a pipe" % name, t.options() == want_options,
-              "got %r\n  want %r" % (t.options(), want_options))
-        check("%s: terminal as found" % name, t.stty() == t.before)
+        check_as_piped(name, t, t.wait(), answers[:10] + ["200"] + answers[11:])
     except TimeoutError as e:
         check(name, False, str(e))
     t.close()
@@ -799,12 +803,7 @@ def revising():
                     t.type([new_answers[prompt] + ENTER])
                 else:
                     t.type([edits.get(prompt, "") + ENTER])
-            got = t.wait()
-            want_status, want_options, _ = piped(intended)
-            check("%s: exit status" % name, got == want_status == 0, "got %s" % got)
-            check("%s: options file as from a pipe" % name, t.options() == want_options,
-                  "got %r\n  want %r" % (t.options(), want_options))
-            check("%s: terminal as found" % name, t.stty() == t.before)
+            check_as_piped(name, t, t.wait(), intended)
         except TimeoutError as e:
             check(name, False, str(e))
         t.close()

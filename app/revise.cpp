@@ -1,11 +1,15 @@
 #include "app/revise.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "app/keyed.h"
 #include "app/read_back.h"
 #include "app/run.h"
+#include "sections/answers.h"
+#include "textio/answer_text.h"
+#include "textio/record_reader.h"
 #include "textio/dialogue.h"
 #include "textio/question.h"
 #include "textio/stop.h"
@@ -17,7 +21,50 @@ namespace {
 constexpr std::string_view kProgram = "trishear-options";
 
 /// The file's answers by key, the settings in their place.
-int prepare(std::string_view file, const std::vector<Setting>& settings, KeyedFeed& feed,
+/// The answer text, and which described question wrote each record.
+class Gather : public sections::Listener {
+ public:
+  void record(const sections::Entry& e) override { records.push_back({e.key, e.line}); }
+  void answers(std::string_view text) override { stream += text; }
+
+  struct Line {
+    std::string_view key;  ///< empty for a record no question writes alone
+    std::size_t line;
+  };
+  std::vector<Line> records;
+  std::string stream;
+};
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+/// A setting named by a line of the file: the key of the question that
+/// wrote that line (in a loop, its place), or a message.
+bool key_of_line(const Gather& g, const KeyedFeed& feed, Setting& s, std::string& message) {
+  const std::size_t n = std::strtoul(s.key.c_str(), nullptr, 10);
+  std::int32_t k = 0;
+  for (const Gather::Line& l : g.records) {
+    if (l.line > n) break;
+    if (l.line < n) continue;
+    if (l.key.empty()) {
+      message = std::string(kProgram) + ": --set " + s.key + ": line " + s.key +
+                " answers no question of its own";
+      return false;
+    }
+    for (const Gather::Line& o : g.records) k += o.key == l.key && o.line <= n;
+    const std::string looped = std::string(l.key) + "." + std::to_string(k);
+    s.key = feed.answers.count(looped) ? looped : std::string(l.key);
+    return true;
+  }
+  message = std::string(kProgram) + ": --set " + s.key + ": the file has no record at line " + s.key;
+  return false;
+}
+
+int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
             std::vector<KeyedAnswer>& labelled, std::string& message) {
   std::string bytes;
   int error = 0;
@@ -26,21 +73,30 @@ int prepare(std::string_view file, const std::vector<Setting>& settings, KeyedFe
               std::strerror(error);
     return 2;
   }
-  std::string stream;
-  const Reading r = answers_of(bytes, file, stream);
+  Gather g;
+  g.stream = textio::quoted_answer(file) + "\n";
+  Reading r;
+  {
+    textio::LineReader lines(bytes);
+    sections::Answers a;
+    r = read_back(a, lines, g, true);
+  }
   if (r.outcome == Reading::Outcome::invalid) {
     message = std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
     return 2;
   }
-  labelled = label_answers(stream);
-  stream.clear();
-  stream.shrink_to_fit();
+  labelled = label_answers(g.stream);
+  g.stream.clear();
+  g.stream.shrink_to_fit();
   for (KeyedAnswer& k : labelled) {
     std::string& slot = feed.answers[k.key];
     slot = std::move(k.text);
     slot += '\n';
   }
-  for (const Setting& s : settings) feed.answers[s.key] = s.value + "\n";
+  for (Setting& s : settings) {
+    if (all_digits(s.key) && !key_of_line(g, feed, s, message)) return 2;
+    feed.answers[s.key] = s.value + "\n";
+  }
   return 0;
 }
 
@@ -148,7 +204,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
 
 }  // namespace
 
-int revised_stream(std::string_view file, const std::vector<Setting>& settings, bool labels,
+int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
                    std::string& stream, std::string& message) {
   KeyedFeed feed;
   std::vector<KeyedAnswer> labelled;
@@ -169,7 +225,7 @@ int revised_stream(std::string_view file, const std::vector<Setting>& settings, 
   return 0;
 }
 
-int revise_file(std::string_view file, const std::vector<Setting>& settings, textio::Sink out,
+int revise_file(std::string_view file, std::vector<Setting> settings, textio::Sink out,
                 textio::Sink diagnostics) {
   KeyedFeed feed;
   std::vector<KeyedAnswer> labelled;
@@ -192,7 +248,8 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
   KeyedFeed feed;
   std::vector<KeyedAnswer> labelled;
   std::string message;
-  if (const int status = prepare(file, {}, feed, labelled, message); status != 0) {
+  std::vector<Setting> none;
+  if (const int status = prepare(file, none, feed, labelled, message); status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return status;
   }

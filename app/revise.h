@@ -27,13 +27,16 @@ struct RevisedAnswers {
   std::vector<std::pair<std::string, std::string>> answers;  ///< key_name, answer line
 };
 
+/// A setting's KEY may also be a line number of file: the key of the
+/// question that wrote that line.
+///
 /// Runs the revision of file with settings, asking nothing: each question
 /// takes the set answer or the file's. A question with neither, a refused
 /// or unreadable value, or a setting the run never asks ends it before
 /// anything is written, with a message naming the question, its key and
 /// section; exit 2. When the options-file answer names file itself, the
 /// new file is written beside it and takes its place only when complete.
-int revise_file(std::string_view file, const std::vector<Setting>& settings, textio::Sink out,
+int revise_file(std::string_view file, std::vector<Setting> settings, textio::Sink out,
                 textio::Sink diagnostics);
 
 /// The same, at a terminal without settings: the dialogue of a run from
@@ -45,7 +48,7 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
 /// by key with settings in place, one a line, walked through the dialogue;
 /// labels: each line followed by " ! key: question". Status 0, or the
 /// message and status 2 (1 for a question without an answer).
-int revised_stream(std::string_view file, const std::vector<Setting>& settings, bool labels,
+int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
                    std::string& stream, std::string& message);
 
 }  // namespace app

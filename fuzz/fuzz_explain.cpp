@@ -16,6 +16,11 @@
 // ends split across reads), the rest is the file. Every mode must then say
 // exactly what it says of the same bytes held in memory.
 //
+// A file that reads back is also revised by key (--from with --set), one
+// setting picked by the bytes: the revision ends well and its file reads
+// back complete, or it writes nothing at all; the file revised from stays
+// as it was either way.
+//
 // Arrays above 512 MiB cannot be had here, as in fuzz_dialogue.
 
 #include <fcntl.h>
@@ -30,9 +35,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <system_error>
+#include <vector>
 
 #include "app/explain.h"
+#include "app/revise.h"
 #include "app/run.h"
 #include "fuzz/scratch.h"
 #include "textio/dialogue.h"
@@ -44,6 +52,52 @@ using fuzz::slurp;
 
 constexpr const char* kOptions = "options.txt";
 std::size_t replays = 0;
+std::size_t revisions = 0;
+
+/// Keys a setting may name: some asked in most runs, some in few, one in
+/// none.
+constexpr const char* kKeys[] = {"nmodels",     "faulttype",  "method",      "init_model",
+                                 "bed_data_file", "fittype",  "resulttype",  "sigma_nbeds",
+                                 "ndatatypes",  "datalist",   "sigma_bed_group_start.2", "bogus"};
+/// Values: good ones, refused ones, unreadable ones, lists.
+constexpr const char* kValues[] = {"1",  "2",         "7",       "0",      "-3",   "abc", "1 2 3",
+                                   "5*1", "'bed.txt'", "nothere", "100,000", "1.5", "/",   ""};
+
+/// The revision of the file held in base.txt with one setting.
+void revise(std::string_view bytes) {
+  const std::size_t h = std::hash<std::string_view>{}(bytes);
+  const std::vector<app::Setting> settings{
+      {kKeys[h % std::size(kKeys)], kValues[(h / 16) % std::size(kValues)]},
+      {"save_file", "revised.txt"}};
+  {
+    const int fd = ::open("base.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    require(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+            "cannot write base.txt");
+    ::close(fd);
+  }
+  ::unlink("revised.txt");
+  std::string out, err;
+  const int status = app::revise_file("base.txt", settings, textio::Sink{-1, &out},
+                                      textio::Sink{-1, &err});
+  require(slurp("base.txt") == bytes, "a revision changed the file it revised from");
+  if (status != 0) {
+    require(::access("revised.txt", F_OK) != 0, "a refused revision wrote its file");
+  } else {
+    const std::string made = slurp("revised.txt");
+    textio::LineReader lines(made);
+    std::string o, e;
+    require(app::explain(lines, "revised.txt", app::Mode::check, textio::Sink{-1, &o},
+                         textio::Sink{-1, &e}) == 0,
+            "a revision that ended well wrote a file that is not complete");
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    require(entry.path().filename().string().rfind(".revised.txt.", 0) != 0 &&
+                entry.path().filename().string().rfind(".base.txt.", 0) != 0,
+            "a revision left a file beside");
+  ::unlink("revised.txt");
+  ::unlink("base.txt");
+  ++revisions;
+}
 std::size_t through_descriptors = 0;
 
 struct Result {
@@ -137,8 +191,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scratch = &fuzz::make_scratch();
   std::atexit([] {
     std::fprintf(stderr,
-                 "fuzz_explain: %zu files replayed through the wizard, %zu read from descriptors\n",
-                 replays, through_descriptors);
+                 "fuzz_explain: %zu files replayed through the wizard, %zu revised by key, %zu "
+                 "read from descriptors\n",
+                 replays, revisions, through_descriptors);
   });
   return 0;
 }
@@ -199,6 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::unlink(kOptions);
     ++replays;
   }
+  if (valid) revise(bytes);
   scratch->leave();
   return 0;
 }

@@ -39,6 +39,7 @@ std::size_t Input::fetch(char* into, std::size_t room) {
   }
   if (fd_ < 0) {
     const std::size_t n = std::min({room, chunk_, data_.size()});
+    if (n == 0) return 0;  // an empty input may have no bytes to point at
     std::memcpy(into, data_.data(), n);
     data_.remove_prefix(n);
     return n;

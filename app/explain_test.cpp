@@ -93,6 +93,20 @@ std::string real_field(double v) {
   return " " + std::string(f, textio::kRealWidth);
 }
 
+/// Answers without their labels: each line up to its last " ! ".
+std::string bare(const std::string& answers) {
+  std::string s;
+  std::size_t at = 0;
+  while (at < answers.size()) {
+    std::size_t end = answers.find('\n', at);
+    if (end == std::string::npos) end = answers.size();
+    const std::string line = answers.substr(at, end - at);
+    s += line.substr(0, line.rfind(" ! ")) + "\n";
+    at = end + 1;
+  }
+  return s;
+}
+
 /// A folder where the data files that the fixtures name exist.
 std::map<std::string, std::string> with_data_files() {
   return {{"exists", "bed.txt dip.txt terr.txt fault.txt params.txt prop.txt"}};
@@ -289,7 +303,7 @@ TEST(Explain, FilesThatEndEarly) {
     EXPECT_EQ(r.err, "");
     r = explain_bytes(c.bytes, Mode::answers);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, c.answers);
+    EXPECT_EQ(bare(r.out), c.answers);
     EXPECT_EQ(r.err, "b.txt: " + c.summary);
   }
 }
@@ -300,12 +314,14 @@ TEST(Explain, FilesThatEndEarly) {
 /// stands in.
 TEST(Explain, AnswersHeldForALaterRecord) {
   const std::vector<std::string> l = lines_of(options_of("beds-per-bed-xy-restored"));
-  const Result whole = explain_bytes(joined(l), Mode::answers);
+  Result whole = explain_bytes(joined(l), Mode::answers);
   ASSERT_EQ(whole.status, 0) << whole.err;
+  whole.out = bare(whole.out);
   std::vector<std::string> cut = l;
   while (cut.back() != " diff_sigma_bed") cut.pop_back();
-  const Result stopped = explain_bytes(joined(cut), Mode::answers);
+  Result stopped = explain_bytes(joined(cut), Mode::answers);
   EXPECT_EQ(stopped.status, 1);
+  stopped.out = bare(stopped.out);
   // The last answers: result type 2, no fitting, no propagation, grouping 1,
   // then the bed count, guessed.
   const std::string tail_cut = "\n2\n0\n0\n1\n1\n";
@@ -324,7 +340,7 @@ TEST(Explain, AnswerValuesReadBackExactly) {
                           real_field(-0.0) + real_field(-std::numeric_limits<double>::infinity()) +
                           real_field(0.1) + "\r\n";
   const Result r = explain_bytes(box, Mode::answers);
-  EXPECT_EQ(r.out, "'b.txt'\n0\n\n2\n1\n1\nNaN -0 -Infinity 0.1\n") << r.err;
+  EXPECT_EQ(bare(r.out), "'b.txt'\n0\n\n2\n1\n1\nNaN -0 -Infinity 0.1\n") << r.err;
   // The same values in JSON: negative zero stays a double.
   const Result json = explain_bytes(box, Mode::json);
   EXPECT_NE(json.out.find("\"values\":[\"NaN\",-0.0,\"-Infinity\",0.1]}"), std::string::npos) << json.out;
@@ -421,7 +437,7 @@ TEST(Explain, AnswersWaitForTheEndOfTheFile) {
   const std::string first = joined({all.begin(), all.begin() + 10});
   const Result expected = explain_bytes(stopped, Mode::answers);
   ASSERT_EQ(expected.status, 1) << expected.err;
-  ASSERT_NE(expected.out.find("\n'params.txt'\n"), std::string::npos) << expected.out;
+  ASSERT_NE(bare(expected.out).find("\n'params.txt'\n"), std::string::npos) << expected.out;
 
   int in[2], out[2];
   ASSERT_EQ(::pipe(in), 0);

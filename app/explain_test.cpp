@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/revise.h"
 #include "app/run.h"
 #include "tests/fixture.h"
 #include "textio/name.h"
@@ -525,6 +526,184 @@ TEST(Explain, AKeyNamesOneQuestion) {
   EXPECT_GT(files, 50u);
   EXPECT_GT(seen.field.size(), 50u);
   for (const std::string& clash : seen.clashes) ADD_FAILURE() << clash;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+/// The wizard in the current folder on answers, as a pipe feeds it; the
+/// options file it writes (the first answer names it), made afresh.
+std::string written_by_wizard(const std::string& answers, const std::string& file) {
+  fs::remove(file);
+  std::string console, diagnostic;
+  {
+    textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
+    app::run(io, textio::Sink{-1, &diagnostic});
+  }
+  return fs::exists(file) ? slurp(file) : "(no file: " + diagnostic + ")";
+}
+
+/// --answers --set: a good revision's stream, piped into the wizard, writes
+/// what the wizard's own --from FILE --set writes; a question left without
+/// an answer is status 1, any other fault 2, and neither prints answers.
+TEST(Explain, AnswersWithSettings) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
+  const fixture::Workdir work("explain-set", dir, fixture::read_expect(dir / "expect"));
+  const std::string original = slurp(dir / "options");
+  struct Case {
+    std::vector<std::string> settings;
+    int status;
+    std::string err;      // part of standard error; "": none
+    std::string dropped;  // a question the revision no longer asks
+  };
+  const std::vector<Case> cases = {
+      {{"nmodels=500"}, 0, "", ""},
+      {{"init_model=0 -1000 1000 -500 25 60 2.5"}, 0, "", ""},
+      {{"parameter_file='prop.txt'"}, 0, "", ""},
+      {{"nmodels=500", "sigma_dip=4.25"}, 0, "", ""},
+      // Method 1 asks neither for the initial model nor for adaptation.
+      {{"method=1"}, 0, "", "init_model"},
+      // Method 3 reads a proposal file the typical run never named.
+      {{"method=3"}, 1, "--set proposal_file=VALUE answers it", ""},
+      {{"faulttype=99"}, 2, "refuses the answer 99 (given by --set faulttype)", ""},
+      {{"init_model=1 2 3"}, 2, "fewer values", ""},
+      {{"init_model=1 2 3 4 5 6 7 8"}, 2, "left over", ""},
+      {{"parameter_file=missing.txt"}, 2, "refuses the answer missing.txt", ""},
+      {{"no_such_key=3"}, 2, "--set no_such_key: the run asks no question of that key", ""},
+  };
+  spit("prop.txt", "data\n");
+  const std::string file = "options.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.front());
+    spit(file, original);
+    std::vector<const char*> args = {"--answers"};
+    std::vector<Setting> settings;
+    for (const std::string& kv : c.settings) {
+      args.push_back("--set");
+      args.push_back(kv.c_str());
+      settings.push_back(Setting{kv.substr(0, kv.find('=')), kv.substr(kv.find('=') + 1)});
+    }
+    args.push_back(file.c_str());
+    const Result r = explain_args(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+      EXPECT_EQ(slurp(file), original);
+      continue;
+    }
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(count_of(r.out, " ! "), count_of(r.out, "\n")) << "each line labelled:\n" << r.out;
+    if (!c.dropped.empty()) {
+      EXPECT_EQ(r.out.find("! " + c.dropped + ":"), std::string::npos) << r.out;
+    }
+    const std::string piped = written_by_wizard(r.out, file);
+    EXPECT_NE(piped, original);
+    spit(file, original);
+    std::string out, diagnostic;
+    ASSERT_EQ(revise_file(file, settings, textio::Sink{-1, &out}, textio::Sink{-1, &diagnostic}), 0)
+        << diagnostic;
+    EXPECT_EQ(piped, slurp(file)) << r.out;
+  }
+}
+
+/// --diff: answers compared by question, changed ones with both values and
+/// lines, those only one file reaches, and how each file ends.
+TEST(Explain, Diff) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
+  const fixture::Workdir work("explain-diff", dir, fixture::read_expect(dir / "expect"));
+  spit("a.txt", slurp(dir / "options"));
+  spit("same.txt", slurp(dir / "options"));
+  // b.txt as the wizard writes it on a.txt's answers with one set.
+  const auto revised = [](const std::string& setting) {
+    std::string answers = explain_args({"--answers", "--set", setting.c_str(), "a.txt"}).out;
+    answers.replace(0, answers.find('\n'), "'b.txt'");
+    return written_by_wizard(answers, "b.txt");
+  };
+  const std::vector<std::string> all = lines_of(slurp(dir / "options"));
+  const std::string complete_a = "a.txt: complete: 28 lines, the whole options file of a run\n";
+  struct Case {
+    std::string what;
+    std::string b;     // b.txt's bytes; "-": b.txt is missing
+    int status;
+    std::string out;   // part of standard output; "": none at all
+    std::string err;   // part of standard error; "": none at all
+  };
+  const std::vector<Case> cases = {
+      {"a number", revised("nmodels=500"), 1,
+       "changed nmodels: Enter number of models to run:\n"
+       "  a.txt:17: 100000\n"
+       "  b.txt:17: 500\n" +
+           complete_a + "b.txt: complete: 28 lines, the whole options file of a run\n",
+       ""},
+      {"a list", revised("init_model=0 -1000 1000 -500 25 60 2.5"), 1,
+       "changed init_model: Enter initial values for all N parameters:\n"
+       "  a.txt:19: 0 -1000 1000 -500 25 60 1.5\n"
+       "  b.txt:19: 0 -1000 1000 -500 25 60 2.5\n",
+       ""},
+      // Method 1 drops four questions; the later answers, on other lines
+      // now, are the same.
+      {"a branch", revised("method=1"), 1,
+       "changed method: Choose Method:\n"
+       "  a.txt:16: 5\n"
+       "  b.txt:16: 1\n"
+       "only in a.txt nmodels: Enter number of models to run:\n"
+       "  a.txt:17: 100000\n"
+       "only in a.txt init_mod_rand: Should initial model be (1) random or (2) specified?\n"
+       "  a.txt:18: 2\n"
+       "only in a.txt init_model: Enter initial values for all N parameters:\n"
+       "  a.txt:19: 0 -1000 1000 -500 25 60 1.5\n"
+       "only in a.txt begin_adapt: Enter model number after which to begin using adapted "
+       "covariance matrix\n"
+       "  a.txt:20: 1000\n" +
+           complete_a + "b.txt: complete: 24 lines, the whole options file of a run\n",
+       ""},
+      {"a stopped file", joined({all.begin(), all.begin() + 16}),
+       1, "b.txt: ends early after line 16; the wizard asks next, in section search method: \"Enter "
+          "number of models to run:\"\n",
+       ""},
+      {"a faulty file", "  0\r\n", 2, "", "b.txt:1: the wizard writes here"},
+      {"a missing file", "-", 2, "", "cannot open b.txt: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("b.txt");
+    if (c.b != "-") spit("b.txt", c.b);
+    const Result r = explain_args({"--diff", "a.txt", "b.txt"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.out.empty()) {
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // The other way round: the same differences, the sides swapped.
+    if (c.status == 1) {
+      const Result back = explain_args({"--diff", "b.txt", "a.txt"});
+      EXPECT_EQ(back.status, 1);
+      EXPECT_EQ(count_of(back.out, "only in a.txt"), count_of(r.out, "only in a.txt")) << back.out;
+      EXPECT_EQ(count_of(back.out, "only in b.txt"), count_of(r.out, "only in b.txt")) << back.out;
+      EXPECT_EQ(count_of(back.out, "changed "), count_of(r.out, "changed "));
+    }
+  }
+  // The same answers: nothing to say.
+  const Result same = explain_args({"--diff", "a.txt", "same.txt"});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.out, "");
+  EXPECT_EQ(same.err, "");
+  // --set goes with --answers alone; --diff takes two files.
+  EXPECT_EQ(explain_args({"--set", "nmodels=5", "a.txt"}).status, 2);
+  EXPECT_EQ(explain_args({"--check", "--set", "nmodels=5", "a.txt"}).status, 2);
+  EXPECT_EQ(explain_args({"--answers", "--set", "nmodels", "a.txt"}).status, 2);
+  EXPECT_EQ(explain_args({"--diff", "a.txt"}).status, 2);
+  EXPECT_EQ(explain_args({"--diff", "--check", "a.txt", "same.txt"}).status, 2);
 }
 
 TEST(Explain, Json) {

@@ -222,7 +222,7 @@ constexpr std::string_view kHelp =
     "  --answers FILE  print the answers that make the wizard write FILE again,\n"
     "                  one a line, each followed by its question's key and\n"
     "                  wording, which the wizard skips:\n"
-    "                    6 ! faulttype: Select fault type:\n"
+    "                    6 ! faulttype: Choose Fault Type\n"
     "                  a stopped run continues with\n"
     "                  { trishear-options-explain --answers FILE; cat; } | trishear-options\n"
     "  --set KEY=VALUE with --answers, repeatable: the answers of the run that\n"

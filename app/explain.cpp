@@ -339,6 +339,9 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
         if (lines.error() != 0) break;
         say(err, notes.notes());
         // A faulty file gets no answers: none would write it again.
+        // The values read back are not needed for the labels: their memory
+        // goes before the walk takes its own.
+        a = Answers{};
         if (r.outcome != Reading::Outcome::invalid) written = send_labelled(answers, out);
         if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary_of(r));
         break;

@@ -433,7 +433,13 @@ int explain_main(int argc, const char* const* argv, Sink out, Sink err) {
     if (*f == '\0') return usage("an empty FILE name");
   if (diff) {
     if (files.size() != 2) return usage("--diff takes two FILEs");
-    return diff_files(files[0], files[1], out, err);
+    try {
+      return diff_files(files[0], files[1], out, err);
+    } catch (const std::bad_alloc&) {
+      say(err, std::string(kProgram) + ": not enough memory to compare " + files[0] + " and " +
+                   files[1] + "\n");
+      return 2;
+    }
   }
   if (files.empty()) return usage("no FILE given");
   if (files.size() > 1) return usage("one FILE only");

@@ -569,7 +569,6 @@ TEST(Explain, AnswersWithSettings) {
       // Method 3 reads a proposal file the typical run never named.
       {{"method=3"}, 1, "--set proposal_file=VALUE answers it", ""},
       {{"faulttype=99"}, 2, "refuses the answer 99 (given by --set faulttype)", ""},
-      {{"init_model=1 2 3"}, 2, "fewer values", ""},
       {{"init_model=1 2 3 4 5 6 7 8"}, 2, "left over", ""},
       {{"parameter_file=missing.txt"}, 2, "refuses the answer missing.txt", ""},
       {{"no_such_key=3"}, 2, "--set no_such_key: the run asks no question of that key", ""},

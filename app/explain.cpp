@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/explain_diff.h"
 #include "app/explain_json.h"
 #include "app/held_output.h"
+#include "app/labelled_answers.h"
+#include "app/revise.h"
 #include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "textio/answer_text.h"
@@ -181,7 +184,113 @@ class Notes : public Listener {
   std::string notes_;
 };
 
-std::string summary(const Reading& r) {
+/// The held answers with their labels: the questions come from a walk of
+/// the dialogue over them, read from memory or from the temporary file, so
+/// memory stays bounded as it does for the bare answers.
+bool send_labelled(HeldOutput& held, const Sink& out) {
+  std::vector<textio::Asked> asked;
+  std::string shown;
+  if (const int fd = held.rewound_descriptor(); fd >= 0) {
+    textio::Dialogue walk(fd, Sink{-1, &shown});
+    asked = questions_over(walk);
+  } else {
+    const std::string_view text = held.in_memory();
+    textio::Dialogue walk(text, text.size() + 1, Sink{-1, &shown});
+    asked = questions_over(walk);
+  }
+  LabelledCopy copy(asked, [&out](std::string_view s) { return textio::write_all(out, s); });
+  const bool sent = held.send([&copy](std::string_view s) { return copy.add(s); });
+  return copy.finish() && sent;
+}
+
+int status_of(const Reading& r) { return r.outcome == Reading::Outcome::complete ? 0 : 1; }
+
+bool say(const Sink& sink, std::string_view text) { return textio::write_all(sink, text); }
+
+constexpr std::string_view kUsage =
+    "usage: trishear-options-explain [--check | --json] FILE\n"
+    "       trishear-options-explain --answers [--set KEY=VALUE]... FILE\n"
+    "       trishear-options-explain --diff FILE1 FILE2\n"
+    "       trishear-options-explain --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "Reads an options file of trishear-options back with the wizard's own rules.\n"
+    "\n"
+    "  FILE            list every line: its section, the question it answers,\n"
+    "                  its value as a person reads it; a summary line at the end\n"
+    "  --check FILE    check FILE only: the summary line, or the faulty line\n"
+    "  --answers FILE  print the answers that make the wizard write FILE again,\n"
+    "                  one a line, each followed by its question's key and\n"
+    "                  wording, which the wizard skips:\n"
+    "                    6 ! faulttype: Choose Fault Type\n"
+    "                  a stopped run continues with\n"
+    "                  { trishear-options-explain --answers FILE; cat; } | trishear-options\n"
+    "  --set KEY=VALUE with --answers, repeatable: the answers of the run that\n"
+    "                  trishear-options --from FILE --set KEY=VALUE makes, with\n"
+    "                  VALUE as the answer to the question of key KEY\n"
+    "                  (\"key.N\" in a loop), e.g. --set faulttype=3\n"
+    "  --diff FILE1 FILE2\n"
+    "                  the two files' answers question by question: each changed\n"
+    "                  answer, each answer only one file has, with key, question,\n"
+    "                  values and line numbers; nothing when they are the same\n"
+    "  --json FILE     the listing as one JSON document\n"
+    "  --help          this text\n"
+    "  --version       the version\n"
+    "\n"
+    "A line the wizard cannot have written is reported on standard error as\n"
+    "FILE:LINE: what the wizard writes there, and what stands there.\n"
+    "Exit status: 0 a complete file (--diff: the same answers); 1 a faulty\n"
+    "file or one that ends early (--diff: answers that differ; --set: a question\n"
+    "FILE has no answer for); 2 a file that cannot be read, a refused --set,\n"
+    "or a wrong command line.\n";
+
+/// Whether name can be given to the wizard as the options file's name; else
+/// says why not on err.
+bool answerable_name(std::string_view name, const Sink& err) {
+  // The wizard reads its first answer as a name of at most 50 characters
+  // and the line end inside a quoted name drops out; trailing blanks it
+  // drops too, which would name another file.
+  if (name.size() > textio::kNameLength) {
+    say(err, std::string(kProgram) + ": " + std::string(name) +
+                 ": longer than the 50 characters the wizard takes for a file name; run "
+                 "--answers from the file's folder and give its name alone\n");
+    return false;
+  }
+  if (name.find('\n') != std::string_view::npos || name.find('\r') != std::string_view::npos ||
+      (!name.empty() && name.back() == ' ')) {
+    say(err, std::string(kProgram) + ": " + std::string(name) +
+                 ": a name the wizard cannot be given as an answer; rename the file\n");
+    return false;
+  }
+  return true;
+}
+
+/// --answers --set: the labelled answers of the revision the wizard's
+/// --from FILE --set ... makes, or the message of why there are none.
+int revised_answers(std::string_view file, const std::vector<Setting>& settings, const Sink& out,
+                    const Sink& err) {
+  if (!answerable_name(file, err)) return 2;
+  std::string stream, message;
+  int status = 2;
+  try {
+    status = revised_stream(file, settings, true, stream, message);
+  } catch (const std::bad_alloc&) {
+    message = std::string(kProgram) + ": not enough memory for the answers of " + std::string(file);
+  }
+  if (status != 0) {
+    say(err, message + "\n");
+    return status;
+  }
+  if (!say(out, stream)) {
+    say(err, std::string(kProgram) + ": cannot write the output\n");
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string summary_of(const Reading& r) {
   switch (r.outcome) {
     case Reading::Outcome::complete:
       return "complete: " + std::to_string(r.lines) + " lines, the whole options file of a run\n";
@@ -196,53 +305,9 @@ std::string summary(const Reading& r) {
   return {};
 }
 
-int status_of(const Reading& r) { return r.outcome == Reading::Outcome::complete ? 0 : 1; }
-
-bool say(const Sink& sink, std::string_view text) { return textio::write_all(sink, text); }
-
-constexpr std::string_view kUsage =
-    "usage: trishear-options-explain [--check | --answers | --json] FILE\n"
-    "       trishear-options-explain --help | --version\n";
-
-constexpr std::string_view kHelp =
-    "Reads an options file of trishear-options back with the wizard's own rules.\n"
-    "\n"
-    "  FILE            list every line: its section, the question it answers,\n"
-    "                  its value as a person reads it; a summary line at the end\n"
-    "  --check FILE    check FILE only: the summary line, or the faulty line\n"
-    "  --answers FILE  print the answers that make the wizard write FILE again;\n"
-    "                  a stopped run continues with\n"
-    "                  { trishear-options-explain --answers FILE; cat; } | trishear-options\n"
-    "  --json FILE     the listing as one JSON document\n"
-    "  --help          this text\n"
-    "  --version       the version\n"
-    "\n"
-    "A line the wizard cannot have written is reported on standard error as\n"
-    "FILE:LINE: what the wizard writes there, and what stands there.\n"
-    "Exit status: 0 a complete file; 1 a faulty file or one that ends early;\n"
-    "2 a file that cannot be read, or a wrong command line.\n";
-
-}  // namespace
-
 int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink out, Sink err) {
   const std::string where = std::string(name) + ":";
-  if (mode == Mode::answers) {
-    // The wizard reads its first answer as a name of at most 50 characters
-    // and the line end inside a quoted name drops out; trailing blanks it
-    // drops too, which would name another file.
-    if (name.size() > textio::kNameLength) {
-      say(err, std::string(kProgram) + ": " + std::string(name) +
-                   ": longer than the 50 characters the wizard takes for a file name; run "
-                   "--answers from the file's folder and give its name alone\n");
-      return 2;
-    }
-    if (name.find('\n') != std::string_view::npos || name.find('\r') != std::string_view::npos ||
-        (!name.empty() && name.back() == ' ')) {
-      say(err, std::string(kProgram) + ": " + std::string(name) +
-                   ": a name the wizard cannot be given as an answer; rename the file\n");
-      return 2;
-    }
-  }
+  if (mode == Mode::answers && !answerable_name(name, err)) return 2;
 
   Answers a;
   Reading r;
@@ -254,7 +319,7 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
         Listing listing(o);
         r = read_back(a, lines, listing, false);
         if (lines.error() != 0) break;
-        o.put(summary(r));
+        o.put(summary_of(r));
         written = !o.failed();
         break;
       }
@@ -263,7 +328,7 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
         r = read_back(a, lines, notes, false);
         if (lines.error() != 0) break;
         say(err, notes.notes());
-        written = say(out, summary(r));
+        written = say(out, summary_of(r));
         break;
       }
       case Mode::answers: {
@@ -274,8 +339,11 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
         if (lines.error() != 0) break;
         say(err, notes.notes());
         // A faulty file gets no answers: none would write it again.
-        if (r.outcome != Reading::Outcome::invalid) written = answers.send(out);
-        if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary(r));
+        // The values read back are not needed for the labels: their memory
+        // goes before the walk takes its own.
+        a = Answers{};
+        if (r.outcome != Reading::Outcome::invalid) written = send_labelled(answers, out);
+        if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary_of(r));
         break;
       }
       case Mode::json: {
@@ -307,7 +375,9 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
 int explain_main(int argc, const char* const* argv, Sink out, Sink err) {
   Mode mode = Mode::list;
   bool mode_given = false;
-  const char* file = nullptr;
+  bool diff = false;
+  std::vector<Setting> settings;
+  std::vector<const char*> files;
   bool options_end = false;
   const auto usage = [&](std::string_view why) {
     say(err, std::string(kProgram) + ": " + std::string(why) + "\n" + std::string(kUsage));
@@ -327,27 +397,54 @@ int explain_main(int argc, const char* const* argv, Sink out, Sink err) {
       options_end = true;
       continue;
     }
+    if (!options_end && arg == "--set") {
+      if (i + 1 >= argc) return usage("--set needs KEY=VALUE");
+      const std::string_view value = argv[++i];
+      const std::size_t eq = value.find('=');
+      if (eq == std::string_view::npos || eq == 0)
+        return usage("--set takes KEY=VALUE, not " + std::string(value));
+      settings.push_back(Setting{std::string(value.substr(0, eq)), std::string(value.substr(eq + 1))});
+      continue;
+    }
     if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      Mode m;
+      Mode m = Mode::list;
       if (arg == "--check") {
         m = Mode::check;
       } else if (arg == "--answers") {
         m = Mode::answers;
       } else if (arg == "--json") {
         m = Mode::json;
-      } else {
+      } else if (arg != "--diff") {
         return usage("unknown option " + std::string(arg));
       }
-      if (mode_given) return usage("one of --check, --answers, --json at most");
-      mode = m;
-      mode_given = true;
+      if (mode_given || diff) return usage("one of --check, --answers, --json, --diff at most");
+      if (arg == "--diff") {
+        diff = true;
+      } else {
+        mode = m;
+        mode_given = true;
+      }
       continue;
     }
-    if (file != nullptr) return usage("one FILE only");
-    file = argv[i];
+    files.push_back(argv[i]);
   }
-  if (file == nullptr) return usage("no FILE given");
-  if (*file == '\0') return usage("an empty FILE name");
+  if (!settings.empty() && mode != Mode::answers) return usage("--set goes with --answers only");
+  for (const char* f : files)
+    if (*f == '\0') return usage("an empty FILE name");
+  if (diff) {
+    if (files.size() != 2) return usage("--diff takes two FILEs");
+    try {
+      return diff_files(files[0], files[1], out, err);
+    } catch (const std::bad_alloc&) {
+      say(err, std::string(kProgram) + ": not enough memory to compare " + files[0] + " and " +
+                   files[1] + "\n");
+      return 2;
+    }
+  }
+  if (files.empty()) return usage("no FILE given");
+  if (files.size() > 1) return usage("one FILE only");
+  const char* file = files.front();
+  if (!settings.empty()) return revised_answers(file, settings, out, err);
 
   const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -17,6 +17,10 @@ namespace app {
 
 enum class Mode { list, check, answers, json };
 
+/// The summary line of a reading: complete, where it ends, or where it
+/// stops being the wizard's.
+std::string summary_of(const Reading& r);
+
 /// The explainer on the file lines reads. name is the file as given on the
 /// command line (it is the first answer of --answers, and begins every
 /// message). Returns the exit status: 0 for a complete file, 1 for a file

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/revise.h"
 #include "app/run.h"
 #include "tests/fixture.h"
 #include "textio/name.h"
@@ -91,6 +92,20 @@ std::string real_field(double v) {
   char f[textio::kRealWidth];
   textio::format_real(v, f);
   return " " + std::string(f, textio::kRealWidth);
+}
+
+/// Answers without their labels: each line up to its last " ! ".
+std::string bare(const std::string& answers) {
+  std::string s;
+  std::size_t at = 0;
+  while (at < answers.size()) {
+    std::size_t end = answers.find('\n', at);
+    if (end == std::string::npos) end = answers.size();
+    const std::string line = answers.substr(at, end - at);
+    s += line.substr(0, line.rfind(" ! ")) + "\n";
+    at = end + 1;
+  }
+  return s;
 }
 
 /// A folder where the data files that the fixtures name exist.
@@ -289,7 +304,7 @@ TEST(Explain, FilesThatEndEarly) {
     EXPECT_EQ(r.err, "");
     r = explain_bytes(c.bytes, Mode::answers);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, c.answers);
+    EXPECT_EQ(bare(r.out), c.answers);
     EXPECT_EQ(r.err, "b.txt: " + c.summary);
   }
 }
@@ -300,12 +315,14 @@ TEST(Explain, FilesThatEndEarly) {
 /// stands in.
 TEST(Explain, AnswersHeldForALaterRecord) {
   const std::vector<std::string> l = lines_of(options_of("beds-per-bed-xy-restored"));
-  const Result whole = explain_bytes(joined(l), Mode::answers);
+  Result whole = explain_bytes(joined(l), Mode::answers);
   ASSERT_EQ(whole.status, 0) << whole.err;
+  whole.out = bare(whole.out);
   std::vector<std::string> cut = l;
   while (cut.back() != " diff_sigma_bed") cut.pop_back();
-  const Result stopped = explain_bytes(joined(cut), Mode::answers);
+  Result stopped = explain_bytes(joined(cut), Mode::answers);
   EXPECT_EQ(stopped.status, 1);
+  stopped.out = bare(stopped.out);
   // The last answers: result type 2, no fitting, no propagation, grouping 1,
   // then the bed count, guessed.
   const std::string tail_cut = "\n2\n0\n0\n1\n1\n";
@@ -324,7 +341,7 @@ TEST(Explain, AnswerValuesReadBackExactly) {
                           real_field(-0.0) + real_field(-std::numeric_limits<double>::infinity()) +
                           real_field(0.1) + "\r\n";
   const Result r = explain_bytes(box, Mode::answers);
-  EXPECT_EQ(r.out, "'b.txt'\n0\n\n2\n1\n1\nNaN -0 -Infinity 0.1\n") << r.err;
+  EXPECT_EQ(bare(r.out), "'b.txt'\n0\n\n2\n1\n1\nNaN -0 -Infinity 0.1\n") << r.err;
   // The same values in JSON: negative zero stays a double.
   const Result json = explain_bytes(box, Mode::json);
   EXPECT_NE(json.out.find("\"values\":[\"NaN\",-0.0,\"-Infinity\",0.1]}"), std::string::npos) << json.out;
@@ -421,7 +438,7 @@ TEST(Explain, AnswersWaitForTheEndOfTheFile) {
   const std::string first = joined({all.begin(), all.begin() + 10});
   const Result expected = explain_bytes(stopped, Mode::answers);
   ASSERT_EQ(expected.status, 1) << expected.err;
-  ASSERT_NE(expected.out.find("\n'params.txt'\n"), std::string::npos) << expected.out;
+  ASSERT_NE(bare(expected.out).find("\n'params.txt'\n"), std::string::npos) << expected.out;
 
   int in[2], out[2];
   ASSERT_EQ(::pipe(in), 0);
@@ -509,6 +526,183 @@ TEST(Explain, AKeyNamesOneQuestion) {
   EXPECT_GT(files, 50u);
   EXPECT_GT(seen.field.size(), 50u);
   for (const std::string& clash : seen.clashes) ADD_FAILURE() << clash;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+/// The wizard in the current folder on answers, as a pipe feeds it; the
+/// options file it writes (the first answer names it), made afresh.
+std::string written_by_wizard(const std::string& answers, const std::string& file) {
+  fs::remove(file);
+  std::string console, diagnostic;
+  {
+    textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
+    app::run(io, textio::Sink{-1, &diagnostic});
+  }
+  return fs::exists(file) ? slurp(file) : "(no file: " + diagnostic + ")";
+}
+
+/// --answers --set: a good revision's stream, piped into the wizard, writes
+/// what the wizard's own --from FILE --set writes; a question left without
+/// an answer is status 1, any other fault 2, and neither prints answers.
+TEST(Explain, AnswersWithSettings) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
+  const fixture::Workdir work("explain-set", dir, fixture::read_expect(dir / "expect"));
+  const std::string original = slurp(dir / "options");
+  struct Case {
+    std::vector<std::string> settings;
+    int status;
+    std::string err;      // part of standard error; "": none
+    std::string dropped;  // a question the revision no longer asks
+  };
+  const std::vector<Case> cases = {
+      {{"nmodels=500"}, 0, "", ""},
+      {{"init_model=0 -1000 1000 -500 25 60 2.5"}, 0, "", ""},
+      {{"parameter_file='prop.txt'"}, 0, "", ""},
+      {{"nmodels=500", "sigma_dip=4.25"}, 0, "", ""},
+      // Method 1 asks neither for the initial model nor for adaptation.
+      {{"method=1"}, 0, "", "init_model"},
+      // Method 3 reads a proposal file the typical run never named.
+      {{"method=3"}, 1, "--set proposal_file=VALUE answers it", ""},
+      {{"faulttype=99"}, 2, "refuses the answer 99 (given by --set faulttype)", ""},
+      {{"init_model=1 2 3 4 5 6 7 8"}, 2, "left over", ""},
+      {{"parameter_file=missing.txt"}, 2, "refuses the answer missing.txt", ""},
+      {{"no_such_key=3"}, 2, "--set no_such_key: the run asks no question of that key", ""},
+  };
+  spit("prop.txt", "data\n");
+  const std::string file = "options.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.front());
+    spit(file, original);
+    std::vector<const char*> args = {"--answers"};
+    std::vector<Setting> settings;
+    for (const std::string& kv : c.settings) {
+      args.push_back("--set");
+      args.push_back(kv.c_str());
+      settings.push_back(Setting{kv.substr(0, kv.find('=')), kv.substr(kv.find('=') + 1)});
+    }
+    args.push_back(file.c_str());
+    const Result r = explain_args(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+      EXPECT_EQ(slurp(file), original);
+      continue;
+    }
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(count_of(r.out, " ! "), count_of(r.out, "\n")) << "each line labelled:\n" << r.out;
+    if (!c.dropped.empty()) {
+      EXPECT_EQ(r.out.find("! " + c.dropped + ":"), std::string::npos) << r.out;
+    }
+    const std::string piped = written_by_wizard(r.out, file);
+    EXPECT_NE(piped, original);
+    spit(file, original);
+    std::string out, diagnostic;
+    ASSERT_EQ(revise_file(file, settings, textio::Sink{-1, &out}, textio::Sink{-1, &diagnostic}), 0)
+        << diagnostic;
+    EXPECT_EQ(piped, slurp(file)) << r.out;
+  }
+}
+
+/// --diff: answers compared by question, changed ones with both values and
+/// lines, those only one file reaches, and how each file ends.
+TEST(Explain, Diff) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
+  const fixture::Workdir work("explain-diff", dir, fixture::read_expect(dir / "expect"));
+  spit("a.txt", slurp(dir / "options"));
+  spit("same.txt", slurp(dir / "options"));
+  // b.txt as the wizard writes it on a.txt's answers with one set.
+  const auto revised = [](const std::string& setting) {
+    std::string answers = explain_args({"--answers", "--set", setting.c_str(), "a.txt"}).out;
+    answers.replace(0, answers.find('\n'), "'b.txt'");
+    return written_by_wizard(answers, "b.txt");
+  };
+  const std::vector<std::string> all = lines_of(slurp(dir / "options"));
+  const std::string complete_a = "a.txt: complete: 28 lines, the whole options file of a run\n";
+  struct Case {
+    std::string what;
+    std::string b;     // b.txt's bytes; "-": b.txt is missing
+    int status;
+    std::string out;   // part of standard output; "": none at all
+    std::string err;   // part of standard error; "": none at all
+  };
+  const std::vector<Case> cases = {
+      {"a number", revised("nmodels=500"), 1,
+       "changed nmodels: Enter number of models to run:\n"
+       "  a.txt:17: 100000\n"
+       "  b.txt:17: 500\n" +
+           complete_a + "b.txt: complete: 28 lines, the whole options file of a run\n",
+       ""},
+      {"a list", revised("init_model=0 -1000 1000 -500 25 60 2.5"), 1,
+       "changed init_model: Enter initial values for all N parameters:\n"
+       "  a.txt:19: 0 -1000 1000 -500 25 60 1.5\n"
+       "  b.txt:19: 0 -1000 1000 -500 25 60 2.5\n",
+       ""},
+      // Method 1 drops four questions; the later answers, on other lines
+      // now, are the same.
+      {"a branch", revised("method=1"), 1,
+       "changed method: Choose Method:\n"
+       "  a.txt:16: 5\n"
+       "  b.txt:16: 1\n"
+       "only in a.txt nmodels: Enter number of models to run:\n"
+       "  a.txt:17: 100000\n"
+       "only in a.txt init_mod_rand: Should initial model be (1) random or (2) specified?\n"
+       "  a.txt:18: 2\n"
+       "only in a.txt init_model: Enter initial values for all N parameters:\n"
+       "  a.txt:19: 0 -1000 1000 -500 25 60 1.5\n"
+       "only in a.txt begin_adapt: Enter model number after which to begin using adapted "
+       "covariance matrix\n"
+       "  a.txt:20: 1000\n" +
+           complete_a + "b.txt: complete: 24 lines, the whole options file of a run\n",
+       ""},
+      {"a stopped file", joined({all.begin(), all.begin() + 16}),
+       1, "b.txt: ends early after line 16; the wizard asks next, in section search method: \"Enter "
+          "number of models to run:\"\n",
+       ""},
+      {"a faulty file", "  0\r\n", 2, "", "b.txt:1: the wizard writes here"},
+      {"a missing file", "-", 2, "", "cannot open b.txt: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("b.txt");
+    if (c.b != "-") spit("b.txt", c.b);
+    const Result r = explain_args({"--diff", "a.txt", "b.txt"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.out.empty()) {
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // The other way round: the same differences, the sides swapped.
+    if (c.status == 1) {
+      const Result back = explain_args({"--diff", "b.txt", "a.txt"});
+      EXPECT_EQ(back.status, 1);
+      EXPECT_EQ(count_of(back.out, "only in a.txt"), count_of(r.out, "only in a.txt")) << back.out;
+      EXPECT_EQ(count_of(back.out, "only in b.txt"), count_of(r.out, "only in b.txt")) << back.out;
+      EXPECT_EQ(count_of(back.out, "changed "), count_of(r.out, "changed "));
+    }
+  }
+  // The same answers: nothing to say.
+  const Result same = explain_args({"--diff", "a.txt", "same.txt"});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.out, "");
+  EXPECT_EQ(same.err, "");
+  // --set goes with --answers alone; --diff takes two files.
+  EXPECT_EQ(explain_args({"--set", "nmodels=5", "a.txt"}).status, 2);
+  EXPECT_EQ(explain_args({"--check", "--set", "nmodels=5", "a.txt"}).status, 2);
+  EXPECT_EQ(explain_args({"--answers", "--set", "nmodels", "a.txt"}).status, 2);
+  EXPECT_EQ(explain_args({"--diff", "a.txt"}).status, 2);
+  EXPECT_EQ(explain_args({"--diff", "--check", "a.txt", "same.txt"}).status, 2);
 }
 
 TEST(Explain, Json) {

@@ -45,13 +45,24 @@ void HeldOutput::write(std::string_view s) {
 }
 
 bool HeldOutput::send(const textio::Sink& sink) {
-  if (spill_ == nullptr) return textio::write_all(sink, memory_);
+  return send([&sink](std::string_view s) { return textio::write_all(sink, s); });
+}
+
+int HeldOutput::rewound_descriptor() {
+  if (spill_ == nullptr) return -1;
+  if (std::fflush(spill_) != 0) fail("write");
+  std::rewind(spill_);
+  return ::fileno(spill_);
+}
+
+bool HeldOutput::send(const std::function<bool(std::string_view)>& put) {
+  if (spill_ == nullptr) return put(memory_);
   if (std::fflush(spill_) != 0) fail("write");
   std::rewind(spill_);
   char buf[64 * 1024];
   for (;;) {
     const std::size_t n = std::fread(buf, 1, sizeof buf, spill_);
-    if (n > 0 && !textio::write_all(sink, std::string_view(buf, n))) return false;
+    if (n > 0 && !put(std::string_view(buf, n))) return false;
     if (n < sizeof buf) {
       if (std::ferror(spill_) != 0) fail("read back");
       return true;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,16 @@ class HeldOutput {
   /// Everything written, in order; false when the sink failed. Throws
   /// HoldFailed when the temporary file cannot be read back.
   bool send(const textio::Sink& sink);
+  /// Everything written, in order, in pieces to put; stops at the first
+  /// piece put refuses and returns false.
+  bool send(const std::function<bool(std::string_view)>& put);
+
+  /// What was written, to be read again (as input to a walk of the
+  /// dialogue): in memory, or from the start of the temporary file, whose
+  /// descriptor is given (-1: all of it is in memory). The descriptor is
+  /// the held output's own; a send() after reading it starts over.
+  std::string_view in_memory() const { return memory_; }
+  int rewound_descriptor();
 
  private:
   [[noreturn]] void fail(const char* what) const;

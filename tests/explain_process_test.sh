@@ -82,7 +82,8 @@ printf "'it''s.txt'\n1\n2\ndip.txt\n" | trishear-options >/dev/null 2>&1
 cp "it's.txt" stopped.txt
 trishear-options-explain --answers "it's.txt" >answers.txt 2>err.txt
 check "quoted name answers exit status" test $? -eq 1
-check "quoted name answer" test "$(head -n 1 answers.txt)" = "'it''s.txt'"
+check "quoted name answer" test "$(head -n 1 answers.txt)" = \
+  "'it''s.txt' ! save_file: Enter name of a file to save the options to:"
 trishear-options <answers.txt >/dev/null 2>&1
 check "quoted name rebuilt" cmp -s "it's.txt" stopped.txt
 # Answers of more than 1 MiB are held in a temporary file until the file is
@@ -137,6 +138,37 @@ if [ "$(id -u)" != 0 ] || [ ${#as_other[@]} -gt 0 ]; then
 fi
 cd "$work" || exit 1
 rm -rf big
+
+# -- revised answers and differences ------------------------------------------
+
+# The answers of a revision, piped into the wizard, write what the wizard's
+# own revision writes.
+cp typical.txt revised.txt
+trishear-options-explain --answers --set nmodels=500 --set method=4 revised.txt >answers.txt 2>err.txt
+check "--set exit status" test $? -eq 0
+check "--set answer labelled" grep -qx "500 ! nmodels: Enter number of models to run:" answers.txt
+trishear-options <answers.txt >/dev/null 2>&1
+cp revised.txt piped.txt
+cp typical.txt revised.txt
+trishear-options --from revised.txt --set nmodels=500 --set method=4 >/dev/null 2>err.txt
+check "--set writes what --from --set writes" cmp -s revised.txt piped.txt
+trishear-options-explain --answers --set method=3 typical.txt >out.txt 2>err.txt
+check "--set without an answer exit status" test $? -eq 1
+check "--set without an answer message" grep -q "set proposal_file=VALUE answers it" err.txt
+check "--set without an answer prints no answers" test ! -s out.txt
+trishear-options-explain --set nmodels=5 typical.txt >out.txt 2>err.txt
+check "--set without --answers exit status" test $? -eq 2
+
+trishear-options-explain --diff typical.txt typical.txt >out.txt 2>err.txt
+check "--diff of the same answers exit status" test $? -eq 0
+check "--diff of the same answers says nothing" test ! -s out.txt
+trishear-options-explain --diff typical.txt revised.txt >out.txt 2>err.txt
+check "--diff of other answers exit status" test $? -eq 1
+check "--diff names a changed answer" grep -qx "changed nmodels: Enter number of models to run:" out.txt
+check "--diff gives both values with their lines" \
+  bash -c 'grep -qx "  typical.txt:17: 100000" out.txt && grep -qx "  revised.txt:17: 500" out.txt'
+trishear-options-explain --diff typical.txt missing.txt >out.txt 2>err.txt
+check "--diff of a missing file exit status" test $? -eq 2
 
 long=$(printf 'x%.0s' $(seq 1 60))
 cp typical.txt "$long"

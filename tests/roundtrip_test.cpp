@@ -4,12 +4,13 @@
 // again byte for byte.
 //
 // WholeRun does this for the fixture's own run, through the explainer's
-// --answers output, where the run leaves an options file of its own.
+// --answers output (each line labelled with its question, which the reader
+// skips), where the run leaves an options file of its own.
 // EveryStopPoint, where the run opens its options file, cuts the fixture's
 // answers after each line, so the wizard stops (end of input) wherever a
 // person could have stopped it, and asks for each file so made: the
 // explainer reads it as a file that ends early or is complete, never as a
-// faulty one; its answers write it again; and they stop right after the
+// faulty one; its answers write it again, bare and labelled; and they stop right after the
 // last answer that wrote a record (without the last one the file comes out
 // shorter), so that a run fed them waits at the question where the records
 // end. Runs that stop at the file's name have no file to read back.
@@ -119,6 +120,11 @@ TEST_P(WholeRun, AnswersWriteTheFileAgain) {
       app::explain(lines, file, app::Mode::answers, textio::Sink{-1, &out}, textio::Sink{-1, &err});
   ASSERT_NE(out, "") << err;
   EXPECT_EQ(status, expect.count("status") ? 1 : 0) << err;
+  // Every answer line carries its question, which the reader skips.
+  for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(line.find(" ! "), std::string::npos) << "a line without its label: " << line;
+  }
   const Made again = wizard(out, file);
   ASSERT_TRUE(again.has_file);
   EXPECT_EQ(again.file, made) << "answers:\n" << out;
@@ -149,6 +155,13 @@ TEST_P(EveryStopPoint, AnswersWriteEachStoppedFileAgain) {
     const Made again = wizard(r.answers, file);
     ASSERT_EQ(again.file, stopped.file) << "answers:\n" << r.answers;
     ++checked;
+    // The same answers labelled with their questions write the same file.
+    std::string labelled, err;
+    textio::LineReader lines(stopped.file);
+    app::explain(lines, file, app::Mode::answers, textio::Sink{-1, &labelled},
+                 textio::Sink{-1, &err});
+    const Made labelled_again = wizard(labelled, file);
+    ASSERT_EQ(labelled_again.file, stopped.file) << "labelled answers:\n" << labelled;
 
     // Without its last answer the stream writes less.
     std::string shorter = r.answers;

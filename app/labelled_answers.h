@@ -1,0 +1,48 @@
+#pragma once
+/// Answer text with each line's question after its values: "VALUES ! key:
+/// question". The wizard's reader drops what follows the values an answer
+/// takes, so labelled answers write the same file as bare ones, and a person
+/// can see (and edit) which answer is which.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/console.h"
+#include "textio/dialogue.h"
+
+namespace app {
+
+/// The questions a run asks over the answers that walk reads, in order: a
+/// walk that writes nothing and takes every named file as existing, so the
+/// questions are those the answers lead to, whatever this folder holds. A
+/// refused answer or the end of the answers ends it.
+std::vector<textio::Asked> questions_over(textio::Dialogue& walk);
+
+/// " ! key: question", what follows the values of a labelled answer line.
+std::string label_of(const textio::Asked& asked);
+
+/// Copies answer text to put, the k-th line's label (asked[k]) before its
+/// line end; lines past the questions go bare. Takes the text in pieces of
+/// any size and holds none of it beyond a buffer.
+class LabelledCopy {
+ public:
+  LabelledCopy(const std::vector<textio::Asked>& asked, std::function<bool(std::string_view)> put)
+      : asked_(asked), put_(std::move(put)) {}
+  bool add(std::string_view text);
+  /// Writes out what is buffered; false when put refused any of it.
+  bool finish();
+
+ private:
+  bool flush();
+
+  const std::vector<textio::Asked>& asked_;
+  std::function<bool(std::string_view)> put_;
+  std::size_t line_ = 0;
+  bool at_line_start_ = true;
+  bool failed_ = false;
+  std::string buf_;
+};
+
+}  // namespace app

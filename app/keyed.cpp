@@ -13,22 +13,27 @@ std::string key_name(const textio::Question& q, std::int32_t index) {
   return k;
 }
 
-std::vector<KeyedAnswer> label_answers(std::string_view stream) {
+std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   std::vector<textio::Asked> asked;
-  std::string shown, diagnostic;
-  {
-    textio::Dialogue walk(stream, stream.size() + 1, textio::Sink{-1, &shown});
-    walk.asked_log = &asked;
-    walk.refusals_stop = true;
-    walk.assume_files_exist = true;
-    std::optional<textio::Stop> stopped;
-    try {
-      run(walk, textio::Sink{-1, &diagnostic},
-          RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
-    } catch (const textio::Refused&) {
-      // A refused answer ends the walk; the answers before it are named.
-    }
+  std::string diagnostic;
+  walk.asked_log = &asked;
+  walk.assume_files_exist = true;
+  walk.refusals_stop = true;
+  std::optional<textio::Stop> stopped;
+  try {
+    run(walk, textio::Sink{-1, &diagnostic},
+        RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
+  } catch (const textio::Refused&) {
+    // The answers before the refused one are named.
   }
+  walk.asked_log = nullptr;
+  return asked;
+}
+
+std::vector<KeyedAnswer> label_answers(std::string_view stream) {
+  std::string shown;
+  textio::Dialogue walk(stream, stream.size() + 1, textio::Sink{-1, &shown});
+  const std::vector<textio::Asked> asked = questions_over(walk);
   std::vector<KeyedAnswer> keyed;
   std::size_t k = 0;
   while (!stream.empty() && k < asked.size()) {

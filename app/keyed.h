@@ -27,6 +27,12 @@ struct KeyedAnswer {
   std::string text;  ///< the answer line, without its line end
 };
 
+/// The questions a run asks over the answers that walk reads, in order: a
+/// walk that writes nothing and takes every named file as existing, so the
+/// questions are those the answers lead to, whatever this folder holds. A
+/// refused answer or the end of the answers ends it.
+std::vector<textio::Asked> questions_over(textio::Dialogue& walk);
+
 /// The answer lines of stream, each with the question that reads it. The
 /// walk writes nothing and takes every named file as existing: the names
 /// are what the answers say, not what this folder has.

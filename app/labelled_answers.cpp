@@ -9,22 +9,6 @@
 
 namespace app {
 
-std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
-  std::vector<textio::Asked> asked;
-  std::string diagnostic;
-  walk.asked_log = &asked;
-  walk.assume_files_exist = true;
-  std::optional<textio::Stop> stopped;
-  try {
-    run(walk, textio::Sink{-1, &diagnostic},
-        RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
-  } catch (const textio::Refused&) {
-    // The answers before the refused one are named.
-  }
-  walk.asked_log = nullptr;
-  return asked;
-}
-
 std::string label_of(const textio::Asked& asked) {
   return " ! " + key_name(*asked.question, asked.index) + ": " + textio::listing(*asked.question);
 }

@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "textio/console.h"
+#include "app/keyed.h"
 #include "textio/dialogue.h"
 
 namespace app {
-
-/// The questions a run asks over the answers that walk reads, in order: a
-/// walk that writes nothing and takes every named file as existing, so the
-/// questions are those the answers lead to, whatever this folder holds. A
-/// refused answer or the end of the answers ends it.
-std::vector<textio::Asked> questions_over(textio::Dialogue& walk);
 
 /// " ! key: question", what follows the values of a labelled answer line.
 std::string label_of(const textio::Asked& asked);

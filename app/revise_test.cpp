@@ -64,6 +64,11 @@ const Case kCases[] = {
      2,
      "\"Choose Method:\" (key method, section search method) refuses the answer 9 (given by --set "
      "method): Invalid Command"},
+    {"refused by a test after the menu's own",
+     {{"resulttype", "1"}},
+     2,
+     "refuses the answer 1 (given by --set resulttype): Error: For a Metropolis Algorithm you must "
+     "choose probability"},
     {"missing data file",
      {{"bed_data_file", "nothere.txt"}},
      2,

@@ -153,7 +153,7 @@ void data_types(Answers& a, Dialogue& io) {
       a.dattypes[static_cast<std::size_t>(code)] = 1;
     }
     if (all_known) break;
-    remark(io, kDataTypes.error);
+    refuse(io, kDataTypes.error);
   }
   int_list_record(io.file, a.datalist.span());
 

@@ -77,11 +77,11 @@ void result_type(Answers& a, Dialogue& io) {
     }
     /// The method test comes first, so it wins over the data-type tests.
     if (a.method > 3) {
-      remark(io, "Error: For a Metropolis Algorithm you must choose probability");
+      refuse(io, "Error: For a Metropolis Algorithm you must choose probability");
     } else if (r == 1 && a.data_types_in_use() > 1) {
-      remark(io, "Error: If fitting more than one data type, you must choose probability.");
+      refuse(io, "Error: If fitting more than one data type, you must choose probability.");
     } else if (r == 3 && a.dattypes[dattype_faultpts] != 0) {
-      remark(io, "Chi squared is not supported for fault points.");
+      refuse(io, "Chi squared is not supported for fault points.");
     } else {
       int_record(io.file, r);
       return;  // no uncertainties for the non-probability measures

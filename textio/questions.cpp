@@ -28,6 +28,10 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
   if (io.feed != nullptr) {
     if (io.fed.question != nullptr && io.in.dropped_text)
       throw Refused{io.fed.question, io.fed.index, "text is left over after the values it takes"};
+    /// A question asked again right away refused its answer, whatever line
+    /// it wrote for that: the same answer would be refused again.
+    if (io.fed.question == &q && io.fed.index == index)
+      throw Refused{&q, index, "the question refuses it"};
     io.fed = Asked{&q, index, io.section};
     const std::string* text = io.feed->answer(q, index);
     if (text == nullptr) throw Unanswered{&q, index};

@@ -147,7 +147,13 @@ class Listing : public Listener {
     s += s.back() == ':' ? " " : ": ";
     s += value_text(e);
     if (e.file_missing) s += "  -- does not exist here";
-    if (!e.field.empty()) s += "   [" + std::string(e.field) + "]";
+    /// The question's key, which --set and --diff name it by; the field
+    /// when no described question wrote the record.
+    if (!e.key.empty()) {
+      s += "   [" + std::string(e.key) + "]";
+    } else if (!e.field.empty()) {
+      s += "   [" + std::string(e.field) + "]";
+    }
     s += "\n";
     if (!e.derived.empty()) {
       s += "        derived:";

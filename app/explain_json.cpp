@@ -53,6 +53,7 @@ void JsonDocument::record(const Entry& e) {
   j["line"] = e.line;
   j["section"] = std::string(e.section);
   j["field"] = std::string(e.field);
+  if (!e.key.empty()) j["key"] = std::string(e.key);
   j["kind"] = std::string(kind_name(e.kind));
   switch (e.kind) {
     case Record::key:

@@ -11,6 +11,7 @@
 #include "app/revise.h"
 #include "app/resume.h"
 #include "app/run.h"
+#include "textio/last_words.h"
 #include "textio/line_editor.h"
 
 #ifndef TRISHEAR_OPTIONS_VERSION
@@ -48,6 +49,17 @@ int main(int argc, char** argv) {
   /// pipe or a file is read as it is.
   std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();
   if (editor) io.in.read_lines_from(editor.get());
+  /// Ctrl-C at a terminal, once a record is written, says how to go on.
+  if (editor && ::isatty(2) == 1) {
+    const std::string wizard = app::wizard_command(argv[0]);
+    if (command.action == app::CommandLine::Action::revise_file) {
+      std::string line = app::resume_line(wizard, command.file, "--from");
+      line.pop_back();  // its line end comes with the words
+      textio::set_last_words(line);
+    } else {
+      textio::set_last_words_prefix("To continue: " + wizard + " --continue ");
+    }
+  }
   int status = 0;
   switch (command.action) {
     case app::CommandLine::Action::continue_file:

@@ -5,17 +5,13 @@
 
 #include <cstdlib>
 
+#include "textio/answer_text.h"
+
 namespace app {
 
-namespace {
+using textio::shell_quoted;
 
-bool has_control_bytes(std::string_view s) {
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) return true;
-  }
-  return false;
-}
+namespace {
 
 /// Whether path names the same file as this process's program.
 bool is_this_program(const std::string& path) {
@@ -36,36 +32,6 @@ std::string shell_word(std::string_view s) {
 }
 
 }  // namespace
-
-std::string shell_quoted(std::string_view s) {
-  if (has_control_bytes(s)) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string q = "$'";
-    for (const char ch : s) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (c < 0x20 || c == 0x7f) {
-        q += "\\x";
-        q += kHex[c >> 4];
-        q += kHex[c & 15];
-      } else if (c == '\'' || c == '\\') {
-        q += '\\';
-        q += ch;
-      } else {
-        q += ch;
-      }
-    }
-    return q + "'";
-  }
-  std::string q = "'";
-  for (const char c : s) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
 
 std::string wizard_command(std::string_view argv0) {
   if (argv0.empty()) return "trishear-options";

@@ -7,11 +7,6 @@
 
 namespace app {
 
-/// s as one shell word: in single quotes, each quote inside as '\''; a
-/// word holding control bytes in $'...' with them as \xNN, so that none
-/// reaches the terminal raw.
-std::string shell_quoted(std::string_view s);
-
 /// How this wizard can be started from here: the bare name it was started
 /// by when that is how it was found on PATH, or when PATH finds this very
 /// program by its name; else the path it was started by, as a shell word.

@@ -174,7 +174,7 @@ class Terminal:
     """The wizard as the foreground job of a pseudo-terminal's session."""
 
     def __init__(self, env=None, stty=("-echoctl",), stdin_tty=True, stdout_tty=True, stdin_data=b"",
-                 args=(), files=None):
+                 args=(), files=None, stderr_tty=False):
         self.work = make_folder()
         for name, data in (files or {}).items():
             with open(os.path.join(self.work, name), "wb") as f:
@@ -214,7 +214,8 @@ class Terminal:
             self.shell = subprocess.Popen(
                 [sys.executable, "-c", SHELL, WIZARD, str(status_w), str(command_r)] + list(args),
                 stdin=self.slave if stdin_tty else subprocess.PIPE,
-                stdout=self.slave if stdout_tty else subprocess.PIPE, stderr=err, cwd=self.work, env=child_env,
+                stdout=self.slave if stdout_tty else subprocess.PIPE, stderr=self.slave if stderr_tty else err,
+                cwd=self.work, env=child_env,
                 pass_fds=(status_w, command_r, self.slave), preexec_fn=new_session)
         os.close(status_w)
         os.close(command_r)
@@ -756,6 +757,37 @@ def check_as_piped(name, t, got, intended):
     check("%s: terminal as found" % name, t.stty() == t.before)
 
 
+def last_words():
+    """Ctrl-C or SIGTERM at a terminal, once a record is written, ends with
+    the line that continues the run; before any record, with none."""
+    first = BEDS[:5]
+    for name, keys, sig, answered in [("Ctrl-C after records", "\x03", signal.SIGINT, first),
+                                      ("SIGTERM after records", None, signal.SIGTERM, first),
+                                      ("Ctrl-C before any record", "\x03", signal.SIGINT, BEDS[:1])]:
+        t = Terminal(stderr_tty=True)
+        try:
+            for prompt, a in answered:
+                t.expect(prompt + "\r\r\n", name)
+                t.send(a + ENTER)
+            t.expect(BEDS[len(answered)][0] + "\r\r\n", name)
+            if keys:
+                t.send(keys)
+            else:
+                t.idle()
+                t.signal(sig)
+            status = t.wait()
+            check("%s: ends the run by the signal" % name, status == -sig, "status %s" % status)
+            line = b"To continue: " + WIZARD.encode() + b" --continue 'options.txt'\r\n"
+            if len(answered) > 1:
+                check("%s: the line that continues the run" % name, t.out.endswith(line), repr(t.out[-120:]))
+            else:
+                check("%s: no line without records" % name, b"To continue" not in t.out, repr(t.out[-120:]))
+            check("%s: terminal as found" % name, t.stty() == t.before)
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+
 def continuing():
     """--continue at a terminal: the replayed answers are not asked again, the
     editor's history holds them, and the file comes out as from a pipe of
@@ -813,7 +845,7 @@ if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
     groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
-              continuing, revising]
+              continuing, revising, last_words]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

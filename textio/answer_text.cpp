@@ -73,4 +73,39 @@ std::string escaped(std::string_view bytes, Escape how) {
   return s;
 }
 
+std::string shell_quoted(std::string_view s) {
+  bool control = false;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    control = control || c < 0x20 || c == 0x7f;
+  }
+  if (control) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string q = "$'";
+    for (const char ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c < 0x20 || c == 0x7f) {
+        q += "\\x";
+        q += kHex[c >> 4];
+        q += kHex[c & 15];
+      } else if (c == '\'' || c == '\\') {
+        q += '\\';
+        q += ch;
+      } else {
+        q += ch;
+      }
+    }
+    return q + "'";
+  }
+  std::string q = "'";
+  for (const char c : s) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
 }  // namespace textio

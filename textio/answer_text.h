@@ -42,6 +42,11 @@ constexpr bool ends_unquoted_value(char c) {
 /// quotes, so a name holding a line feed does not come back whole.)
 std::string quoted_answer(std::string_view name);
 
+/// s as one shell word: in single quotes, each quote inside as '\''; a
+/// word holding control bytes in $'...' with them as \xNN, so that none
+/// reaches the terminal raw.
+std::string shell_quoted(std::string_view s);
+
 /// The shortest text that the reader turns back into exactly v, or the
 /// reader's words for the values without digits: NaN, Infinity, -Infinity.
 void append_real(std::string& out, double v);

@@ -18,6 +18,7 @@
 
 #include "textio/answer_text.h"
 #include "textio/completion.h"
+#include "textio/last_words.h"
 #include "textio/wide_bytes.h"
 
 namespace textio {
@@ -50,6 +51,8 @@ extern "C" void on_signal(int sig, siginfo_t* info, void*) {
   termios editing{};
   const bool editing_known = ::tcgetattr(STDIN_FILENO, &editing) == 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &found_settings);
+  /// Ctrl-C or a termination ends the run: the person is told how to go on.
+  if (sig == SIGINT || sig == SIGTERM) say_last_words();
   ::sigaction(sig, &previous_actions[i], nullptr);
   // A fault of the processor comes again when the handler returns, to the
   // earlier action and with its own context; a signal sent is sent again.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "textio/last_words.h"
 #include "textio/stop.h"
 
 namespace textio {
@@ -101,7 +102,13 @@ void OptionsFile::write(std::string_view bytes) {
 }
 
 void OptionsFile::end_record() {
-  if (discarding_ || !cut_pending_) return;
+  if (discarding_) return;
+  if (!armed_) {
+    /// From now on, a run ended by a signal has records to go on from.
+    armed_ = true;
+    arm_last_words(name_);
+  }
+  if (!cut_pending_) return;
   cut_pending_ = false;
   // The old contents of an existing file end after this run's first record.
   if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0)

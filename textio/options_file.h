@@ -46,6 +46,7 @@ class OptionsFile {
   std::string name_;
   bool read_only_ = false;
   bool discarding_ = false;
+  bool armed_ = false;  ///< the last words name this file
   std::string beside_;  ///< the new file while it is written beside name_
   bool cut_pending_ = false;
   std::size_t written_ = 0;

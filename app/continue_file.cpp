@@ -18,22 +18,6 @@ namespace {
 
 constexpr std::string_view kProgram = "trishear-options";
 
-/// The answer text, and where each described question's records stand.
-class Gather : public sections::Listener {
- public:
-  void record(const sections::Entry& e) override {
-    if (!e.key.empty()) lines.push_back({e.key, e.line});
-  }
-  void answers(std::string_view text) override { stream += text; }
-
-  struct Line {
-    std::string_view key;
-    std::size_t line;
-  };
-  std::vector<Line> lines;
-  std::string stream;
-};
-
 std::size_t count_lines(std::string_view s) {
   std::size_t n = 0;
   for (const char c : s) n += c == '\n';
@@ -42,12 +26,12 @@ std::size_t count_lines(std::string_view s) {
 
 /// The line of file that the refused question wrote: the k-th record of
 /// its key, k counting how often the run asked it.
-std::size_t line_of(const Gather& g, const textio::Question* q,
+std::size_t line_of(const FileAnswers& g, const textio::Question* q,
                     const std::vector<textio::Asked>& asked) {
   if (q == nullptr) return 0;
   std::size_t k = 0;
   for (const textio::Asked& a : asked) k += a.question == q;
-  for (const Gather::Line& l : g.lines) {
+  for (const FileAnswers::Line& l : g.records) {
     if (l.key != q->key) continue;
     if (--k == 0) return l.line;
   }
@@ -68,14 +52,8 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     return fail(std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
                 std::strerror(error));
 
-  Gather g;
-  g.stream = textio::quoted_answer(file) + "\n";
-  Reading r;
-  {
-    textio::LineReader lines(bytes);
-    sections::Answers a;
-    r = read_back(a, lines, g, true);
-  }
+  FileAnswers g;
+  const Reading r = read_answers(bytes, file, g);
   const std::string where = std::string(file) + ":";
   if (r.outcome == Reading::Outcome::invalid)
     return fail(where + std::to_string(r.invalid.line) + ": " + r.invalid.message);

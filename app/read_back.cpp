@@ -65,6 +65,13 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
   return r;
 }
 
+Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into) {
+  into.stream = textio::quoted_answer(name) + "\n";
+  textio::LineReader lines(bytes);
+  Answers a;
+  return read_back(a, lines, into, true);
+}
+
 bool read_whole(std::string_view file, std::string& bytes, int& error) {
   const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

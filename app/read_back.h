@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sections/answers.h"
 #include "sections/back.h"
@@ -27,6 +28,23 @@ struct Reading {
 /// whether answer text is made.
 Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
                   bool answers);
+
+/// A file read back for its answers: the answer text, the file's name
+/// first, and which described question wrote each record.
+struct FileAnswers : sections::Listener {
+  void record(const sections::Entry& e) override { records.push_back({e.key, e.line}); }
+  void answers(std::string_view text) override { stream += text; }
+
+  struct Line {
+    std::string_view key;  ///< empty for a record no question writes alone
+    std::size_t line;
+  };
+  std::vector<Line> records;
+  std::string stream;
+};
+
+/// Reads bytes, the file named name, into into.
+Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into);
 
 /// The whole of a file's bytes; false with the system's error number when
 /// it cannot be read.

@@ -21,20 +21,6 @@ namespace {
 constexpr std::string_view kProgram = "trishear-options";
 
 /// The file's answers by key, the settings in their place.
-/// The answer text, and which described question wrote each record.
-class Gather : public sections::Listener {
- public:
-  void record(const sections::Entry& e) override { records.push_back({e.key, e.line}); }
-  void answers(std::string_view text) override { stream += text; }
-
-  struct Line {
-    std::string_view key;  ///< empty for a record no question writes alone
-    std::size_t line;
-  };
-  std::vector<Line> records;
-  std::string stream;
-};
-
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (const char c : s)
@@ -44,10 +30,10 @@ bool all_digits(std::string_view s) {
 
 /// A setting named by a line of the file: the key of the question that
 /// wrote that line (in a loop, its place), or a message.
-bool key_of_line(const Gather& g, const KeyedFeed& feed, Setting& s, std::string& message) {
+bool key_of_line(const FileAnswers& g, const KeyedFeed& feed, Setting& s, std::string& message) {
   const std::size_t n = std::strtoul(s.key.c_str(), nullptr, 10);
   std::int32_t k = 0;
-  for (const Gather::Line& l : g.records) {
+  for (const FileAnswers::Line& l : g.records) {
     if (l.line > n) break;
     if (l.line < n) continue;
     if (l.key.empty()) {
@@ -55,7 +41,7 @@ bool key_of_line(const Gather& g, const KeyedFeed& feed, Setting& s, std::string
                 " answers no question of its own";
       return false;
     }
-    for (const Gather::Line& o : g.records) k += o.key == l.key && o.line <= n;
+    for (const FileAnswers::Line& o : g.records) k += o.key == l.key && o.line <= n;
     const std::string looped = std::string(l.key) + "." + std::to_string(k);
     s.key = feed.answers.count(looped) ? looped : std::string(l.key);
     return true;
@@ -73,14 +59,8 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
               std::strerror(error);
     return 2;
   }
-  Gather g;
-  g.stream = textio::quoted_answer(file) + "\n";
-  Reading r;
-  {
-    textio::LineReader lines(bytes);
-    sections::Answers a;
-    r = read_back(a, lines, g, true);
-  }
+  FileAnswers g;
+  const Reading r = read_answers(bytes, file, g);
   if (r.outcome == Reading::Outcome::invalid) {
     message = std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
     return 2;

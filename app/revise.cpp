@@ -157,6 +157,13 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
               where_set(at.question, at.index) + ": " + why;
     return 2;
   }
+  if (io.in.name_cut) {
+    const textio::Asked& at = io.fed;
+    message = std::string(kProgram) + ": " + named(at.question, at.index, at.section) +
+              " refuses the answer " + value_of(at.question, at.index) + where_set(at.question, at.index) +
+              ": a name longer than the 50 characters a name keeps";
+    return 2;
+  }
   if (io.in.dropped_text) {
     const textio::Asked& at = io.fed;
     message = std::string(kProgram) + ": " + named(at.question, at.index, at.section) +

@@ -43,7 +43,7 @@ struct Case {
   const char* name;
   std::vector<Setting> settings;
   int status;
-  const char* message;   ///< the diagnostic's text (a part of it)
+  std::string message;   ///< the diagnostic's text (a part of it)
   std::size_t line = 0;  ///< for a good case: the answer line the setting stands for
   const char* answer = "";
 };
@@ -82,6 +82,14 @@ const Case kCases[] = {
      {{"init_model", "1 2 3 4 5 6 7 8"}},
      2,
      "refuses the answer 1 2 3 4 5 6 7 8 (given by --set init_model): text is left over"},
+    {"a name over 50 characters",
+     {{"errs_file_name", std::string(51, 'r')}},
+     2,
+     "refuses the answer rrrr"},
+    {"a quoted name over 50 characters in another question",
+     {{"dip_data_file", "'" + std::string(60, 'd') + "'"}},
+     2,
+     "(key dip_data_file, section data types and data files) refuses the answer 'dddd"},
     {"thousands separator", {{"nmodels", "100,000"}}, 2, "text is left over"},
     {"letters for a number",
      {{"nmodels", "abc"}},

@@ -52,6 +52,8 @@ class Input {
   /// The last answer left text after its values on its line (blanks
   /// aside), which the reader dropped.
   bool dropped_text = false;
+  /// The last answer held a name longer than the 50 characters kept.
+  bool name_cut = false;
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 

@@ -28,6 +28,9 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
   if (io.feed != nullptr) {
     if (io.fed.question != nullptr && io.in.dropped_text)
       throw Refused{io.fed.question, io.fed.index, "text is left over after the values it takes"};
+    if (io.fed.question != nullptr && io.in.name_cut)
+      throw Refused{io.fed.question, io.fed.index,
+                    "a name longer than the 50 characters a name keeps"};
     /// A question asked again right away refused its answer, whatever line
     /// it wrote for that: the same answer would be refused again.
     if (io.fed.question == &q && io.fed.index == index)

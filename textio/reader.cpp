@@ -60,14 +60,20 @@ void convert(std::string_view s, Name& dest, int) { dest = Name(s); }
 class NameHead {
  public:
   void append(const char* p, std::size_t n) {
+    if (n > kNameLength - size_) cut = true;
     n = std::min(n, kNameLength - size_);
     std::memcpy(chars_.data() + size_, p, n);
     size_ += n;
   }
   void push_back(char c) {
-    if (size_ < kNameLength) chars_[size_++] = c;
+    if (size_ < kNameLength) {
+      chars_[size_++] = c;
+    } else {
+      cut = true;
+    }
   }
   std::string_view view() const { return {chars_.data(), size_}; }
+  bool cut = false;  ///< the text went on past the 50 characters kept
 
  private:
   std::array<char, kNameLength> chars_;
@@ -256,6 +262,7 @@ Item AnswerReader::read_quoted(Name& dest, int item, bool remember) {
   const int after = peek();
   if (after >= 0 && !ends_value(static_cast<char>(after)))
     stop_bad_answer(item_message("Invalid string input in item ", item, ""), item);
+  in_.name_cut = in_.name_cut || text.cut;
   dest = Name(text.view());
   if (remember) {
     repeat_quoted_ = true;
@@ -355,7 +362,9 @@ Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
       const char* d = p;
       while (d < q && is_digit(*d)) ++d;
       if (d == p || *d != '*') {
-        dest = Name(std::string_view(p, static_cast<std::size_t>(q - p)));
+        const auto length = static_cast<std::size_t>(q - p);
+        in_.name_cut = in_.name_cut || length > kNameLength;
+        dest = Name(std::string_view(p, length));
         in_.set_pos(q);
         return Item::value;
       }
@@ -379,6 +388,7 @@ Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
   }
   if (digits == 0 || peek() != '*') {
     take_unquoted(head);
+    in_.name_cut = in_.name_cut || head.cut;
     dest = Name(head.view());
     return Item::value;
   }
@@ -398,8 +408,10 @@ Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
   } else {
     NameHead value;
     take_unquoted(value);
+    in_.name_cut = in_.name_cut || value.cut;
     repeat_text_.assign(value.view());
   }
+  in_.name_cut = in_.name_cut || repeat_text_.size() > kNameLength;
   dest = Name(repeat_text_);
   cached_ = dest;
   return Item::value;
@@ -436,6 +448,7 @@ bool has_numbers(const Target& t) {
 }  // namespace
 
 void read_answer(Input& in, std::span<const Target> targets) {
+  in.name_cut = false;
   AnswerReader reader(in);
   std::size_t total = 0;
   std::size_t numbers_end = 0;  ///< targets before this one have a number target after them

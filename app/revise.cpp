@@ -12,6 +12,7 @@
 #include "textio/record_reader.h"
 #include "textio/dialogue.h"
 #include "textio/question.h"
+#include "textio/questions.h"
 #include "textio/stop.h"
 
 namespace app {
@@ -131,6 +132,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     } else {
       run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
     }
+    if (!stopped) textio::check_fed_answer(io);
   } catch (const textio::Unanswered& u) {
     const std::string k = key_name(*u.question, u.index);
     message = std::string(kProgram) + ": no answer to " + named(u.question, u.index, io.section) +
@@ -155,20 +157,6 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     message = std::string(kProgram) + ": " + named(at.question, at.index, at.section) +
               " cannot take the answer " + value_of(at.question, at.index) +
               where_set(at.question, at.index) + ": " + why;
-    return 2;
-  }
-  if (io.in.name_cut) {
-    const textio::Asked& at = io.fed;
-    message = std::string(kProgram) + ": " + named(at.question, at.index, at.section) +
-              " refuses the answer " + value_of(at.question, at.index) + where_set(at.question, at.index) +
-              ": a name longer than the 50 characters a name keeps";
-    return 2;
-  }
-  if (io.in.dropped_text) {
-    const textio::Asked& at = io.fed;
-    message = std::string(kProgram) + ": " + named(at.question, at.index, at.section) +
-              " refuses the answer " + value_of(at.question, at.index) + where_set(at.question, at.index) +
-              ": text is left over after the values it takes";
     return 2;
   }
   for (const Setting& s : settings) {

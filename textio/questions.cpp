@@ -12,6 +12,14 @@ void refuse(Dialogue& io, std::string_view error) {
   remark(io, error);
 }
 
+void check_fed_answer(const Dialogue& io) {
+  if (io.fed.question == nullptr) return;
+  if (io.in.dropped_text)
+    throw Refused{io.fed.question, io.fed.index, "text is left over after the values it takes"};
+  if (io.in.name_cut)
+    throw Refused{io.fed.question, io.fed.index, "a name longer than the 50 characters a name keeps"};
+}
+
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
@@ -26,11 +34,7 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
     io.in.prefill(line);
   }
   if (io.feed != nullptr) {
-    if (io.fed.question != nullptr && io.in.dropped_text)
-      throw Refused{io.fed.question, io.fed.index, "text is left over after the values it takes"};
-    if (io.fed.question != nullptr && io.in.name_cut)
-      throw Refused{io.fed.question, io.fed.index,
-                    "a name longer than the 50 characters a name keeps"};
+    check_fed_answer(io);
     /// A question asked again right away refused its answer, whatever line
     /// it wrote for that: the same answer would be refused again.
     if (io.fed.question == &q && io.fed.index == index)

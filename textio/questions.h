@@ -35,6 +35,11 @@ void remark(Dialogue& io, const Items&... items) {
 /// outside one).
 void begin(Dialogue& io, const Question& q, std::int32_t index = 0);
 
+/// The answer the last question took from io.feed was taken exactly: no
+/// text left after its values, no name cut; else Refused. Checked as the
+/// next question begins, and by the caller after the last.
+void check_fed_answer(const Dialogue& io);
+
 /// Shows q's prompt lines; number stands in the first line of a numbered one
 /// (at its end when q has one line).
 void prompt(Dialogue& io, const Question& q, std::int32_t number = 0);

@@ -1,16 +1,13 @@
 #include "app/continue_file.h"
 
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/read_back.h"
 #include "app/run.h"
-#include "textio/answer_text.h"
 #include "textio/line.h"
 #include "textio/question.h"
-#include "textio/record_reader.h"
 
 namespace app {
 

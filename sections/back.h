@@ -87,7 +87,6 @@ class RecordSource {
     cursor_.empty_record(field, question);
   }
   void end_of_file() { cursor_.end_of_file(); }
-  void asked_first(std::string_view question) { cursor_.asked_first(question); }
   void next_written_at_once() { cursor_.next_written_at_once(); }
 
   // -- records of described questions: field and wording from q, values

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
       break;
   }
   textio::Dialogue io(0, textio::Sink{1, nullptr});
+  io.forgiving = ::isatty(0) == 1 && ::isatty(1) == 1;
   /// A person at a terminal edits each line before the reader sees it; a
   /// pipe or a file is read as it is.
   std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();

@@ -82,6 +82,11 @@ struct Dialogue {
   AnswerFeed* prefill = nullptr;
   /// The question that took the last answer from the feed.
   Asked fed;
+  /// A person at a terminal (standard input and output both terminals): a
+  /// slip (an answer that cannot be read, text left over) asks again
+  /// instead of stopping, and likely slips that are taken are warned of.
+  /// A piped run never sets it.
+  bool forgiving = false;
 };
 
 }  // namespace textio

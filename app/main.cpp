@@ -13,6 +13,7 @@
 #include "app/run.h"
 #include "textio/last_words.h"
 #include "textio/line_editor.h"
+#include "textio/questions.h"
 
 #ifndef TRISHEAR_OPTIONS_VERSION
 #define TRISHEAR_OPTIONS_VERSION "0.0.0"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
       break;
   }
   textio::Dialogue io(0, textio::Sink{1, nullptr});
-  io.forgiving = ::isatty(0) == 1 && ::isatty(1) == 1;
+  if (::isatty(0) == 1 && ::isatty(1) == 1) textio::forgive(io);
   /// A person at a terminal edits each line before the reader sees it; a
   /// pipe or a file is read as it is.
   std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();

@@ -229,7 +229,8 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
     return status;
   }
   io.prefill = &feed;
-  const int status = run(io, diagnostics, RunOptions{.revising = true});
+  const int status =
+      run(io, diagnostics, RunOptions{.revising = true, .revised = std::string(file)});
   if (status != 0) return status;
   try {
     io.file.replace_named();

@@ -6,6 +6,7 @@
 
 #include "sections/answers.h"
 #include "app/diagnostic.h"
+#include "app/overwrite.h"
 #include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "sections/sections.h"
@@ -87,6 +88,12 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
     try {
       io.section = sections::name(sections::Section::options_file);
       textio::ask_name(io, sections::kSaveFile, a.save_file);
+      /// A person at a terminal confirms writing over a file that holds
+      /// something; a file being continued is replaced as that says.
+      if (io.forgiving && !io.out.quiet && !options.trial && options.replace.empty()) {
+        while (!may_overwrite(io, a.save_file.trimmed(), options.revised))
+          textio::ask_name(io, sections::kSaveFile, a.save_file);
+      }
       writing = open_options_file(io, a, options);
       sections_in_order(a, io);
       io.section = sections::name(sections::Section::closing);

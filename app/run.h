@@ -24,6 +24,9 @@ struct RunOptions {
   /// (OptionsFile::replace_named) or drop (abandon); a stop drops it, so
   /// the named file stays as it was.
   bool revising = false;
+  /// The file a revision at a terminal starts from: naming it as the
+  /// options file needs no word of the person, any other existing file does.
+  std::string revised;
   /// A trial of answers: nothing is written, and a refused answer ends the
   /// run by throwing textio::Refused to the caller (as it does while
   /// replayed answers are not shown).

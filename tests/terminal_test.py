@@ -576,9 +576,6 @@ def ways_out():
                     answers, status=2)
     t.close()
 
-    t, _ = run_case("unreadable answer", steps + [(BEDS[5][0], "abc" + ENTER)], answers + ["abc"], status=2)
-    check("unreadable answer: the stop names it", "Bad integer for item 1" in t.errors(), t.errors())
-    t.close()
 
     for name, keys, sig in [("Ctrl-C", "\x03", signal.SIGINT),
                             ("Ctrl-C with a half-typed line", "12" + LEFT + "\x03", signal.SIGINT),
@@ -778,6 +775,9 @@ def last_words():
             status = t.wait()
             check("%s: ends the run by the signal" % name, status == -sig, "status %s" % status)
             line = b"To continue: " + WIZARD.encode() + b" --continue 'options.txt'\r\n"
+            asked = (b"\r\nInterrupted at: Tip position is: (section fault tip)\r\n" if len(answered) > 1 else
+                     b"\r\nInterrupted at: Enter number of different data types: (section data types and data files)\r\n")
+            check("%s: names the question" % name, asked in t.out, repr(t.out[-200:]))
             if len(answered) > 1:
                 check("%s: the line that continues the run" % name, t.out.endswith(line), repr(t.out[-120:]))
             else:
@@ -841,11 +841,135 @@ def revising():
         t.close()
 
 
+def slips():
+    """A slip at a terminal costs one answer: an answer that cannot be read,
+    text left over after the values, a name over 50 characters are not
+    taken; the person is told why and asked the same question again, whole,
+    and the file comes out as from a pipe of the answers finally taken."""
+    long_name = "b" * 60 + ".txt"
+    # (question, slip typed, what the terminal says, where the question starts again)
+    slipped = {
+        "different data types: ": [("l", 'Could not read "l" of the answer: not a whole number. '
+                                         "It takes 1 whole number.", "different data types: ")],
+        "(5) points on restored state beds": [("20.O", "Could not read", "Data Are")],
+        "growth strata? (0/1)": [("no", "not a whole number", "growth strata? (0/1)"),
+                                 ("0 1", 'Not taken: 0 read, "1" left over.', "growth strata? (0/1)")],
+        "Input bedding file name (with extension)": [
+            ("data/beds.txt", 'Not taken: "data" read, "/beds.txt" left over.\r\r\n'
+                              " A name that holds / , ; or a blank must be quoted: 'data/beds.txt'",
+             "Input bedding file name"),
+            ("/tmp/beds.txt", "Not taken: a slash ends the answer, so nothing was read and "
+                              '"tmp/beds.txt" was left over.', "Input bedding file name"),
+            (long_name, "Not taken: the name has 64 characters; names are cut at 50.",
+             "Input bedding file name")],
+        "Enter number of models to run: ": [
+            ("100,000", 'Not taken: 100 read, ",000" left over.\r\r\n'
+                        " Write numbers without thousands separators: 100000", "Enter number of models"),
+            ("99999999999999999999", "a whole number out of range", "Enter number of models")],
+    }
+    name = "slips"
+    t = Terminal()
+    try:
+        for prompt, answer in BEDS:
+            t.expect(prompt + "\r\r\n", name)
+            for slip, said, again in slipped.get(prompt, []):
+                t.type([slip + ENTER])
+                t.expect(" " + said, "%s: %s" % (name, slip))
+                if not prompt.startswith(again):
+                    t.expect(again, "%s: %s asked again whole" % (name, slip))
+                t.expect(prompt + "\r\r\n", "%s: %s asked again" % (name, slip))
+            # A comment behind " ! " is no left-over text.
+            t.type([answer + (" ! kept" if prompt == "(2) Final" else "") + ENTER])
+        check_as_piped(name, t, t.wait(), [a for _, a in BEDS])
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+    # Up brings back the line that was not taken, to mend it.
+    name = "slip mended with Up"
+    t = Terminal()
+    try:
+        for prompt, answer in BEDS:
+            t.expect(prompt + "\r\r\n", name)
+            if prompt == "Enter number of models to run: ":
+                t.type(["50x0" + ENTER])
+                t.expect("Could not read", name)
+                t.expect(prompt + "\r\r\n", name)
+                t.type([UP + LEFT + BACKSPACE + ENTER])
+            else:
+                t.type([answer + ENTER])
+        check_as_piped(name, t, t.wait(), [a for _, a in BEDS])
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+    # An empty line shows the question's first line again; a list short of
+    # values says how many are still wanted; Ctrl-D still ends the run.
+    name = "waiting with a sign"
+    t = Terminal()
+    try:
+        t.expect(BEDS[0][0] + "\r\r\n", name)
+        t.type(["options.txt" + ENTER])
+        t.expect("different data types: \r\r\n", name)
+        t.type([ENTER])
+        t.expect("different data types: \r\r\n", "%s: the question shown again" % name)
+        t.type(["2" + ENTER])
+        t.expect("Data Are", name)
+        t.expect("(5) points on restored state beds\r\r\n", name)
+        t.type(["1" + ENTER])
+        t.expect(" 1 more value wanted: 1 of 2 given.\r\r\n", name)
+        t.type([CTRL["D"]])
+        status = t.wait()
+        want_status, want_options, _ = piped(["options.txt", "2", "1"])
+        check("%s: ends as from a pipe" % name, status == want_status == 2 and t.options() == want_options,
+              "status %s" % status)
+        check("%s: terminal as found" % name, t.stty() == t.before)
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+
+def overwriting():
+    """Naming an existing options file asks first; 0 asks for the name
+    again and leaves the file as it was, 1 writes over it."""
+    answers = [a for _, a in BEDS]
+    _, old, _ = piped(answers[:5])
+    _, whole, _ = piped(answers)
+    lines = old.count(b"\n")
+    for name, choice in [("overwrite refused", "0"), ("overwrite allowed", "1")]:
+        t = Terminal(files={"options.txt": old})
+        try:
+            t.expect(BEDS[0][0] + "\r\r\n", name)
+            t.type(["options.txt" + ENTER])
+            t.expect(" The file options.txt exists: an options file of %d lines that ends early.\r\r\n" % lines,
+                     name)
+            t.expect("Overwrite it? (0 = no, give another name; 1 = yes)\r\r\n", name)
+            t.type(["2" + ENTER])
+            t.expect("Answer with 0 = False or 1 = True.", name)
+            t.type([choice + ENTER])
+            if choice == "0":
+                t.expect(BEDS[0][0] + "\r\r\n", name)
+                t.type(["new.txt" + ENTER])
+            for prompt, answer in BEDS[1:]:
+                t.expect(prompt + "\r\r\n", name)
+                t.type([answer + ENTER])
+            check("%s: exit status" % name, t.wait() == 0)
+            if choice == "0":
+                check("%s: the old file as it was" % name, t.options() == old)
+                with open(os.path.join(t.work, "new.txt"), "rb") as f:
+                    check("%s: the new file written" % name, f.read() == whole)
+            else:
+                check("%s: the file written over" % name, t.options() == whole)
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+
 if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
     groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
-              continuing, revising, last_words]
+              continuing, revising, last_words, slips, overwriting]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

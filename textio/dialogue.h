@@ -87,6 +87,13 @@ struct Dialogue {
   /// instead of stopping, and likely slips that are taken are warned of.
   /// A piped run never sets it.
   bool forgiving = false;
+  /// While forgiving: the prompt lines of the question being asked, as
+  /// last shown, to show again when a slip asks it again whole.
+  std::vector<std::string> shown;
+  /// The pre-filled answer waiting for the question's read, which offers it
+  /// only if the question would take it.
+  std::string prefill_text;
+  bool prefill_waiting = false;
 };
 
 }  // namespace textio

@@ -60,6 +60,7 @@ bool Input::more() {
   // Keep [pos_, end_): move it to the front, growing only when it fills
   // the whole buffer (one very long value).
   const std::size_t keep = static_cast<std::size_t>(end_ - pos_);
+  if (pos_ != buf_.get()) begins_line_ = pos_[-1] == '\n';
   if (!buf_ || keep == cap_) {
     const std::size_t cap = std::max(kInitialBuffer, cap_ * 2);
     std::unique_ptr<char[]> grown(new (std::nothrow) char[cap]);

@@ -4,6 +4,8 @@
 /// always on screen before the program waits for its answer.
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <memory>
 #include <string_view>
 
@@ -54,6 +56,27 @@ class Input {
   bool dropped_text = false;
   /// The last answer held a name longer than the 50 characters kept.
   bool name_cut = false;
+  /// ... and the longest such name's length.
+  std::size_t long_name = 0;
+
+  /// For a person at a terminal, who is told what was dropped: the text
+  /// after the last answer's values on its line (dropped), and that whole
+  /// line (typed_line; empty when its start had already left the buffer).
+  bool keep_dropped = false;
+  std::string dropped;
+  std::string typed_line;
+  /// Called before the input waits for a person to type another line
+  /// while an answer still wants values: given of wanted are in.
+  std::function<void(std::size_t given, std::size_t wanted)> on_wait;
+  /// Whether fetching more now waits for a new line: nothing is held back
+  /// of the line last fetched.
+  bool at_line_start() const {
+    if (!replay_.empty() || !line_.empty()) return false;
+    return end_ == nullptr || end_ == buf_.get() || end_[-1] == '\n';
+  }
+  /// The start of the buffer, and whether a line starts there.
+  const char* begin() const { return buf_.get(); }
+  bool begins_line() const { return begins_line_; }
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
@@ -80,6 +103,7 @@ class Input {
   std::string_view line_;  ///< the part of the source's line not yet fetched
   std::string_view replay_;  ///< replayed answers not yet fetched
   bool ended_ = false;
+  bool begins_line_ = true;
 
   std::unique_ptr<char[]> buf_;
   std::size_t cap_ = 0;

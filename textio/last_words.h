@@ -21,7 +21,12 @@ void arm_last_words(std::string_view options_file);
 /// starts again from the file it revised); said once a record is written.
 void set_last_words(std::string_view line);
 
-/// Writes the line to standard error if it is ready. Async-signal-safe.
+/// The question being asked, as a person saw it, and its section: said
+/// first when the run is interrupted. Ordinary code only.
+void set_last_question(std::string_view question, std::string_view section);
+
+/// Writes to standard error the question being asked, when one is set,
+/// and the line, when it is ready. Async-signal-safe.
 void say_last_words();
 
 }  // namespace textio

@@ -1,6 +1,8 @@
 #include "textio/questions.h"
 
 #include "textio/exists.h"
+#include "textio/forgiving.h"
+#include "textio/last_words.h"
 #include "textio/records.h"
 
 namespace textio {
@@ -31,7 +33,8 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
     const std::string* text = io.prefill->answer(q, index);
     std::string_view line = text != nullptr ? std::string_view(*text) : std::string_view{};
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    io.in.prefill(line);
+    io.prefill_text.assign(line);
+    io.prefill_waiting = true;
   }
   if (io.feed != nullptr) {
     check_fed_answer(io);
@@ -44,6 +47,99 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
     if (text == nullptr) throw Unanswered{&q, index};
     io.in.replay_first(*text);
   }
+}
+
+namespace {
+
+/// A console line as a person saw it: without the leading blank and line end.
+std::string_view as_seen(std::string_view line) {
+  if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+/// Whether the targets would take text as a typed answer, exactly: read
+/// whole, nothing left over, no name cut, and allowed when given. The
+/// targets themselves are not touched.
+bool would_take(std::string_view text, std::span<const Target> targets, const Allowed* allowed) {
+  if (text.empty()) return false;
+  HeldValues held(targets);
+  std::string line(text);
+  line += '\n';
+  Input in(line, line.size(), nullptr);
+  bool taken = false;
+  try {
+    read_answer(in, targets);
+    taken = !in.dropped_text && !in.name_cut;
+    if (taken && allowed != nullptr && targets.size() == 1) {
+      if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]); v && v->size() == 1)
+        taken = allowed->contains((*v)[0]);
+    }
+  } catch (const Stop&) {
+    taken = false;
+  }
+  held.restore(targets);
+  return taken;
+}
+
+/// Tells the person what went wrong, then asks the question again whole.
+void ask_again(Dialogue& io, const std::vector<std::string>& why) {
+  for (const std::string& line : why) io.out.put_line(make_line(line));
+  for (const std::string& line : io.shown) io.out.put_line(line);
+}
+
+}  // namespace
+
+void new_question_shown(Dialogue& io) {
+  io.shown.clear();
+  set_last_question(as_seen(io.question), io.section);
+}
+
+void forgive(Dialogue& io) {
+  io.forgiving = true;
+  io.in.keep_dropped = true;
+  io.in.on_wait = [&io](std::size_t given, std::size_t wanted) {
+    if (io.out.quiet) return;
+    if (given == 0) {
+      /// An empty line: the question is still waiting for its answer.
+      io.out.put_line(io.question);
+      return;
+    }
+    const std::size_t left = wanted - given;
+    io.out.put_line(make_line(std::to_string(left) + (left == 1 ? " more value" : " more values") +
+                              " wanted: " + std::to_string(given) + " of " +
+                              std::to_string(wanted) + " given."));
+  };
+}
+
+void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* allowed) {
+  if (io.prefill_waiting) {
+    /// An old answer the question would not take comes up empty.
+    io.prefill_waiting = false;
+    io.in.prefill(would_take(io.prefill_text, targets, allowed) ? std::string_view(io.prefill_text)
+                                                                 : std::string_view{});
+  }
+  if (!io.forgiving || io.out.quiet || io.feed != nullptr) {
+    read_answer(io.in, targets);
+    io.between_questions = true;
+    return;
+  }
+  const HeldValues held(targets);
+  for (;;) {
+    std::vector<std::string> why;
+    try {
+      read_answer(io.in, targets);
+      why = not_taken(io.in, targets);
+    } catch (const Stop& stop) {
+      if (stop.cause != Cause::bad_answer) throw;
+      discard_line(io.in);
+      why.push_back(unreadable(stop, targets));
+    }
+    if (why.empty()) break;
+    held.restore(targets);
+    ask_again(io, why);
+  }
+  io.between_questions = true;
 }
 
 void prompt(Dialogue& io, const Question& q, std::int32_t number) {
@@ -94,7 +190,8 @@ void ask_choice(Dialogue& io, std::int32_t& field, std::span<const std::string_v
                 Allowed allowed, std::string_view error, Again again) {
   for (const std::string_view line : lines) say(io, line);
   for (;;) {
-    read(io, field);
+    const Target t = target(field);
+    read_targets(io, std::span<const Target>(&t, 1), &allowed);
     if (allowed.contains(field)) return;
     refuse(io, error);
     if (again == Again::all)

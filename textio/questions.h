@@ -31,6 +31,18 @@ void remark(Dialogue& io, const Items&... items) {
   io.out.put_line(make_line(items...));
 }
 
+/// A person at a terminal answers on io: slips ask again (see forgiving.h),
+/// a line that leaves the answer short says so, and Ctrl-C names the
+/// question.
+void forgive(Dialogue& io);
+
+/// Reads one answer into targets. While forgiving, an answer that cannot
+/// be read or is not read exactly is not taken: the targets get back their
+/// values, the person is told why and the question is shown again. allowed:
+/// the values a choice question takes, for the pre-filled answer.
+void read_targets(Dialogue& io, std::span<const Target> targets,
+                  const Allowed* allowed = nullptr);
+
 /// Marks q as the question being asked (index: its place in a loop, 0
 /// outside one).
 void begin(Dialogue& io, const Question& q, std::int32_t index = 0);
@@ -93,14 +105,13 @@ void ask_name(Dialogue& io, Name& field, std::string_view prompt);
 /// Value questions: the section writes the prompt with say(), then reads.
 template <class... Fields>
 void read(Dialogue& io, Fields&... fields) {
-  read_values(io.in, fields...);
-  io.between_questions = true;
+  const Target targets[] = {target(fields)...};
+  read_targets(io, targets);
 }
 template <class T>
 void read(Dialogue& io, Array<T>& array) {
   const Target t = target(array.span());
-  read_answer(io.in, std::span<const Target>(&t, 1));
-  io.between_questions = true;
+  read_targets(io, std::span<const Target>(&t, 1));
 }
 
 template <class... Fields>
@@ -116,6 +127,10 @@ void ask_values_numbered(Dialogue& io, const Question& q, std::int32_t number, F
   read(io, fields...);
 }
 
+/// The first line of a question went out (io.question): what a person is
+/// told of it when interrupted starts again.
+void new_question_shown(Dialogue& io);
+
 template <class... Items>
 void say(Dialogue& io, const Items&... items) {
   const std::string line = make_line(items...);
@@ -125,7 +140,9 @@ void say(Dialogue& io, const Items&... items) {
     if (io.out.quiet) io.out.pending.clear();
     io.question = line;
     io.between_questions = false;
+    if (io.forgiving) new_question_shown(io);
   }
+  if (io.forgiving) io.shown.push_back(line);
   io.out.put_line(line);
 }
 

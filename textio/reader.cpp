@@ -41,9 +41,11 @@ void convert_integer(std::string_view s, Int& dest, int item) {
     case Conversion::ok:
       return;
     case Conversion::bad:
-      stop_bad_answer(item_message("Bad integer for item ", item, " in list input"), item);
+      stop_bad_answer(Misread::integer, item_message("Bad integer for item ", item, " in list input"),
+                      item, s);
     case Conversion::overflow:
-      stop_bad_answer(item_message("Integer overflow while reading item ", item, ""), item);
+      stop_bad_answer(Misread::overflow, item_message("Integer overflow while reading item ", item, ""),
+                      item, s);
   }
 }
 
@@ -51,7 +53,8 @@ void convert(std::string_view s, std::int32_t& dest, int item) { convert_integer
 void convert(std::string_view s, std::int64_t& dest, int item) { convert_integer(s, dest, item); }
 void convert(std::string_view s, double& dest, int item) {
   if (!to_real(s, dest))
-    stop_bad_answer(item_message("Bad real number in item ", item, " of list input"), item);
+    stop_bad_answer(Misread::real, item_message("Bad real number in item ", item, " of list input"),
+                    item, s);
 }
 void convert(std::string_view s, Name& dest, int) { dest = Name(s); }
 
@@ -60,12 +63,14 @@ void convert(std::string_view s, Name& dest, int) { dest = Name(s); }
 class NameHead {
  public:
   void append(const char* p, std::size_t n) {
+    total += n;
     if (n > kNameLength - size_) cut = true;
     n = std::min(n, kNameLength - size_);
     std::memcpy(chars_.data() + size_, p, n);
     size_ += n;
   }
   void push_back(char c) {
+    ++total;
     if (size_ < kNameLength) {
       chars_[size_++] = c;
     } else {
@@ -74,6 +79,7 @@ class NameHead {
   }
   std::string_view view() const { return {chars_.data(), size_}; }
   bool cut = false;  ///< the text went on past the 50 characters kept
+  std::size_t total = 0;  ///< characters given, kept or not
 
  private:
   std::array<char, kNameLength> chars_;
@@ -103,7 +109,7 @@ enum class Item { value, empty, slash };
 
 class AnswerReader {
  public:
-  explicit AnswerReader(Input& in) : in_(in) {}
+  AnswerReader(Input& in, std::size_t total) : in_(in), start_(in.pos()), total_(total) {}
 
   /// The next value of the answer into dest. keep_whole: a number target
   /// comes later in the answer, which a repeated name may still reach.
@@ -114,7 +120,10 @@ class AnswerReader {
  private:
   /// Skips blanks and line ends up to the next value; a comma or semicolon
   /// there is an empty value, a slash ends the answer.
-  Item find_value();
+  Item find_value(int item);
+  /// A person about to be waited for again is told what the answer still
+  /// wants.
+  void remind(int item);
   /// Offset from pos() of the first byte at or after from that ends an
   /// unquoted value (or of the input's end), reading more as needed.
   std::size_t value_end(std::size_t from);
@@ -138,12 +147,23 @@ class AnswerReader {
   void repeat_into(T& dest, int item);
   /// The byte at pos() + offset, reading more as needed; -1 at the end.
   int peek(std::size_t offset = 0);
+  /// A name of length characters was given: more than a name keeps is
+  /// noted.
+  void note_name(std::size_t length) {
+    if (length <= kNameLength) return;
+    in_.name_cut = true;
+    in_.long_name = std::max(in_.long_name, length);
+  }
 
   Input& in_;
   /// Where the last D or Q exponent letter stood, counted from the first
   /// digit: the values of one answer are mostly laid out alike.
   std::size_t letter_hint_ = 0;
   bool after_value_ = false;  ///< a comma now separates rather than empties
+  bool line_known_ = false;   ///< the start of the line dropped from is at hand
+  const char* start_;         ///< where the answer began in the buffer
+  bool waited_ = false;       ///< the input was waited for during this answer
+  std::size_t total_ = 0;     ///< values the answer takes
 
   // A pending repeat count r*v: the values still to hand out.
   std::int64_t repeat_left_ = 0;
@@ -223,7 +243,21 @@ bool AnswerReader::read_in_place(double& dest) {
 
 void AnswerReader::drop_rest_of_line() {
   in_.dropped_text = false;
+  if (in_.keep_dropped) {
+    in_.dropped.clear();
+    in_.typed_line.clear();
+    const char* start = in_.pos();
+    while (start > in_.begin() && start[-1] != '\n') --start;
+    line_known_ = start > in_.begin() || in_.begins_line();
+    if (line_known_) in_.typed_line.assign(start, in_.pos());
+  }
   const auto note_text = [&](const char* from, const char* to) {
+    /// A person is shown what was dropped; a long paste, its start.
+    constexpr std::size_t kKept = 4096;
+    if (in_.keep_dropped && in_.dropped.size() < kKept) {
+      const auto n = std::min(static_cast<std::size_t>(to - from), kKept - in_.dropped.size());
+      in_.dropped.append(from, n);
+    }
     for (; from < to && !in_.dropped_text; ++from)
       if (*from != ' ' && *from != '\t' && *from != '\r') in_.dropped_text = true;
   };
@@ -232,11 +266,15 @@ void AnswerReader::drop_rest_of_line() {
     if (nl != nullptr) {
       note_text(in_.pos(), static_cast<const char*>(nl));
       in_.set_pos(static_cast<const char*>(nl) + 1);
+      if (in_.keep_dropped && line_known_) in_.typed_line += in_.dropped;
       return;
     }
     note_text(in_.pos(), in_.end());
     in_.set_pos(in_.end());
-    if (!in_.more()) return;
+    if (!in_.more()) {
+      if (in_.keep_dropped && line_known_) in_.typed_line += in_.dropped;
+      return;
+    }
   }
 }
 
@@ -261,8 +299,8 @@ Item AnswerReader::read_quoted(Name& dest, int item, bool remember) {
   }
   const int after = peek();
   if (after >= 0 && !ends_value(static_cast<char>(after)))
-    stop_bad_answer(item_message("Invalid string input in item ", item, ""), item);
-  in_.name_cut = in_.name_cut || text.cut;
+    stop_bad_answer(Misread::quoted, item_message("Invalid string input in item ", item, ""), item);
+  note_name(text.total);
   dest = Name(text.view());
   if (remember) {
     repeat_quoted_ = true;
@@ -273,9 +311,11 @@ Item AnswerReader::read_quoted(Name& dest, int item, bool remember) {
 
 void AnswerReader::begin_repeat(const RepeatCount& count, int item) {
   if (count.too_big)
-    stop_bad_answer(item_message("Repeat count overflow in item ", item, " of list input"), item);
+    stop_bad_answer(Misread::repeat_overflow,
+                    item_message("Repeat count overflow in item ", item, " of list input"), item);
   if (count.value == 0)
-    stop_bad_answer(item_message("Zero repeat count in item ", item, " of list input"), item);
+    stop_bad_answer(Misread::zero_repeat,
+                    item_message("Zero repeat count in item ", item, " of list input"), item);
   repeat_left_ = count.value - 1;
   repeat_quoted_ = false;
   cached_ = std::monostate{};
@@ -297,13 +337,14 @@ void AnswerReader::repeat_into(T& dest, int item) {
 }
 
 /// Inlined into every next(): it runs once per value.
-[[gnu::always_inline]] inline Item AnswerReader::find_value() {
+[[gnu::always_inline]] inline Item AnswerReader::find_value(int item) {
   for (;;) {
     const char* p = in_.pos();
     const char* const e = in_.end();
     while (p < e && (is_blank(*p) || *p == '\n')) ++p;
     in_.set_pos(p);
     if (p == e) {
+      if (in_.on_wait) remind(item);
       if (!in_.more()) end_of_file();
       continue;
     }
@@ -321,6 +362,15 @@ void AnswerReader::repeat_into(T& dest, int item) {
     }
     return Item::value;
   }
+}
+
+void AnswerReader::remind(int item) {
+  // The first wait of an answer is for its first line, which the prompt
+  // asked for.
+  const bool first = !waited_ && in_.pos() == start_;
+  waited_ = true;
+  if (!first && in_.at_line_start() && item > 0)
+    in_.on_wait(static_cast<std::size_t>(item - 1), total_);
 }
 
 template <class T>
@@ -363,7 +413,7 @@ Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
       while (d < q && is_digit(*d)) ++d;
       if (d == p || *d != '*') {
         const auto length = static_cast<std::size_t>(q - p);
-        in_.name_cut = in_.name_cut || length > kNameLength;
+        note_name(length);
         dest = Name(std::string_view(p, length));
         in_.set_pos(q);
         return Item::value;
@@ -388,7 +438,7 @@ Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
   }
   if (digits == 0 || peek() != '*') {
     take_unquoted(head);
-    in_.name_cut = in_.name_cut || head.cut;
+    note_name(head.total);
     dest = Name(head.view());
     return Item::value;
   }
@@ -408,10 +458,10 @@ Item AnswerReader::read_unquoted_name(Name& dest, int item, bool keep_whole) {
   } else {
     NameHead value;
     take_unquoted(value);
-    in_.name_cut = in_.name_cut || value.cut;
+    note_name(value.total);
     repeat_text_.assign(value.view());
   }
-  in_.name_cut = in_.name_cut || repeat_text_.size() > kNameLength;
+  note_name(repeat_text_.size());
   dest = Name(repeat_text_);
   cached_ = dest;
   return Item::value;
@@ -425,7 +475,7 @@ Item AnswerReader::next(T& dest, int item, bool keep_whole) {
     repeat_into(dest, item);
     return Item::value;
   }
-  if (const Item found = find_value(); found != Item::value) return found;
+  if (const Item found = find_value(item); found != Item::value) return found;
   after_value_ = true;
   if constexpr (std::is_same_v<T, Name>) {
     if (is_quote(*in_.pos())) return read_quoted(dest, item, false);
@@ -447,15 +497,21 @@ bool has_numbers(const Target& t) {
 
 }  // namespace
 
+void discard_line(Input& in) {
+  AnswerReader reader(in, 0);
+  reader.drop_rest_of_line();
+}
+
 void read_answer(Input& in, std::span<const Target> targets) {
   in.name_cut = false;
-  AnswerReader reader(in);
+  in.long_name = 0;
   std::size_t total = 0;
   std::size_t numbers_end = 0;  ///< targets before this one have a number target after them
   for (std::size_t t = 0; t < targets.size(); ++t) {
     total += std::visit([](const auto& span) { return span.size(); }, targets[t]);
     if (has_numbers(targets[t])) numbers_end = t;
   }
+  AnswerReader reader(in, total);
   if (total == 0) {
     // An answer without values still takes one line.
     if (in.at_eof()) end_of_file();

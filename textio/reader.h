@@ -28,6 +28,9 @@ inline Target target(std::span<double> v) { return v; }
 /// consumes one line.
 void read_answer(Input& in, std::span<const Target> targets);
 
+/// Drops what is left of the current line, its line end included.
+void discard_line(Input& in);
+
 template <class... Fields>
 void read_values(Input& in, Fields&... fields) {
   const Target targets[] = {target(fields)...};

@@ -4,8 +4,12 @@
 
 namespace textio {
 
-void stop_bad_answer(std::string message, int item) {
-  throw Stop{Cause::bad_answer, std::move(message), item, 0};
+void stop_bad_answer(Misread misread, std::string message, int item, std::string_view text) {
+  /// A pasted value may be long; its start is enough to find it by.
+  constexpr std::size_t kShown = 40;
+  std::string shown(text.substr(0, kShown));
+  if (text.size() > kShown) shown += "...";
+  throw Stop{Cause::bad_answer, std::move(message), item, 0, std::move(shown), misread};
 }
 
 void stop_end_of_input() { throw Stop{Cause::end_of_input, "End of file", 0, 0}; }

@@ -4,6 +4,7 @@
 /// status to its caller; nothing below the entry point calls exit.
 
 #include <string>
+#include <string_view>
 
 namespace textio {
 
@@ -21,11 +22,18 @@ enum class Cause {
   no_memory,            ///< any other memory
 };
 
+/// What was wrong with a value that could not be read.
+enum class Misread { none, integer, overflow, real, quoted, zero_repeat, repeat_overflow };
+
 struct Stop {
   Cause cause = Cause::bad_answer;
   std::string message;   ///< the message line after the error prefix
   int item = 0;          ///< failing value within its answer, 0 when none
   int error_number = 0;  ///< the system's error, for the memory form
+  /// The value that could not be read, as typed (its start when long), for
+  /// the person at a terminal who is asked again.
+  std::string text;
+  Misread misread = Misread::none;
 
   /// 1 when memory ran out, 2 for everything else.
   int status() const {
@@ -41,7 +49,8 @@ struct Stop {
 };
 
 /// A value that cannot be read; item is counted from 1 within the answer.
-[[noreturn]] void stop_bad_answer(std::string message, int item);
+[[noreturn]] void stop_bad_answer(Misread misread, std::string message, int item,
+                                  std::string_view text = {});
 [[noreturn]] void stop_end_of_input();
 /// A failure of the options file (open, write, close).
 [[noreturn]] void stop_on_options_file(Cause cause, std::string message);

@@ -27,6 +27,10 @@
 // the file is also read back through that descriptor, which must give the
 // same answers.
 //
+// The same answers are also typed, as a person at a terminal types them: a
+// line at a time, a slip asked again. That run must never stop on an answer
+// it cannot read, and what it writes must read back as the wizard's.
+//
 // Inputs holding a number above 100000 and up to 2^27, or a repeat count
 // above 100000, are skipped: a correct run then fills, or writes a list
 // record of, that many elements, which costs time in proportion and would
@@ -49,7 +53,9 @@
 #include "app/run.h"
 #include "fuzz/scratch.h"
 #include "textio/dialogue.h"
+#include "textio/input.h"
 #include "textio/name.h"
+#include "textio/questions.h"
 
 namespace {
 
@@ -100,6 +106,34 @@ Outcome run(std::string_view answers, std::size_t chunk) {
   Outcome o;
   {
     textio::Dialogue io(answers, chunk, textio::Sink{-1, &o.console});
+    o.status = app::run(io, textio::Sink{-1, &o.diagnostic});
+  }
+  struct stat st {};
+  o.has_options = ::stat(kOptions, &st) == 0;
+  if (o.has_options) o.options = slurp(kOptions);
+  return o;
+}
+
+/// Lines handed out one at a time, as a line editor hands them out.
+struct TypedLines : textio::LineSource {
+  explicit TypedLines(std::string_view text) : rest(text) {}
+  std::string_view next_line() override {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end == std::string_view::npos ? end : end + 1);
+    rest.remove_prefix(line.size());
+    return line;
+  }
+  std::string_view rest;
+};
+
+Outcome typed_run(std::string_view answers) {
+  ::unlink(kOptions);
+  Outcome o;
+  {
+    TypedLines lines(answers);
+    textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &o.console});
+    io.in.read_lines_from(&lines);
+    textio::forgive(io);
     o.status = app::run(io, textio::Sink{-1, &o.diagnostic});
   }
   struct stat st {};
@@ -215,6 +249,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (part.status == 2 && part.diagnostic.find("End of file") != std::string::npos),
             "a cut run neither ended as the whole run nor at the end of its input");
   }
+
+  const Outcome typed_out = typed_run(answers);
+  check(typed_out);
+  for (const char* unread : {"Bad integer", "Bad real", "Integer overflow", "Invalid string",
+                             "epeat count"})
+    require(typed_out.diagnostic.find(unread) == std::string::npos,
+            "a typed run stopped on an answer it could not read");
+  round_trip(typed_out, fuzz::ReadShape{});
   ::unlink(kOptions);
   scratch->leave();
   return 0;

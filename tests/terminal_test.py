@@ -849,8 +849,8 @@ def slips():
     long_name = "b" * 60 + ".txt"
     # (question, slip typed, what the terminal says, where the question starts again)
     slipped = {
-        "different data types: ": [("l", 'Could not read "l" of the answer: not a whole number. '
-                                         "It takes 1 whole number.", "different data types: ")],
+        "different data types: ": [("l", 'Could not read "l": not a whole number. '
+                                         "This question takes 1 whole number.", "different data types: ")],
         "(5) points on restored state beds": [("20.O", "Could not read", "Data Are")],
         "growth strata? (0/1)": [("no", "not a whole number", "growth strata? (0/1)"),
                                  ("0 1", 'Not taken: 0 read, "1" left over.', "growth strata? (0/1)")],

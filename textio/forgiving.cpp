@@ -112,7 +112,7 @@ std::string mend(std::string_view line, std::span<const Target> targets) {
       if (ch != ',') digits += ch;
     return "Write numbers without thousands separators: " + digits;
   }
-  return "This answer takes " + what_it_takes(targets) + ".";
+  return "This question takes " + what_it_takes(targets) + ".";
 }
 
 }  // namespace
@@ -146,9 +146,13 @@ std::string what_it_takes(std::span<const Target> targets) {
 std::string unreadable(const Stop& stop, std::span<const Target> targets) {
   const std::size_t total = count(targets).total();
   std::string s = "Could not read ";
-  if (total > 1) s += "item " + std::to_string(stop.item) + " ";
-  if (!stop.text.empty()) s += typed(stop.text) + " of ";
-  s += "the answer: ";
+  if (total > 1) {
+    s += "item " + std::to_string(stop.item);
+    if (!stop.text.empty()) s += " (" + typed(stop.text) + ")";
+  } else {
+    s += stop.text.empty() ? std::string("the answer") : typed(stop.text);
+  }
+  s += ": ";
   switch (stop.misread) {
     case Misread::integer: s += "not a whole number"; break;
     case Misread::overflow: s += "a whole number out of range"; break;
@@ -158,7 +162,7 @@ std::string unreadable(const Stop& stop, std::span<const Target> targets) {
     case Misread::repeat_overflow: s += "a repeat count above 200000000"; break;
     case Misread::none: s += stop.message; break;
   }
-  return s + ". It takes " + what_it_takes(targets) + ".";
+  return s + ". This question takes " + what_it_takes(targets) + ".";
 }
 
 std::vector<std::string> not_taken(const Input& in, std::span<const Target> targets) {
@@ -171,7 +175,7 @@ std::vector<std::string> not_taken(const Input& in, std::span<const Target> targ
       said = "Not taken: a slash ends the answer, so nothing was read and " + typed(left) +
              " was left over.";
     } else if (count(targets).total() == 0) {
-      said = "Not taken: " + typed(left) + " was left over; this answer takes an empty line.";
+      said = "Not taken: " + typed(left) + " was left over; this question takes an empty line.";
       lines.push_back(said);
       return lines;
     } else {

@@ -50,17 +50,17 @@ struct SlipCase {
 TEST(Forgiving, OneNumberAskedAgainAfterEachSlip) {
   const SlipCase cases[] = {
       {"letter", "l\n7\n",
-       "Could not read \"l\" of the answer: not a whole number. It takes 1 whole number."},
+       "Could not read \"l\": not a whole number. This question takes 1 whole number."},
       {"out of range", "2147483648\n7\n",
-       "Could not read \"2147483648\" of the answer: a whole number out of range. It takes 1 "
+       "Could not read \"2147483648\": a whole number out of range. This question takes 1 "
        "whole number."},
       {"two values", "7 8\n7\n",
-       "Not taken: 7 read, \"8\" left over.\r\n This answer takes 1 whole number."},
+       "Not taken: 7 read, \"8\" left over.\r\n This question takes 1 whole number."},
       {"thousands", "7,000\n7\n",
        "Not taken: 7 read, \",000\" left over.\r\n Write numbers without thousands separators: "
        "7000"},
       {"repeat count", "0*3\n7\n",
-       "Could not read the answer: a repeat count of 0. It takes 1 whole number."},
+       "Could not read the answer: a repeat count of 0. This question takes 1 whole number."},
   };
   for (const SlipCase& c : cases) {
     Typed t(c.typed);
@@ -108,7 +108,7 @@ TEST(Forgiving, NamesAreQuotedWhereTheyMustBe) {
        "Not taken: the name has 60 characters; names are cut at 50."},
       {"quote not closed right", "'a'b\n'ok'\n",
        "Could not read the answer: a closing quote must be followed by a blank, a comma or the "
-       "line end. It takes a name."},
+       "line end. This question takes a name."},
   };
   for (const SlipCase& c : cases) {
     Typed t(c.typed);
@@ -129,7 +129,7 @@ TEST(Forgiving, ListGetsItsValuesBack) {
   read_targets(t.io, std::vector<Target>{target(std::span<double>(v))});
   EXPECT_EQ(v, (std::vector<double>{7, 8, 9, 10}));
   EXPECT_EQ(t.shown(), lines({"Values:", "2 more values wanted: 2 of 4 given.",
-                              "Could not read item 4 \"x\" of the answer: not a number. It takes "
+                              "Could not read item 4 (\"x\"): not a number. This question takes "
                               "4 numbers.",
                               "Values:"}));
 }
@@ -154,7 +154,7 @@ TEST(Forgiving, ChoiceQuestion) {
   ask_choice(t.io, v, {"Q? (0/1)"}, kYesNo, "Invalid Command");
   EXPECT_EQ(v, 1);
   EXPECT_EQ(t.shown(), lines({"Q? (0/1)",
-                              "Could not read \"no\" of the answer: not a whole number. It takes 1 "
+                              "Could not read \"no\": not a whole number. This question takes 1 "
                               "whole number.",
                               "Q? (0/1)", "Invalid Command", "Q? (0/1)"}));
 }

@@ -9,9 +9,11 @@
 #include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "sections/sections.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 #include "textio/stop.h"
+#include "textio/warning.h"
 
 namespace app {
 
@@ -87,12 +89,14 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
     try {
       io.section = sections::name(sections::Section::options_file);
       textio::ask_name(io, sections::kSaveFile, a.save_file);
+      textio::warn(io, sections::slips::full_name(a.save_file));
       writing = open_options_file(io, a, options);
       sections_in_order(a, io);
       io.section = sections::name(sections::Section::closing);
       if (sections::writes_closing_file_name(a)) textio::name_record(io.file, a.file_name);
       textio::ask_name(io, sections::kErrsFileName, a.errs_file_name);
       textio::name_record(io.file, a.errs_file_name);
+      textio::warn(io, sections::slips::results_file(a));
       textio::empty_record(io.file);
       if (writing == Writing::replacing) {
         io.file.replace_named();

@@ -5,8 +5,10 @@
 #include "sections/back.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -78,6 +80,8 @@ constexpr Question kMaxBedDips{.key = "max_bed_dips",
                                .lines = kMaxBedDipsLines,
                                .numbered = true,
                                .record = Record::real_list};
+/// The limits of each bed's dip, as warnings name them.
+constexpr std::string_view kBedDipsWhat = "restored dip";
 
 constexpr std::string_view kInterceptsLines[] = {"Enter y intercepts of all ", " beds in order"};
 constexpr Question kIntercepts{.key = "intercepts",
@@ -156,6 +160,8 @@ void fit_best_line(Answers& a, Dialogue& io) {
   real_list_record(io.file, a.min_bed_dips.span());
   ask_values_numbered(io, kMaxBedDips, a.nbeds, a.max_bed_dips);
   real_list_record(io.file, a.max_bed_dips.span());
+  warn(io, slips::min_above_max_per_bed(kBedDipsWhat, a.min_bed_dips.span(),
+                                        a.max_bed_dips.span()));
 }
 
 void fit_known_line(Answers& a, Dialogue& io) {
@@ -299,6 +305,8 @@ void objective_function_back(Answers& a, RecordSource& b) {
       b.answer(a.min_bed_dips.span());
       b.commit();
       b.counted_list(kMaxBedDips, a.max_bed_dips, a.nbeds, "nbeds");
+      b.warn(slips::min_above_max_per_bed(kBedDipsWhat, a.min_bed_dips.span(),
+                                          a.max_bed_dips.span()));
       break;
     case 4:
       /// All three records wait for the last answer; nbeds is not written.

@@ -31,6 +31,7 @@ struct BedList {
   Question one;
   Question per_bed;
   Question per_group;
+  std::string_view what;  ///< the values, as warnings name them
 };
 
 /// The end of a per-bed and of a per-group prompt, after the count.

@@ -575,6 +575,13 @@ TEST(Explain, WarningsOfLikelySlips) {
        "take\n"},
       {"bed groups out of order", "beds-groups", as_is,
        "b.txt:14: warning: group 2 starts at bed 2, not after the first bed of group 1, 5\n"},
+      {"bed groups beyond the beds the objective function counted", "beds-groups",
+       [](auto& l) {
+         l[7] = int_field(4);  // fit to known lines of 3 beds
+         l.insert(l.begin() + 8, {reals({0}), reals({1, 2, 3})});
+       },
+       "b.txt:15: warning: group 1 starts at bed 5, but there are 3 beds\n"
+       "b.txt:16: warning: group 2 starts at bed 2, not after the first bed of group 1, 5\n"},
       {"a bed group before bed 1", "fit-5-bed-groups", [](auto& l) { l[12] = int_field(0); },
        "b.txt:13: warning: group 1 starts at bed 0, but beds are numbered from 1\n"},
       {"bed and dip uncertainties not positive", "full-typical",

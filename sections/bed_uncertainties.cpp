@@ -106,7 +106,7 @@ const Question& bed_list_asked(const BedList& list, const Answers& a) {
   return list.one;
 }
 
-void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start) {
+void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start, i32 nbeds) {
   remark(io, "Beds are numbered by their order in the data file.");
   remark(io, "Note: All beds in a group must be together in the data file.");
   /// A wide counter: a count of 2147483647 must not overflow it.
@@ -116,16 +116,16 @@ void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start) 
     prompt(io, q, static_cast<i32>(g));
     read(io, start);
     int_record(io.file, start);
-    warn(io, slips::group_start(g, start, previous));
+    warn(io, slips::group_start(g, start, previous, nbeds));
     previous = start;
   }
 }
 
-void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start) {
+void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start, i32 nbeds) {
   std::optional<i32> previous;
   for (std::int64_t g = 1; g <= ngroups; ++g) {
     start = b.int_record(q);
-    b.warn(slips::group_start(g, start, previous));
+    b.warn(slips::group_start(g, start, previous, nbeds));
     previous = start;
     b.reading("group " + std::to_string(g) + " starts at bed " + std::to_string(start));
     b.answer(start);
@@ -162,7 +162,8 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
     key_record(io.file, keyword(kGrouping, 1));
     read(io, a.n_sigma_bed_groups);
     int_record(io.file, a.n_sigma_bed_groups);
-    ask_group_starts(io, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start);
+    /// The beds the objective function counted, when it asked.
+    ask_group_starts(io, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start, a.nbeds);
     count = a.n_sigma_bed_groups;
   }
   /// All three exist whichever are filled; the correlated values reuse them.
@@ -204,7 +205,7 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     a.n_sigma_bed_groups = b.int_record(kGroups);
     b.answer(a.n_sigma_bed_groups);
     b.commit();
-    group_starts_back(b, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start);
+    group_starts_back(b, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start, a.nbeds);
   }
 
   if (b.next_key(kXyDiff)) {

@@ -193,7 +193,8 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
     if (a.fit_dips == 3) {
       ask_values(io, kBedGroups, a.n_bed_groups);
       int_record(io.file, a.n_bed_groups);
-      ask_group_starts(io, kBedGroupStart, a.n_bed_groups, a.bed_group_start);
+      /// This fit type asks no number of beds.
+      ask_group_starts(io, kBedGroupStart, a.n_bed_groups, a.bed_group_start, 0);
       if (a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     }
   }
@@ -337,7 +338,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
           a.n_bed_groups = b.int_record(kBedGroups);
           b.answer(a.n_bed_groups);
           b.commit();
-          group_starts_back(b, kBedGroupStart, a.n_bed_groups, a.bed_group_start);
+          group_starts_back(b, kBedGroupStart, a.n_bed_groups, a.bed_group_start, 0);
         }
       }
       a.fit_beds = b.yes_no(kFitBeds);

@@ -150,10 +150,12 @@ std::string total_below_nparams(std::int32_t total, std::int32_t nparams) {
 }
 
 std::string group_start(std::int64_t group, std::int32_t start,
-                        std::optional<std::int32_t> previous) {
+                        std::optional<std::int32_t> previous, std::int32_t nbeds) {
   const std::string head =
       "group " + std::to_string(group) + " starts at bed " + std::to_string(start);
   if (start < 1) return head + ", but beds are numbered from 1";
+  if (nbeds > 0 && start > nbeds)
+    return head + ", but there are " + std::to_string(nbeds) + " beds";
   if (previous && start <= *previous)
     return head + ", not after the first bed of group " + std::to_string(group - 1) + ", " +
            std::to_string(*previous);

@@ -59,10 +59,11 @@ std::string adaptation_after_last_model(std::int32_t begin_adapt, std::int64_t n
 std::string save_interval(std::int32_t nsave);
 /// A total of model parameters below what the fault settings take.
 std::string total_below_nparams(std::int32_t total, std::int32_t nparams);
-/// The first bed of group `group`: below 1, or not after the first bed of
-/// the group before (previous, from group 2 on).
+/// The first bed of group `group`: below 1, not after the first bed of
+/// the group before (previous, from group 2 on), or beyond the number of
+/// beds when an earlier answer gave it (nbeds above 0).
 std::string group_start(std::int64_t group, std::int32_t start,
-                        std::optional<std::int32_t> previous);
+                        std::optional<std::int32_t> previous, std::int32_t nbeds = 0);
 
 // -- the warnings of whole answers, for both the asking and the reading back
 

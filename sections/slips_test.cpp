@@ -88,6 +88,9 @@ TEST(Slips, ValuesAndCounts) {
       {"group before the one before", [] { return group_start(2, 2, 5); },
        "group 2 starts at bed 2, not after the first bed of group 1, 5"},
       {"groups in order", [] { return group_start(2, 6, 5); }, ""},
+      {"group beyond the beds counted", [] { return group_start(2, 6, 5, 5); },
+       "group 2 starts at bed 6, but there are 5 beds"},
+      {"group at the last bed counted", [] { return group_start(2, 5, 4, 5); }, ""},
       {"first group at bed 3", [] { return group_start(1, 3, std::nullopt); }, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.check(), c.want) << c.what;

@@ -127,6 +127,14 @@ std::string missing_note(std::string_view name, const Entry& e) {
          name_text(e.name.trimmed()) + " does not exist here; the wizard would refuse it\n";
 }
 
+/// "FILE:LINE: warning: ..." for each likely slip a record shows.
+std::string warning_lines(std::string_view name, const Entry& e) {
+  std::string s;
+  for (const std::string& w : e.warnings)
+    s += std::string(name) + ":" + std::to_string(e.line) + ": warning: " + w + "\n";
+  return s;
+}
+
 /// One line a record, a header when the section changes.
 class Listing : public Listener {
  public:
@@ -164,6 +172,7 @@ class Listing : public Listener {
       }
       s += "\n";
     }
+    for (const std::string& w : e.warnings) s += "        warning: " + w + "\n";
     out_.put(s);
   }
 
@@ -172,12 +181,14 @@ class Listing : public Listener {
   std::string_view section_;
 };
 
-/// Checking and answers: no listing, only notes on missing files.
+/// Checking and answers: no listing, only notes on missing files and
+/// warnings of likely slips, in line order.
 class Notes : public Listener {
  public:
   Notes(std::string_view name, HeldOutput* answers) : name_(name), answers_(answers) {}
   void record(const Entry& e) override {
     if (e.file_missing) notes_ += missing_note(name_, e);
+    notes_ += warning_lines(name_, e);
   }
   void answers(std::string_view text) override {
     if (answers_ != nullptr) answers_->write(text);
@@ -245,6 +256,10 @@ constexpr std::string_view kHelp =
     "\n"
     "A line the wizard cannot have written is reported on standard error as\n"
     "FILE:LINE: what the wizard writes there, and what stands there.\n"
+    "A value the wizard takes but that is likely a slip (a data file that is a\n"
+    "folder, a minimum above its maximum, an uncertainty of 0, ...) is warned of\n"
+    "as FILE:LINE: warning: TEXT with --check and --answers, under its line in\n"
+    "the listing; warnings leave the exit status as it is.\n"
     "Exit status: 0 a complete file (--diff: the same answers); 1 a faulty\n"
     "file or one that ends early (--diff: answers that differ; --set: a question\n"
     "FILE has no answer for); 2 a file that cannot be read, a refused --set,\n"
@@ -316,6 +331,8 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
   if (mode == Mode::answers && !answerable_name(name, err)) return 2;
 
   Answers a;
+  /// The options file itself, which the results file must not name.
+  if (name.size() <= textio::kNameLength) a.save_file = textio::Name(name);
   Reading r;
   bool written = true;
   try {

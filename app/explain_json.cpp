@@ -89,6 +89,7 @@ void JsonDocument::record(const Entry& e) {
     for (const auto& [name, value] : e.derived) d[std::string(name)] = value;
     j["derived"] = std::move(d);
   }
+  if (!e.warnings.empty()) j["warnings"] = e.warnings;
   records_.write(first_ ? "\n" : ",\n");
   first_ = false;
   std::string text = dump(j);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -494,6 +495,145 @@ TEST(Explain, ListingOfATypicalRun) {
   const Result checked = explain_bytes(slurp(dir / "options"), Mode::check, "options.txt");
   EXPECT_EQ(checked.status, 0);
   EXPECT_EQ(checked.err, "options.txt:4: note: dip.txt does not exist here; the wizard would refuse it\n");
+}
+
+/// Records as the wizard writes them, for editing a fixture's file.
+std::string name_field(const std::string& n) { return " " + n + std::string(50 - n.size(), ' '); }
+std::string int_field(long long v, int width = 11) {
+  const std::string digits = std::to_string(v);
+  return " " + std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+}
+std::string reals(std::initializer_list<double> values) {
+  std::string s;
+  for (const double v : values) s += real_field(v);
+  return s;
+}
+
+/// Values the wizard takes that are likely slips: each warned of on
+/// standard error at the line that shows it, in line order with the notes
+/// on missing files, the exit status that of the same file without them.
+TEST(Explain, WarningsOfLikelySlips) {
+  auto expect = with_data_files();
+  const std::string fifty(50, 'p');
+  expect["exists"] += " data/ proposal.txt " + fifty;
+  const fixture::Workdir work("explain-warnings", DIALOGUE_DIR, expect);
+  using Edit = std::function<void(std::vector<std::string>&)>;
+  const Edit as_is = [](auto&) {};
+  struct Case {
+    const char* what;
+    const char* base;
+    Edit edit;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"a data file named for two data types", "full-typical",
+       [](auto& l) { l[3] = name_field("./bed.txt"); },
+       "b.txt:4: warning: './bed.txt' is also the bedding file, named at line 3\n"},
+      {"the proposal file is the parameter file", "method-3-missing-proposal",
+       [](auto& l) { l[8] = l[11] = name_field("params.txt"); },
+       "b.txt:9: warning: 'params.txt' is also the parameter file, named at line 6\n"},
+      {"a parameter file that is a folder", "full-typical",
+       [](auto& l) { l[14] = name_field("data"); },
+       "b.txt:15: warning: 'data' is a folder, not a file\n"},
+      {"a name of 50 characters", "full-typical", [&](auto& l) { l[14] = name_field(fifty); },
+       "b.txt:15: warning: '" + fifty +
+           "' fills all 50 characters a name keeps: a longer name was probably cut to it\n"},
+      {"the results file is the options file", "full-typical",
+       [](auto& l) { l[26] = name_field("b.txt"); },
+       "b.txt:27: warning: the results file 'b.txt' is the options file itself: the results "
+       "would overwrite it\n"},
+      {"the results file is a data file, after the note on that file", "full-typical",
+       [](auto& l) { l[3] = l[26] = name_field("gone.txt"); },
+       "b.txt:4: note: gone.txt does not exist here; the wizard would refuse it\n"
+       "b.txt:27: warning: the results file 'gone.txt' is the dip file, named at line 4: the "
+       "results would overwrite it\n"},
+      {"a tip box upside down in x and in y", "tip-final-box", as_is,
+       "b.txt:7: warning: the minimum x of the tip box, 10, is above its maximum, 0\n"
+       "b.txt:7: warning: the minimum y of the tip box, 5, is above its maximum, -5\n"},
+      {"fault bend and syncline limits reversed", "constraints-all-yes",
+       [](auto& l) { l[22] = reals({5, -5}); },
+       "b.txt:19: warning: the minimum x of the fault bends, 10, is above its maximum, -10\n"
+       "b.txt:23: warning: the minimum x of the backlimb syncline, 5, is above its maximum, -5\n"},
+      {"bed-order domain reversed", "order-yng-domain", [](auto& l) { l[11] = reals({1, -1}); },
+       "b.txt:12: warning: the minimum x of the bed-order domain, 1, is above its maximum, -1\n"},
+      {"a bed's dip limits reversed", "fit-3-limits", [](auto& l) { l[10] = reals({10, -25, 30}); },
+       "b.txt:11: warning: the minimum restored dip of bed 2, -20, is above its maximum, -25\n"},
+      {"a run of no models", "full-typical", [](auto& l) { l[16] = int_field(0, 20); },
+       "b.txt:17: warning: a run of 0 models runs no model\n"},
+      {"adaptation after the last model", "full-typical",
+       [](auto& l) { l[19] = int_field(100000); },
+       "b.txt:20: warning: adaptation begins after model 100000, but the run has only 100000 "
+       "models: the adapted covariance matrix is never used\n"},
+      {"save interval 0, a total below the fault's parameters", "method-7-save-total-ten",
+       [](auto& l) {
+         l[9] = int_field(0);
+         l[11] = int_field(3);
+         l[13] = reals({1, 2, 3});
+       },
+       "b.txt:10: warning: the save interval is 0, not positive\n"
+       "b.txt:12: warning: a total of 3 model parameters is below the 7 the fault settings "
+       "take\n"},
+      {"bed groups out of order", "beds-groups", as_is,
+       "b.txt:14: warning: group 2 starts at bed 2, not after the first bed of group 1, 5\n"},
+      {"bed groups beyond the beds the objective function counted", "beds-groups",
+       [](auto& l) {
+         l[7] = int_field(4);  // fit to known lines of 3 beds
+         l.insert(l.begin() + 8, {reals({0}), reals({1, 2, 3})});
+       },
+       "b.txt:15: warning: group 1 starts at bed 5, but there are 3 beds\n"
+       "b.txt:16: warning: group 2 starts at bed 2, not after the first bed of group 1, 5\n"},
+      {"a bed group before bed 1", "fit-5-bed-groups", [](auto& l) { l[12] = int_field(0); },
+       "b.txt:13: warning: group 1 starts at bed 0, but beds are numbered from 1\n"},
+      {"bed and dip uncertainties not positive", "full-typical",
+       [](auto& l) {
+         l[24] = reals({-1});
+         l[25] = reals({0});
+       },
+       "b.txt:25: warning: the bed uncertainty is -1, not positive\n"
+       "b.txt:26: warning: the dip uncertainty is 0, not positive\n"},
+      {"a correlation length of 0", "corr-type5-one-value", as_is,
+       "b.txt:13: warning: the correlation length is 0, not positive\n"},
+      {"terrace and fault point uncertainties", "other-terraces-faultpts-type4",
+       [](auto& l) {
+         l[13] = reals({1, 0, -3});
+         l[15] = reals({0});
+       },
+       "b.txt:14: warning: the terrace uncertainty 2 of 3 is 0, not positive (and 1 more)\n"
+       "b.txt:16: warning: the fault point uncertainty is 0, not positive\n"},
+      {"restored dip uncertainty", "other-dips-restored",
+       [](auto& l) { l[13] = reals({-0.75}); },
+       "b.txt:14: warning: the restored dip uncertainty is -0.75, not positive\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string base = options_of(c.base);
+    std::vector<std::string> l = lines_of(base);
+    c.edit(l);
+    const std::string edited = joined(l);
+    const Result plain = explain_bytes(base, Mode::check);
+    const Result checked = explain_bytes(edited, Mode::check);
+    EXPECT_EQ(checked.err, c.err) << c.what;
+    EXPECT_EQ(checked.status, plain.status) << c.what;
+    // --answers warns alike and gives the answers all the same.
+    const Result answers = explain_bytes(edited, Mode::answers);
+    EXPECT_EQ(answers.err.substr(0, c.err.size()), c.err) << c.what;
+    EXPECT_EQ(answers.status, plain.status) << c.what;
+    EXPECT_FALSE(answers.out.empty()) << c.what;
+  }
+
+  // The listing shows each warning under its line; JSON gives them with
+  // the record.
+  std::vector<std::string> l = lines_of(options_of("full-typical"));
+  l[14] = name_field("data");
+  const Result listed = explain_bytes(joined(l), Mode::list);
+  EXPECT_EQ(listed.err, "");
+  EXPECT_NE(listed.out.find("data   [parameter_file]\n        warning: 'data' is a folder, not a "
+                            "file\n"),
+            std::string::npos)
+      << listed.out;
+  const nlohmann::json doc = nlohmann::json::parse(explain_bytes(joined(l), Mode::json).out);
+  EXPECT_EQ(doc["records"][14]["warnings"],
+            nlohmann::json::array({"'data' is a folder, not a file"}));
+  EXPECT_FALSE(doc["records"][13].contains("warnings"));
 }
 
 /// Over every fixture's options file: a question's key stands for one

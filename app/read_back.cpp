@@ -7,6 +7,7 @@
 
 #include "sections/flow.h"
 #include "sections/run_questions.h"
+#include "sections/slips.h"
 #include "textio/answer_text.h"
 
 namespace app {
@@ -39,6 +40,8 @@ void records_in_order(Answers& a, RecordSource& b) {
     b.commit();
   }
   a.errs_file_name = b.name_record(kErrsFileName);
+  b.warn(slips::full_name(a.errs_file_name));
+  b.warn(slips::results_file(a));
   b.empty_record("", "the end of the options file");
   b.answer(a.errs_file_name);
   b.commit();

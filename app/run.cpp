@@ -10,9 +10,11 @@
 #include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "sections/sections.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
 #include "textio/stop.h"
+#include "textio/warning.h"
 
 namespace app {
 
@@ -100,6 +102,7 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
       if (sections::writes_closing_file_name(a)) textio::name_record(io.file, a.file_name);
       textio::ask_name(io, sections::kErrsFileName, a.errs_file_name);
       textio::name_record(io.file, a.errs_file_name);
+      textio::warn(io, sections::slips::results_file(a));
       textio::empty_record(io.file);
       if (writing == Writing::replacing) {
         io.file.replace_named();

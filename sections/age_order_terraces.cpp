@@ -1,7 +1,9 @@
 #include "sections/back.h"
+#include "sections/slips.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -42,6 +44,8 @@ constexpr Question kDomain{.key = "bed_domain_x",
                            .field = "bed_domain_x",
                            .lines = kDomainLines,
                            .record = Record::real_list};
+/// The domain's limits, as warnings name them.
+constexpr std::string_view kDomainWhat = "x of the bed-order domain";
 
 /// nterr is not recorded here; the terrace uncertainties ask for that many.
 constexpr std::string_view kTerracesLines[] = {"Enter number of terraces"};
@@ -88,6 +92,7 @@ void age_order_terraces(Answers& a, Dialogue& io) {
     if (a.beds_order_type == 3) {
       ask_values(io, kDomain, a.bed_domain_x[0], a.bed_domain_x[1]);
       real_list_record(io.file, a.bed_domain_x);
+      warn(io, slips::min_above_max(kDomainWhat, a.bed_domain_x[0], a.bed_domain_x[1]));
     }
   }
 
@@ -126,6 +131,7 @@ void age_order_terraces_back(Answers& a, RecordSource& b) {
     b.commit();
     if (a.beds_order_type == 3) {
       b.real_list(kDomain, std::span<double>(a.bed_domain_x));
+      b.warn(slips::min_above_max(kDomainWhat, a.bed_domain_x[0], a.bed_domain_x[1]));
       b.answer(std::span<const double>(a.bed_domain_x));
       b.commit();
     }

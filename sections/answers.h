@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "textio/array.h"
 #include "textio/name.h"
@@ -25,11 +27,22 @@ inline constexpr int dattype_terr = 3;
 inline constexpr int dattype_faultpts = 4;
 inline constexpr int dattype_beds_restored = 5;
 
+/// An existing-file answer: its name, the line of its record and what the
+/// question asks for ("the bedding file").
+struct NamedFile {
+  Name name;
+  std::size_t line = 0;
+  std::string_view what;
+};
+
 struct Answers {
   // Run flow
   Name save_file;
   Name file_name;  ///< the last name accepted by an existing-file question
   Name errs_file_name;
+  /// Every existing-file answer so far, for the warning about a file named
+  /// twice.
+  std::vector<NamedFile> files_named;
 
   // Data types and data files
   i32 ndatatypes = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sections/answer_log.h"
 #include "sections/answers.h"
@@ -129,6 +130,13 @@ class RecordSource {
   [[noreturn]] void refuse(std::string expectation, std::string finding) {
     cursor_.refuse(std::move(expectation), std::move(finding));
   }
+  /// A likely slip the last record shows (nothing for an empty text).
+  void warn(std::string text) { cursor_.warn(std::move(text)); }
+  void warn(std::vector<std::string> texts) {
+    for (std::string& t : texts) cursor_.warn(std::move(t));
+  }
+  /// The line of the last record.
+  std::size_t line() const { return cursor_.line(); }
 
   // -- answers that give the records read so far, as AnswerLog keeps them.
   void answer(std::int64_t v) { log_.answer(v); }

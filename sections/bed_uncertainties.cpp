@@ -1,10 +1,13 @@
 #include <cstdint>
+#include <optional>
 
 #include "sections/back.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -67,7 +70,8 @@ constexpr std::string_view kAlikePerBed[] = {kAlike, kPerBedEnd};
 constexpr std::string_view kAlikePerGroup[] = {kAlike, kPerGroupEnd};
 constexpr BedList kSigmaBed{bed_list_question("one_sigma_bed", "sigma_bed", kAlikeOne),
                             bed_list_question("per_bed_sigma_bed", "sigma_bed", kAlikePerBed),
-                            bed_list_question("per_group_sigma_bed", "sigma_bed", kAlikePerGroup)};
+                            bed_list_question("per_group_sigma_bed", "sigma_bed", kAlikePerGroup),
+    "the bed uncertainty"};
 
 constexpr std::string_view kX = "Enter Uncertainty in Bed Data (x position) for all ";
 constexpr std::string_view kXOne[] = {"Enter Uncertainty in Bed Data (x position): "};
@@ -75,7 +79,8 @@ constexpr std::string_view kXPerBed[] = {kX, kPerBedEnd};
 constexpr std::string_view kXPerGroup[] = {kX, kPerGroupEnd};
 constexpr BedList kSigmaBedX{bed_list_question("one_sigma_bed_x", "sigma_bed_x", kXOne),
                              bed_list_question("per_bed_sigma_bed_x", "sigma_bed_x", kXPerBed),
-                             bed_list_question("per_group_sigma_bed_x", "sigma_bed_x", kXPerGroup)};
+                             bed_list_question("per_group_sigma_bed_x", "sigma_bed_x", kXPerGroup),
+    "the bed uncertainty in x"};
 
 constexpr std::string_view kY = "Enter Uncertainty in Bed Data (y position) for all ";
 constexpr std::string_view kYOne[] = {"Enter Uncertainty in Bed Data (y position): "};
@@ -83,12 +88,14 @@ constexpr std::string_view kYPerBed[] = {kY, kPerBedEnd};
 constexpr std::string_view kYPerGroup[] = {kY, kPerGroupEnd};
 constexpr BedList kSigmaBedY{bed_list_question("one_sigma_bed_y", "sigma_bed_y", kYOne),
                              bed_list_question("per_bed_sigma_bed_y", "sigma_bed_y", kYPerBed),
-                             bed_list_question("per_group_sigma_bed_y", "sigma_bed_y", kYPerGroup)};
+                             bed_list_question("per_group_sigma_bed_y", "sigma_bed_y", kYPerGroup),
+    "the bed uncertainty in y"};
 
 /// Asks list's question for the grouping of the beds into values.
 void ask_bed_list(const Answers& a, Dialogue& io, const BedList& list, Array<double>& values) {
   const i32 count = a.diff_sigma_bed == 1 ? a.nbeds : a.n_sigma_bed_groups;
   ask_values_numbered(io, bed_list_asked(list, a), count, values);
+  warn(io, slips::not_positive(list.what, values.span()));
 }
 
 }  // namespace
@@ -99,21 +106,27 @@ const Question& bed_list_asked(const BedList& list, const Answers& a) {
   return list.one;
 }
 
-void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start) {
+void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start, i32 nbeds) {
   remark(io, "Beds are numbered by their order in the data file.");
   remark(io, "Note: All beds in a group must be together in the data file.");
   /// A wide counter: a count of 2147483647 must not overflow it.
+  std::optional<i32> previous;
   for (std::int64_t g = 1; g <= ngroups; ++g) {
     begin(io, q, static_cast<i32>(g));
     prompt(io, q, static_cast<i32>(g));
     read(io, start);
     int_record(io.file, start);
+    warn(io, slips::group_start(g, start, previous, nbeds));
+    previous = start;
   }
 }
 
-void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start) {
+void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start, i32 nbeds) {
+  std::optional<i32> previous;
   for (std::int64_t g = 1; g <= ngroups; ++g) {
     start = b.int_record(q);
+    b.warn(slips::group_start(g, start, previous, nbeds));
+    previous = start;
     b.reading("group " + std::to_string(g) + " starts at bed " + std::to_string(start));
     b.answer(start);
     b.commit();
@@ -149,7 +162,8 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
     key_record(io.file, keyword(kGrouping, 1));
     read(io, a.n_sigma_bed_groups);
     int_record(io.file, a.n_sigma_bed_groups);
-    ask_group_starts(io, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start);
+    /// The beds the objective function counted, when it asked.
+    ask_group_starts(io, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start, a.nbeds);
     count = a.n_sigma_bed_groups;
   }
   /// All three exist whichever are filled; the correlated values reuse them.
@@ -191,7 +205,7 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     a.n_sigma_bed_groups = b.int_record(kGroups);
     b.answer(a.n_sigma_bed_groups);
     b.commit();
-    group_starts_back(b, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start);
+    group_starts_back(b, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start, a.nbeds);
   }
 
   if (b.next_key(kXyDiff)) {
@@ -220,6 +234,7 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
   }
   if (a.sigma_xy_diff == 0) {
     b.real_list(bed_list_asked(kSigmaBed, a), a.sigma_bed);
+    b.warn(slips::not_positive(kSigmaBed.what, a.sigma_bed.span()));
     length_is_count(a.sigma_bed.size());
     b.answer(a.sigma_bed.span());
     b.commit();
@@ -228,8 +243,10 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
   /// The integer 1 goes out with both lists, after both answers.
   b.int_record(kXyDiff, Allowed{1, 1});
   b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);
+  b.warn(slips::not_positive(kSigmaBedX.what, a.sigma_bed_x.span()));
   length_is_count(a.sigma_bed_x.size());
   b.real_list(bed_list_asked(kSigmaBedY, a), a.sigma_bed_y);
+  b.warn(slips::not_positive(kSigmaBedY.what, a.sigma_bed_y.span()));
   b.count_must_be(a.sigma_bed_y.size(), bed_uncertainty_count(a), "the x list");
   b.answer(a.sigma_bed_x.span());
   b.answer(a.sigma_bed_y.span());

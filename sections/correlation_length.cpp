@@ -1,8 +1,10 @@
 #include "sections/back.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -40,6 +42,7 @@ constexpr Question kFitLc{.key = "fit_lc",
 
 constexpr std::string_view kLcLines[] = {"Enter correlation length for bed data: "};
 constexpr Question kLc{.key = "lc", .field = "lc", .lines = kLcLines, .record = Record::real};
+constexpr std::string_view kLcWhat = "the correlation length";
 
 /// The second (correlated) bed uncertainties: the questions of the first
 /// ones, asked again with other words. Two of the prompts have no blank
@@ -52,7 +55,8 @@ constexpr std::string_view kAlikePerGroup[] = {
 constexpr BedList kSigmaBed{
     bed_list_question("corr_one_sigma_bed", "sigma_bed", kAlikeOne),
     bed_list_question("corr_per_bed_sigma_bed", "sigma_bed", kAlikePerBed),
-    bed_list_question("corr_per_group_sigma_bed", "sigma_bed", kAlikePerGroup)};
+    bed_list_question("corr_per_group_sigma_bed", "sigma_bed", kAlikePerGroup),
+    "the second (correlated) bed uncertainty"};
 
 constexpr std::string_view kX =
     "Enter Second (Correlated) Uncertainty in Bed Data (x position) for all ";
@@ -63,7 +67,8 @@ constexpr std::string_view kXPerGroup[] = {kX, kPerGroupEnd};
 constexpr BedList kSigmaBedX{
     bed_list_question("corr_one_sigma_bed_x", "sigma_bed_x", kXOne),
     bed_list_question("corr_per_bed_sigma_bed_x", "sigma_bed_x", kXPerBed),
-    bed_list_question("corr_per_group_sigma_bed_x", "sigma_bed_x", kXPerGroup)};
+    bed_list_question("corr_per_group_sigma_bed_x", "sigma_bed_x", kXPerGroup),
+    "the second (correlated) bed uncertainty in x"};
 
 constexpr std::string_view kY =
     "Enter Second (Correlated) Uncertainty in Bed Data (y position) for all ";
@@ -74,7 +79,8 @@ constexpr std::string_view kYPerGroup[] = {kY, kPerGroupEnd};
 constexpr BedList kSigmaBedY{
     bed_list_question("corr_one_sigma_bed_y", "sigma_bed_y", kYOne),
     bed_list_question("corr_per_bed_sigma_bed_y", "sigma_bed_y", kYPerBed),
-    bed_list_question("corr_per_group_sigma_bed_y", "sigma_bed_y", kYPerGroup)};
+    bed_list_question("corr_per_group_sigma_bed_y", "sigma_bed_y", kYPerGroup),
+    "the second (correlated) bed uncertainty in y"};
 
 }  // namespace
 
@@ -92,6 +98,7 @@ void correlation_length(Answers& a, Dialogue& io) {
   } else {
     ask_values(io, kLc, a.lc);
     real_record(io.file, {a.lc});
+    warn(io, slips::not_positive(kLcWhat, a.lc));
   }
 
   if (a.resulttype != 5 || a.fit_sigma == 1) return;
@@ -118,6 +125,7 @@ void correlation_length_back(Answers& a, RecordSource& b) {
     a.fit_lc = 0;
     b.answer(0);
     b.real_record(kLc, std::span<double>(&a.lc, 1));
+    b.warn(slips::not_positive(kLcWhat, a.lc));
     b.answer(a.lc);
     b.commit();
   }
@@ -128,12 +136,15 @@ void correlation_length_back(Answers& a, RecordSource& b) {
   if (a.sigma_xy_diff == 0) {
     b.counted_list(bed_list_asked(kSigmaBed, a), a.sigma_bed, count,
                    "as many as the first uncertainties");
+    b.warn(slips::not_positive(kSigmaBed.what, a.sigma_bed.span()));
     return;
   }
   b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);
   b.count_must_be(a.sigma_bed_x.size(), count, "as many as the first uncertainties");
+  b.warn(slips::not_positive(kSigmaBedX.what, a.sigma_bed_x.span()));
   b.real_list(bed_list_asked(kSigmaBedY, a), a.sigma_bed_y);
   b.count_must_be(a.sigma_bed_y.size(), count, "as many as the first uncertainties");
+  b.warn(slips::not_positive(kSigmaBedY.what, a.sigma_bed_y.span()));
   b.answer(a.sigma_bed_x.span());
   b.answer(a.sigma_bed_y.span());
   b.commit();

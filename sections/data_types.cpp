@@ -2,8 +2,10 @@
 
 #include "sections/back.h"
 #include "sections/sections.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -99,6 +101,13 @@ constexpr Question kGrowthSlip{.key = "growth_slip_parameterization",
                                .error = "Error: Unrecognized growth strata slip parameterization.",
                                .record = Record::int32};
 
+/// What each data file question asks for, as warnings name it.
+constexpr std::string_view kBedFileWhat = "the bedding file";
+constexpr std::string_view kDipFileWhat = "the dip file";
+constexpr std::string_view kTerraceFileWhat = "the terrace file";
+constexpr std::string_view kFaultFileWhat = "the fault file";
+constexpr std::string_view kRestoredBedFileWhat = "the restored bedding file";
+
 /// The data type code a menu number stands for (3 and 4 are swapped), or 0
 /// for a number that is not on the menu.
 int code_of_menu_number(i32 menu_number) {
@@ -116,6 +125,11 @@ int code_of_menu_number(i32 menu_number) {
     default:
       return 0;
   }
+}
+
+void ask_data_file(Answers& a, Dialogue& io, const Question& q, std::string_view what) {
+  ask_existing_file(io, q, a.file_name);
+  warn(io, slips::existing_file(a, io.file.records(), what));
 }
 
 void growth_strata(Answers& a, Dialogue& io) {
@@ -159,13 +173,14 @@ void data_types(Answers& a, Dialogue& io) {
 
   /// File questions go in code order, whatever order the list was typed in.
   if (a.dattypes[dattype_beds] == 1) {
-    ask_existing_file(io, kBedFile, a.file_name);
+    ask_data_file(a, io, kBedFile, kBedFileWhat);
     growth_strata(a, io);
   }
-  if (a.dattypes[dattype_dips] == 1) ask_existing_file(io, kDipFile, a.file_name);
-  if (a.dattypes[dattype_terr] == 1) ask_existing_file(io, kTerraceFile, a.file_name);
-  if (a.dattypes[dattype_faultpts] == 1) ask_existing_file(io, kFaultFile, a.file_name);
-  if (a.dattypes[dattype_beds_restored] == 1) ask_existing_file(io, kRestoredBedFile, a.file_name);
+  if (a.dattypes[dattype_dips] == 1) ask_data_file(a, io, kDipFile, kDipFileWhat);
+  if (a.dattypes[dattype_terr] == 1) ask_data_file(a, io, kTerraceFile, kTerraceFileWhat);
+  if (a.dattypes[dattype_faultpts] == 1) ask_data_file(a, io, kFaultFile, kFaultFileWhat);
+  if (a.dattypes[dattype_beds_restored] == 1)
+    ask_data_file(a, io, kRestoredBedFile, kRestoredBedFileWhat);
 }
 
 // -- reading back ---------------------------------------------------------------
@@ -185,8 +200,10 @@ std::string data_type_reading(std::span<const i32> list) {
   return s;
 }
 
-void data_file_back(Answers& a, RecordSource& b, const Question& q) {
+void data_file_back(Answers& a, RecordSource& b, const Question& q, std::string_view what) {
   a.file_name = b.file_record(q);
+  b.warn(slips::full_name(a.file_name));
+  b.warn(slips::existing_file(a, b.line(), what));
   b.answer(a.file_name);
   b.commit();
 }
@@ -213,7 +230,7 @@ void data_types_back(Answers& a, RecordSource& b) {
   b.commit();
 
   if (a.dattypes[dattype_beds] == 1) {
-    data_file_back(a, b, kBedFile);
+    data_file_back(a, b, kBedFile, kBedFileWhat);
     /// A no writes nothing: only the keyword tells a yes.
     if (b.next_key(kGrowth)) {
       a.has_growth = 1;
@@ -227,10 +244,11 @@ void data_types_back(Answers& a, RecordSource& b) {
       b.answer(0);
     }
   }
-  if (a.dattypes[dattype_dips] == 1) data_file_back(a, b, kDipFile);
-  if (a.dattypes[dattype_terr] == 1) data_file_back(a, b, kTerraceFile);
-  if (a.dattypes[dattype_faultpts] == 1) data_file_back(a, b, kFaultFile);
-  if (a.dattypes[dattype_beds_restored] == 1) data_file_back(a, b, kRestoredBedFile);
+  if (a.dattypes[dattype_dips] == 1) data_file_back(a, b, kDipFile, kDipFileWhat);
+  if (a.dattypes[dattype_terr] == 1) data_file_back(a, b, kTerraceFile, kTerraceFileWhat);
+  if (a.dattypes[dattype_faultpts] == 1) data_file_back(a, b, kFaultFile, kFaultFileWhat);
+  if (a.dattypes[dattype_beds_restored] == 1)
+    data_file_back(a, b, kRestoredBedFile, kRestoredBedFileWhat);
 }
 
 }  // namespace sections

@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sections/back.h"
 #include "sections/sections.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -97,6 +100,15 @@ constexpr Question kSideOfFlat{.key = "tip_side_of_flat_line",
                                .lines = kSideOfFlatLines,
                                .record = Record::int32};
 
+/// A box whose minimum is above its maximum holds no tip.
+std::vector<std::string> box_slips(const Answers& a) {
+  std::vector<std::string> w;
+  for (std::string s : {slips::min_above_max("x of the tip box", a.np_tip_xmin, a.np_tip_xmax),
+                        slips::min_above_max("y of the tip box", a.np_tip_ymin, a.np_tip_ymax)})
+    if (!s.empty()) w.push_back(std::move(s));
+  return w;
+}
+
 const Question& constrain_tip(i32 tiptosolve) {
   return tiptosolve == 1 ? kConstrainFinalTip : kConstrainInitialTip;
 }
@@ -129,6 +141,7 @@ void fault_tip(Answers& a, Dialogue& io) {
     key_record(io.file, keyword(constrain));
     int_record(io.file, a.constraint_type);
     real_record(io.file, {a.np_tip_xmin, a.np_tip_xmax, a.np_tip_ymin, a.np_tip_ymax});
+    warn(io, box_slips(a));
     return;
   }
 
@@ -183,6 +196,7 @@ void fault_tip_back(Answers& a, RecordSource& b) {
     a.np_tip_xmax = box[1];
     a.np_tip_ymin = box[2];
     a.np_tip_ymax = box[3];
+    b.warn(box_slips(a));
     b.answer(std::span<const double>(box));
     b.commit();
     return;

@@ -5,8 +5,10 @@
 #include "sections/implied.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -168,6 +170,10 @@ constexpr Question kSynclineXLimits{.key = "x_backlimb_syncline_limits",
                                     .lines = kSynclineXLimitsLines,
                                     .record = Record::real_list};
 
+/// What each pair of limits bounds, as warnings name it.
+constexpr std::string_view kFaultXLimitsWhat = "x of the fault bends";
+constexpr std::string_view kSynclineXLimitsWhat = "x of the backlimb syncline";
+
 }  // namespace
 
 void kinematic_constraints(Answers& a, Dialogue& io) {
@@ -207,6 +213,7 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
     std::span<double> limits(a.fault_x_limits);
     ask_values(io, kFaultXLimits, limits);
     real_list_record(io.file, limits);
+    warn(io, slips::min_above_max(kFaultXLimitsWhat, limits[0], limits[1]));
   }
 
   ask_choice(io, kConcave, a.fault_concave_up);
@@ -220,6 +227,7 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
     std::span<double> limits(a.x_backlimb_syncline_limits);
     ask_values(io, kSynclineXLimits, limits);
     real_list_record(io.file, limits);
+    warn(io, slips::min_above_max(kSynclineXLimitsWhat, limits[0], limits[1]));
   }
 }
 
@@ -228,8 +236,10 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
 namespace {
 
 /// Two limits as one list record: exactly two values.
-void limits_back(RecordSource& b, const Question& q, std::array<double, 2>& limits) {
+void limits_back(RecordSource& b, const Question& q, std::array<double, 2>& limits,
+                 std::string_view what) {
   b.real_list(q, std::span<double>(limits));
+  b.warn(slips::min_above_max(what, limits[0], limits[1]));
   b.answer(std::span<const double>(limits));
   b.commit();
 }
@@ -286,7 +296,7 @@ void kinematic_constraints_back(Answers& a, RecordSource& b) {
     a.limit_fault_x_pts = 1;
     b.answer(1);
     b.commit();
-    limits_back(b, kFaultXLimits, a.fault_x_limits);
+    limits_back(b, kFaultXLimits, a.fault_x_limits, kFaultXLimitsWhat);
   } else {
     a.limit_fault_x_pts = 0;
     b.answer(0);
@@ -303,7 +313,7 @@ void kinematic_constraints_back(Answers& a, RecordSource& b) {
     b.real_record(kSynclineY, std::span<double>(&a.y_backlimb_syncline, 1));
     b.answer(a.y_backlimb_syncline);
     b.commit();
-    limits_back(b, kSynclineXLimits, a.x_backlimb_syncline_limits);
+    limits_back(b, kSynclineXLimits, a.x_backlimb_syncline_limits, kSynclineXLimitsWhat);
   } else {
     a.constrain_backlimb_syncline = 0;
     b.answer(0);

@@ -5,8 +5,10 @@
 #include "sections/back.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -78,6 +80,8 @@ constexpr Question kMaxBedDips{.key = "max_bed_dips",
                                .lines = kMaxBedDipsLines,
                                .numbered = true,
                                .record = Record::real_list};
+/// The limits of each bed's dip, as warnings name them.
+constexpr std::string_view kBedDipsWhat = "restored dip";
 
 constexpr std::string_view kInterceptsLines[] = {"Enter y intercepts of all ", " beds in order"};
 constexpr Question kIntercepts{.key = "intercepts",
@@ -156,6 +160,8 @@ void fit_best_line(Answers& a, Dialogue& io) {
   real_list_record(io.file, a.min_bed_dips.span());
   ask_values_numbered(io, kMaxBedDips, a.nbeds, a.max_bed_dips);
   real_list_record(io.file, a.max_bed_dips.span());
+  warn(io, slips::min_above_max_per_bed(kBedDipsWhat, a.min_bed_dips.span(),
+                                        a.max_bed_dips.span()));
 }
 
 void fit_known_line(Answers& a, Dialogue& io) {
@@ -187,7 +193,8 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
     if (a.fit_dips == 3) {
       ask_values(io, kBedGroups, a.n_bed_groups);
       int_record(io.file, a.n_bed_groups);
-      ask_group_starts(io, kBedGroupStart, a.n_bed_groups, a.bed_group_start);
+      /// This fit type asks no number of beds.
+      ask_group_starts(io, kBedGroupStart, a.n_bed_groups, a.bed_group_start, 0);
       if (a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     }
   }
@@ -299,6 +306,8 @@ void objective_function_back(Answers& a, RecordSource& b) {
       b.answer(a.min_bed_dips.span());
       b.commit();
       b.counted_list(kMaxBedDips, a.max_bed_dips, a.nbeds, "nbeds");
+      b.warn(slips::min_above_max_per_bed(kBedDipsWhat, a.min_bed_dips.span(),
+                                          a.max_bed_dips.span()));
       break;
     case 4:
       /// All three records wait for the last answer; nbeds is not written.
@@ -329,7 +338,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
           a.n_bed_groups = b.int_record(kBedGroups);
           b.answer(a.n_bed_groups);
           b.commit();
-          group_starts_back(b, kBedGroupStart, a.n_bed_groups, a.bed_group_start);
+          group_starts_back(b, kBedGroupStart, a.n_bed_groups, a.bed_group_start, 0);
         }
       }
       a.fit_beds = b.yes_no(kFitBeds);

@@ -1,7 +1,9 @@
 #include "sections/back.h"
 #include "sections/sections.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -74,6 +76,16 @@ constexpr Question kRestoredBedY{.key = "sigma_bed_restored_y",
                                  .lines = kRestoredBedYLines,
                                  .record = Record::real};
 
+/// The values, as warnings name them.
+constexpr std::string_view kDipWhat = "the dip uncertainty";
+constexpr std::string_view kRestoredDipWhat = "the restored dip uncertainty";
+constexpr std::string_view kTerracesWhat = "the terrace uncertainty";
+constexpr std::string_view kElevationsWhat = "the terrace elevation uncertainty";
+constexpr std::string_view kFaultWhat = "the fault point uncertainty";
+constexpr std::string_view kRestoredBedWhat = "the restored bed uncertainty";
+constexpr std::string_view kRestoredBedXWhat = "the restored bed uncertainty in x";
+constexpr std::string_view kRestoredBedYWhat = "the restored bed uncertainty in y";
+
 }  // namespace
 
 void other_uncertainties(Answers& a, Dialogue& io) {
@@ -83,6 +95,7 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     if (values) {
       ask_values(io, kDip, a.sigma_dip);
       real_record(io.file, {a.sigma_dip});
+      warn(io, slips::not_positive(kDipWhat, a.sigma_dip));
     }
     /// Asked even when uncertainties are fitted: the choice is a setting,
     /// not a value.
@@ -93,6 +106,7 @@ void other_uncertainties(Answers& a, Dialogue& io) {
       if (values) {
         ask_values(io, kRestoredDip, a.sigma_restored_dip);
         real_record(io.file, {a.sigma_restored_dip});
+        warn(io, slips::not_positive(kRestoredDipWhat, a.sigma_restored_dip));
       }
     }
   }
@@ -104,17 +118,20 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     a.sigma_terr = Array<double>(a.nterr);
     read(io, a.sigma_terr);
     real_list_record(io.file, a.sigma_terr.span());
+    warn(io, slips::not_positive(kTerracesWhat, a.sigma_terr.span()));
 
     begin(io, kElevations);
     prompt(io, kElevations, a.nterr);
     a.sigma_orig_elev = Array<double>(a.nterr);
     read(io, a.sigma_orig_elev);
     real_list_record(io.file, a.sigma_orig_elev.span());
+    warn(io, slips::not_positive(kElevationsWhat, a.sigma_orig_elev.span()));
   }
 
   if (a.dattypes[dattype_faultpts] == 1 && values) {
     ask_values(io, kFault, a.sigma_fault);
     real_record(io.file, {a.sigma_fault});
+    warn(io, slips::not_positive(kFaultWhat, a.sigma_fault));
   }
 
   if (a.dattypes[dattype_beds_restored] == 1 && values) {
@@ -122,9 +139,12 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     if (a.sigma_xy_diff == 0) {
       ask_values(io, kRestoredBed, a.sigma_bed_restored);
       real_record(io.file, {a.sigma_bed_restored});
+      warn(io, slips::not_positive(kRestoredBedWhat, a.sigma_bed_restored));
     } else if (a.sigma_xy_diff == 1) {
       ask_values(io, kRestoredBedX, a.sigma_bed_restored_x);
+      warn(io, slips::not_positive(kRestoredBedXWhat, a.sigma_bed_restored_x));
       ask_values(io, kRestoredBedY, a.sigma_bed_restored_y);
+      warn(io, slips::not_positive(kRestoredBedYWhat, a.sigma_bed_restored_y));
       real_record(io.file, {a.sigma_bed_restored_x});
       real_record(io.file, {a.sigma_bed_restored_y});
     } else {
@@ -137,8 +157,9 @@ void other_uncertainties(Answers& a, Dialogue& io) {
 
 namespace {
 
-void one_value_back(RecordSource& b, const Question& q, double& value) {
+void one_value_back(RecordSource& b, const Question& q, double& value, std::string_view what) {
   b.real_record(q, std::span<double>(&value, 1));
+  b.warn(slips::not_positive(what, value));
   b.answer(value);
   b.commit();
 }
@@ -149,13 +170,13 @@ void other_uncertainties_back(Answers& a, RecordSource& b) {
   const bool values = a.fit_sigma == 0;
 
   if (a.dattypes[dattype_dips] == 1) {
-    if (values) one_value_back(b, kDip, a.sigma_dip);
+    if (values) one_value_back(b, kDip, a.sigma_dip, kDipWhat);
     if (b.next_key(kUseRestoredDip)) {
       a.use_sigma_restored_dip = 1;
       b.answer(1);
       b.int_record(kUseRestoredDip, Allowed{1, 1});
       b.commit();
-      if (values) one_value_back(b, kRestoredDip, a.sigma_restored_dip);
+      if (values) one_value_back(b, kRestoredDip, a.sigma_restored_dip, kRestoredDipWhat);
     } else {
       a.use_sigma_restored_dip = 0;
       b.answer(0);
@@ -164,18 +185,22 @@ void other_uncertainties_back(Answers& a, RecordSource& b) {
 
   if (a.dattypes[dattype_terr] == 1 && values) {
     b.counted_list(kTerraces, a.sigma_terr, a.nterr, "nterr");
+    b.warn(slips::not_positive(kTerracesWhat, a.sigma_terr.span()));
     b.counted_list(kElevations, a.sigma_orig_elev, a.nterr, "nterr");
+    b.warn(slips::not_positive(kElevationsWhat, a.sigma_orig_elev.span()));
   }
 
-  if (a.dattypes[dattype_faultpts] == 1 && values) one_value_back(b, kFault, a.sigma_fault);
+  if (a.dattypes[dattype_faultpts] == 1 && values) one_value_back(b, kFault, a.sigma_fault, kFaultWhat);
 
   if (a.dattypes[dattype_beds_restored] == 1 && values) {
     if (a.sigma_xy_diff == 0) {
-      one_value_back(b, kRestoredBed, a.sigma_bed_restored);
+      one_value_back(b, kRestoredBed, a.sigma_bed_restored, kRestoredBedWhat);
     } else if (a.sigma_xy_diff == 1) {
       /// Both records wait for the second answer.
       b.real_record(kRestoredBedX, std::span<double>(&a.sigma_bed_restored_x, 1));
+      b.warn(slips::not_positive(kRestoredBedXWhat, a.sigma_bed_restored_x));
       b.real_record(kRestoredBedY, std::span<double>(&a.sigma_bed_restored_y, 1));
+      b.warn(slips::not_positive(kRestoredBedYWhat, a.sigma_bed_restored_y));
       b.answer(a.sigma_bed_restored_x);
       b.answer(a.sigma_bed_restored_y);
       b.commit();

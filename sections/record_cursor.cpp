@@ -127,6 +127,7 @@ void RecordCursor::begin_entry(Record kind, std::string_view field, std::string_
   entry_.derived.clear();
   entry_.file_checked = false;
   entry_.file_missing = false;
+  entry_.warnings.clear();
   have_entry_ = true;
 }
 

@@ -39,6 +39,9 @@ struct Entry {
   std::vector<std::pair<std::string_view, std::int64_t>> derived;  ///< implied, never written
   bool file_checked = false;  ///< a name the wizard tested for existence
   bool file_missing = false;  ///< ... and that does not exist now, seen from here
+  /// Likely slips the record shows: values the wizard takes that cannot be
+  /// meant.
+  std::vector<std::string> warnings;
 };
 
 /// Receives the reading as it goes: records in file order, and answer text
@@ -145,6 +148,12 @@ class RecordCursor {
   void count_must_be(std::size_t count, std::int64_t want, std::string_view why);
   /// The last record is one the wizard never writes there.
   [[noreturn]] void refuse(std::string expectation, std::string finding);
+  /// A likely slip the last record shows (nothing for an empty text).
+  void warn(std::string text) {
+    if (!text.empty()) entry_.warnings.push_back(std::move(text));
+  }
+  /// The line of the last record.
+  std::size_t line() const { return last_line_; }
 
   /// Hands the last record to the listener (at the end of the reading).
   void flush();

@@ -3,8 +3,10 @@
 #include "sections/back.h"
 #include "sections/implied.h"
 #include "sections/sections.h"
+#include "sections/slips.h"
 #include "textio/questions.h"
 #include "textio/records.h"
+#include "textio/warning.h"
 
 namespace sections {
 
@@ -110,22 +112,29 @@ constexpr Question kLevels{.key = "nlevels",
                            .error = "Error: Must have 2 or more levels for APT algorithm.",
                            .record = Record::int32};
 
+/// What the two file questions ask for, as warnings name it.
+constexpr std::string_view kParameterFileWhat = "the parameter file";
+constexpr std::string_view kProposalFileWhat = "the proposal distribution file";
+
 }  // namespace
 
 void search_method(Answers& a, Dialogue& io) {
   ask_existing_file(io, kParameterFile, a.file_name);
+  warn(io, slips::existing_file(a, io.file.records(), kParameterFileWhat));
 
   ask_choice(io, kMethod, a.method);
   int_record(io.file, a.method);
   if (a.method == 1) return;
 
   ask_values(io, kModels, a.nmodels);
+  warn(io, slips::no_models(a.nmodels));
   if (a.method == 3) {
     /// The inversion program reads the model count right before the
     /// proposal file name, so the count waits until that file is accepted.
     ask_existing_name(io, kProposalFile, a.file_name);
     long_record(io.file, a.nmodels);
     name_record(io.file, a.file_name);
+    warn(io, slips::existing_file(a, io.file.records(), kProposalFileWhat));
     return;
   }
   long_record(io.file, a.nmodels);
@@ -137,6 +146,7 @@ void search_method(Answers& a, Dialogue& io) {
       key_record(io.file, keyword(kSaveInterval));
       ask_values(io, kSaveEvery, a.nsave);
       int_record(io.file, a.nsave);
+      warn(io, slips::save_interval(a.nsave));
     }
   }
 
@@ -150,6 +160,7 @@ void search_method(Answers& a, Dialogue& io) {
       ask_values_numbered(io, kTotal, implied(a).nparams, a.nparams_total);
       key_record(io.file, keyword(kTotal));
       int_record(io.file, a.nparams_total);
+      warn(io, slips::total_below_nparams(a.nparams_total, implied(a).nparams));
       count = a.nparams_total;
     }
     a.init_model = Array<double>(count);
@@ -161,6 +172,7 @@ void search_method(Answers& a, Dialogue& io) {
   if (a.method == 5) {
     ask_values(io, kBeginAdapt, a.begin_adapt);
     int_record(io.file, a.begin_adapt);
+    warn(io, slips::adaptation_after_last_model(a.begin_adapt, a.nmodels));
   }
 
   if (a.method == 7) {
@@ -181,6 +193,8 @@ std::string initial_model_reading(i32 v) {
 
 void search_method_back(Answers& a, RecordSource& b) {
   a.file_name = b.file_record(kParameterFile);
+  b.warn(slips::full_name(a.file_name));
+  b.warn(slips::existing_file(a, b.line(), kParameterFileWhat));
   b.answer(a.file_name);
   b.commit();
 
@@ -193,13 +207,17 @@ void search_method_back(Answers& a, RecordSource& b) {
   if (a.method == 3) {
     /// The count is written only with the accepted proposal file.
     a.nmodels = b.long_record(kModels);
+    b.warn(slips::no_models(a.nmodels));
     a.file_name = b.file_record(kProposalFile);
+    b.warn(slips::full_name(a.file_name));
+    b.warn(slips::existing_file(a, b.line(), kProposalFileWhat));
     b.answer(a.nmodels);
     b.answer(a.file_name);
     b.commit();
     return;
   }
   a.nmodels = b.long_record(kModels);
+  b.warn(slips::no_models(a.nmodels));
   b.answer(a.nmodels);
   b.commit();
   if (a.method == 2) return;
@@ -210,6 +228,7 @@ void search_method_back(Answers& a, RecordSource& b) {
       b.answer(1);
       b.commit();
       a.nsave = b.int_record(kSaveEvery);
+      b.warn(slips::save_interval(a.nsave));
       b.answer(a.nsave);
       b.commit();
     } else {
@@ -223,6 +242,7 @@ void search_method_back(Answers& a, RecordSource& b) {
     a.init_mod_rand = 2;
     b.answer(2);
     a.nparams_total = b.int_record(kTotal);
+    b.warn(slips::total_below_nparams(a.nparams_total, implied(a).nparams));
     b.answer(a.nparams_total);
     b.commit();
     a.init_mod_rand = b.int_record(kInitialModel, Allowed{2, 2});
@@ -242,6 +262,7 @@ void search_method_back(Answers& a, RecordSource& b) {
 
   if (a.method == 5) {
     a.begin_adapt = b.int_record(kBeginAdapt);
+    b.warn(slips::adaptation_after_last_model(a.begin_adapt, a.nmodels));
     b.answer(a.begin_adapt);
     b.commit();
   }

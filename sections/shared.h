@@ -18,10 +18,12 @@ inline i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uin
 
 /// The first bed of each of ngroups groups: question q (numbered), asked
 /// once a group with the group's number, each answer read into start and
-/// written as it is accepted. q is the calling section's.
-void ask_group_starts(textio::Dialogue& io, const Question& q, i32 ngroups, i32& start);
+/// written as it is accepted. q is the calling section's; nbeds, when above
+/// 0, the number of beds an earlier answer gave.
+void ask_group_starts(textio::Dialogue& io, const Question& q, i32 ngroups, i32& start,
+                      i32 nbeds);
 /// Reads back what ask_group_starts wrote.
-void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start);
+void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start, i32 nbeds);
 
 /// The questions of one bed-uncertainty list, one for each grouping of the
 /// beds (diff_sigma_bed 0, 1, 2): one value for all beds, a value per bed, a
@@ -31,6 +33,7 @@ struct BedList {
   Question one;
   Question per_bed;
   Question per_group;
+  std::string_view what;  ///< the values, as warnings name them
 };
 
 /// The end of a per-bed and of a per-group prompt, after the count.

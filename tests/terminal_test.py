@@ -965,11 +965,56 @@ def overwriting():
         t.close()
 
 
+def warnings():
+    """Answers taken but likely slips: at a terminal each is warned of on one
+    line right after it, before the next question; the options file is that
+    of a pipe of the same answers, and a pipe shows no warning, nor does a
+    terminal that only shows the prompts."""
+    slips = list(BEDS)
+    slips[3] = (BEDS[3][0], "data")                    # a folder for the bedding file
+    slips[6] = (BEDS[6][0], "1")
+    slips[7:7] = [("(2) Constrain the tip position relative to a line?", "1"),
+                  ("Enter tip position limits as: xmin,xmax,ymin,ymax.", "10,0,5,-5")]
+    slips[-1] = (BEDS[-1][0], "params.txt")            # the results over the parameter file
+    warned = {
+        3: ["'data' is a folder, not a file"],
+        8: ["the minimum x of the tip box, 10, is above its maximum, 0",
+            "the minimum y of the tip box, 5, is above its maximum, -5"],
+        len(slips) - 1: ["the results file 'params.txt' is the parameter file, named at line 9: "
+                         "the results would overwrite it"],
+    }
+    answers = [a for _, a in slips]
+    name = "warnings"
+    t = Terminal()
+    try:
+        for i, (prompt, answer) in enumerate(slips):
+            t.expect(prompt + "\r\r\n", name)
+            t.type([answer + ENTER])
+            # Each warning line comes before the next question's prompt,
+            # which the next expect then finds after it.
+            for text in warned.get(i, []):
+                t.expect(" Warning: " + text + "\r\r\n", name)
+        got = t.wait()
+        check_as_piped(name, t, got, answers)
+        check("%s: one line each" % name, t.out.count(b" Warning: the minimum") == 2, repr(t.out))
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+    _, _, console = piped(answers)
+    shown = [text for texts in warned.values() for text in texts if text.encode() in console]
+    check("%s: a pipe shows none" % name, not shown, repr(shown))
+    t = Terminal(stdin_tty=False, stdin_data="".join(a + "\n" for a in answers).encode())
+    t.wait()
+    check("%s: prompts on a terminal, answers piped: the piped console" % name,
+          t.out == console.replace(b"\n", b"\r\n"), repr(t.out[-300:]))
+    t.close()
+
+
 if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
     groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
-              continuing, revising, last_words, slips, overwriting]
+              continuing, revising, last_words, slips, overwriting, warnings]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

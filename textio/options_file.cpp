@@ -102,6 +102,7 @@ void OptionsFile::write(std::string_view bytes) {
 }
 
 void OptionsFile::end_record() {
+  ++records_;
   if (discarding_) return;
   if (!armed_) {
     /// From now on, a run ended by a signal has records to go on from.

@@ -33,6 +33,8 @@ class OptionsFile {
   void abandon();
   /// Whether a record reached the file (a discarding file counts none).
   bool written() const { return written_ > 0; }
+  /// How many records were written: the line number of the last one.
+  std::size_t records() const { return records_; }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
@@ -50,6 +52,7 @@ class OptionsFile {
   std::string beside_;  ///< the new file while it is written beside name_
   bool cut_pending_ = false;
   std::size_t written_ = 0;
+  std::size_t records_ = 0;
 };
 
 }  // namespace textio

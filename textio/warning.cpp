@@ -1,0 +1,16 @@
+#include "textio/warning.h"
+
+#include "textio/questions.h"
+
+namespace textio {
+
+void warn(Dialogue& io, std::string_view text) {
+  if (text.empty() || !io.forgiving || io.out.quiet) return;
+  remark(io, "Warning: ", text);
+}
+
+void warn(Dialogue& io, std::span<const std::string> texts) {
+  for (const std::string& t : texts) warn(io, t);
+}
+
+}  // namespace textio

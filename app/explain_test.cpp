@@ -609,6 +609,33 @@ TEST(Explain, AnswersWithSettings) {
   }
 }
 
+/// A number of beds the file leaves free (behind fitted uncertainties) is
+/// missing once the revision gives the uncertainties one a bed, until a
+/// --set gives it.
+TEST(Explain, AnswersWithSettingsNeedAFreeAnswer) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "beds-fit-sigma";
+  const fixture::Workdir work("explain-set-free", dir, fixture::read_expect(dir / "expect"));
+  spit("options.txt", slurp(dir / "options"));
+  std::vector<const char*> args = {"--answers",
+                                   "--set", "fit_sigma=0",
+                                   "--set", "per_bed_sigma_bed_x=1",
+                                   "--set", "per_bed_sigma_bed_y=1",
+                                   "--set", "sigma_dip=2",
+                                   "--set", "sigma_restored_dip=3"};
+  args.push_back("options.txt");
+  const Result missing = explain_args(args);
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("no answer to \"Enter number of beds:\" (key sigma_nbeds, section "
+                             "bed uncertainties); --set sigma_nbeds=VALUE answers it"),
+            std::string::npos)
+      << missing.err;
+  args.insert(args.end() - 1, {"--set", "sigma_nbeds=1"});
+  const Result given = explain_args(args);
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_NE(given.out.find("\n1 ! sigma_nbeds: "), std::string::npos) << given.out;
+}
+
 /// --diff: answers compared by question, changed ones with both values and
 /// lines, those only one file reaches, and how each file ends.
 TEST(Explain, Diff) {

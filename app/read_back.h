@@ -5,6 +5,7 @@
 /// revises a file from the answers it gives.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,10 @@ Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Lis
 struct FileAnswers : sections::Listener {
   void record(const sections::Entry& e) override { records.push_back({e.key, e.line}); }
   void answers(std::string_view text) override { stream += text; }
+  /// Lines count from the file's name, the first answer.
+  void free_answer(std::size_t line, std::int64_t alternate) override {
+    free.push_back({line + 1, alternate});
+  }
 
   struct Line {
     std::string_view key;  ///< empty for a record no question writes alone
@@ -41,6 +46,13 @@ struct FileAnswers : sections::Listener {
   };
   std::vector<Line> records;
   std::string stream;
+  /// Answers the file does not decide: the line of stream and another value
+  /// that writes the same records.
+  struct Free {
+    std::size_t line;
+    std::int64_t alternate;
+  };
+  std::vector<Free> free;
 };
 
 /// Reads bytes, the file named name, into into.

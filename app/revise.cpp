@@ -1,13 +1,17 @@
 #include "app/revise.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "app/keyed.h"
 #include "app/read_back.h"
 #include "app/run.h"
 #include "sections/answers.h"
+#include "sections/run_questions.h"
 #include "textio/answer_text.h"
 #include "textio/record_reader.h"
 #include "textio/dialogue.h"
@@ -51,8 +55,16 @@ bool key_of_line(const FileAnswers& g, const KeyedFeed& feed, Setting& s, std::s
   return false;
 }
 
+/// An answer the file does not decide, by key, and another value it
+/// equally allows (an answer line).
+struct FreeAnswer {
+  std::string key;
+  std::string alternate;
+};
+
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
-            std::vector<KeyedAnswer>& labelled, std::string& message) {
+            std::vector<KeyedAnswer>& labelled, std::vector<FreeAnswer>& free,
+            std::string& message) {
   std::string bytes;
   int error = 0;
   if (!read_whole(file, bytes, error)) {
@@ -74,10 +86,21 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     slot = std::move(k.text);
     slot += '\n';
   }
+  for (const FileAnswers::Free& f : g.free)
+    if (f.line < labelled.size())
+      free.push_back({labelled[f.line].key, std::to_string(f.alternate) + "\n"});
+  /// Settings that change no answer but the new file's name make the run
+  /// the file's own, whatever its free answers hold.
+  bool changes = false;
   for (Setting& s : settings) {
     if (all_digits(s.key) && !key_of_line(g, feed, s, message)) return 2;
-    feed.answers[s.key] = s.value + "\n";
+    std::string& slot = feed.answers[s.key];
+    std::string line = s.value + "\n";
+    changes = changes || (s.key != sections::kSaveFile.key && slot != line);
+    slot = std::move(line);
+    std::erase_if(free, [&](const FreeAnswer& f) { return f.key == s.key; });
   }
+  if (!changes) free.clear();
   return 0;
 }
 
@@ -96,10 +119,26 @@ bool is_set(const std::vector<Setting>& settings, const std::string& key) {
 /// The run with nothing written: 0 when every question has an answer it
 /// takes and every setting is asked; else the message, and 1 for a
 /// question without an answer, 2 for the rest.
+struct FeedRun {
+  bool trial = false;
+  /// Receives the bytes the run writes.
+  std::string* copy = nullptr;
+  /// The bytes compared with what the run writes; same says whether they
+  /// were written exactly.
+  const std::string* reference = nullptr;
+  bool* same = nullptr;
+  /// Called once the run is known good, before its file takes its place:
+  /// a status other than 0 (and its message) ends it there.
+  std::function<int(const std::vector<textio::Asked>&, std::string&)> before_keep;
+};
+
 int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
-             bool trial, std::vector<textio::Asked>& asked, std::string& message) {
+             const FeedRun& how, std::vector<textio::Asked>& asked, std::string& message) {
+  const bool trial = how.trial;
   std::string shown, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
+  io.file.copy_to(how.copy);
+  if (how.reference != nullptr) io.file.compare_with(*how.reference);
   io.feed = &feed;
   io.asked_log = &asked;
   io.refusals_stop = true;
@@ -164,6 +203,9 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     message = std::string(kProgram) + ": --set " + s.key + ": the run asks no question of that key";
     return 2;
   }
+  if (how.same != nullptr) *how.same = io.file.same_as_reference();
+  if (how.before_keep)
+    if (const int status = how.before_keep(asked, message); status != 0) return status;
   if (!trial) {
     try {
       io.file.replace_named();
@@ -177,17 +219,69 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   return 0;
 }
 
+/// The revision, which wrote bytes, keeps its free answers only while
+/// none can change what it writes: each used is tried with its alternate,
+/// and one that changes the bytes or the outcome counts as unanswered
+/// (status 1 and the message of a question without an answer).
+int check_free_answers(KeyedFeed& feed, const std::vector<FreeAnswer>& free,
+                       const std::vector<Setting>& settings, std::string_view file,
+                       const std::vector<textio::Asked>& asked, const std::string& bytes,
+                       std::string& message) {
+  std::vector<std::string> tried;
+  for (const textio::Asked& a : asked) {
+    const std::string k = key_name(*a.question, a.index);
+    const auto f = std::find_if(free.begin(), free.end(),
+                                [&](const FreeAnswer& x) { return x.key == k; });
+    if (f == free.end() || std::find(tried.begin(), tried.end(), k) != tried.end()) continue;
+    tried.push_back(k);
+    std::string& slot = feed.answers[k];
+    std::string kept = std::exchange(slot, f->alternate);
+    bool same = false;
+    std::vector<textio::Asked> other_asked;
+    std::string other_message;
+    const int status = feed_run(feed, settings, file,
+                                FeedRun{.trial = true, .reference = &bytes, .same = &same},
+                                other_asked, other_message);
+    feed.answers[k] = std::move(kept);
+    if (status == 0 && same) continue;
+    message = std::string(kProgram) + ": no answer to " + named(a.question, a.index, a.section) +
+              "; --set " + k + "=VALUE answers it";
+    return 1;
+  }
+  return 0;
+}
+
+/// How a run checks its free answers before it is kept: nothing when there
+/// are none to check.
+FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<FreeAnswer>& free,
+                const std::vector<Setting>& settings, std::string_view file,
+                std::string& bytes) {
+  FeedRun how{.trial = trial};
+  if (free.empty()) return how;
+  how.copy = &bytes;
+  how.before_keep = [&feed, &free, &settings, file, &bytes](
+                        const std::vector<textio::Asked>& asked, std::string& message) {
+    return check_free_answers(feed, free, settings, file, asked, bytes, message);
+  };
+  return how;
+}
+
 }  // namespace
 
 int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
                    std::string& stream, std::string& message) {
   KeyedFeed feed;
   std::vector<KeyedAnswer> labelled;
-  if (const int status = prepare(file, settings, feed, labelled, message); status != 0)
+  std::vector<FreeAnswer> free;
+  if (const int status = prepare(file, settings, feed, labelled, free, message); status != 0)
     return status;
   std::vector<textio::Asked> asked;
   KeyedFeed trial_feed = feed;
-  if (const int status = feed_run(trial_feed, settings, file, true, asked, message); status != 0)
+  std::string bytes;
+  if (const int status = feed_run(trial_feed, settings, file,
+                                  checked(true, trial_feed, free, settings, file, bytes), asked,
+                                  message);
+      status != 0)
     return status;
   for (const textio::Asked& a : asked) {
     const std::string k = key_name(*a.question, a.index);
@@ -206,10 +300,14 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   std::vector<KeyedAnswer> labelled;
   std::string message;
   std::vector<textio::Asked> asked;
-  int status = prepare(file, settings, feed, labelled, message);
+  std::vector<FreeAnswer> free;
+  int status = prepare(file, settings, feed, labelled, free, message);
   labelled.clear();
   labelled.shrink_to_fit();
-  if (status == 0) status = feed_run(feed, settings, file, false, asked, message);
+  std::string bytes;
+  if (status == 0)
+    status = feed_run(feed, settings, file, checked(false, feed, free, settings, file, bytes),
+                      asked, message);
   if (status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return 2;
@@ -224,7 +322,8 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
   std::vector<KeyedAnswer> labelled;
   std::string message;
   std::vector<Setting> none;
-  if (const int status = prepare(file, none, feed, labelled, message); status != 0) {
+  std::vector<FreeAnswer> free;
+  if (const int status = prepare(file, none, feed, labelled, free, message); status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return status;
   }

@@ -18,6 +18,10 @@ class AnswerSink {
  public:
   virtual ~AnswerSink() = default;
   virtual void answers(std::string_view) {}
+  /// The answer on line `line` of the text given (counted from 0) is one the
+  /// file does not decide: `alternate` writes the same records. A revision
+  /// may keep it only while it cannot change what is written.
+  virtual void free_answer(std::size_t /*line*/, std::int64_t /*alternate*/) {}
 };
 
 /// Answers as a reading of the records gives them. The reader says when it
@@ -55,6 +59,12 @@ class AnswerLog {
   /// before is taken, so once filled it is as sure as the answers before it.
   void hold_answer(std::int64_t fallback);
   void fill_held(std::int64_t value);
+  /// No record shows the held answer's value: the fallback stands there, a
+  /// free answer.
+  void fill_held_with_fallback();
+
+  /// The last answer given is free: alternate writes the same records.
+  void mark_free(std::int64_t alternate);
 
   /// Answers of long lists go out in pieces of about this size.
   static constexpr std::size_t kPiece = 64 * 1024;
@@ -64,6 +74,8 @@ class AnswerLog {
 
   AnswerSink& out_;
   bool enabled_;
+  /// Answer lines given so far, a held one counted where it stands.
+  std::size_t lines_ = 0;
   /// Records were taken that no commit covers yet: the answers given now
   /// write them, so they go out at once (after those waiting).
   bool records_open_ = false;
@@ -78,6 +90,7 @@ class AnswerLog {
     std::size_t place = 0;      ///< where in text the held answer goes
     std::size_t sure = 0;       ///< how much of text is known to write records
     std::int64_t fallback = 0;  ///< given when the file ends first
+    std::size_t line = 0;       ///< the held answer's line among all given
   } held_;
 };
 

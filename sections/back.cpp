@@ -1,5 +1,7 @@
 #include "sections/back.h"
 
+#include <algorithm>
+
 namespace sections {
 
 using Describing = RecordCursor::Describing;
@@ -97,6 +99,21 @@ void RecordSource::counted_list(const Question& q, Array<double>& into, std::int
   count_must_be(into.size(), want, why);
   answer(into.span());
   commit();
+}
+
+void RecordSource::answer_unwritten(const Question& q) {
+  log_.answer(std::int64_t{0});
+  const auto writing = static_cast<std::int64_t>(q.keywords.size());
+  if (q.allowed.hi > writing) {
+    log_.mark_free(std::max<std::int64_t>(writing + 1, q.allowed.lo));
+  } else if (q.allowed.lo < 0) {
+    log_.mark_free(-1);
+  }
+}
+
+void RecordSource::answer_count(const Question& q, i32 count) {
+  log_.answer(count);
+  if (count == 0 && q.allowed.contains(-1)) log_.mark_free(-1);
 }
 
 std::string menu_reading(std::span<const std::string_view> menu, i32 value) {

@@ -139,6 +139,15 @@ class RecordSource {
   void answer(std::span<const i32> values) { log_.answer(values); }
   void hold_answer(std::int64_t fallback) { log_.hold_answer(fallback); }
   void fill_held(std::int64_t value) { log_.fill_held(value); }
+  /// No record shows the held answer: its fallback stands, a free answer.
+  void fill_held_with_fallback() { log_.fill_held_with_fallback(); }
+  /// q, a question whose values 1 to its number of keywords write them,
+  /// wrote none: the answer 0, free when q takes another value that writes
+  /// nothing (an age order of 3).
+  void answer_unwritten(const Question& q);
+  /// A count that only the length of the list it sizes shows, count values:
+  /// free when the list is empty, which any count below 1 gives.
+  void answer_count(const Question& q, i32 count);
   void commit() { log_.commit(); }
 
   /// Hands the last record to the listener (at the end of the reading).

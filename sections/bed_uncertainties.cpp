@@ -215,7 +215,7 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     }
   };
   if (a.fit_sigma == 1) {
-    b.fill_held(a.nbeds > 0 ? a.nbeds : 1);
+    b.fill_held_with_fallback();
     return;
   }
   if (a.sigma_xy_diff == 0) {

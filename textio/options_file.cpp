@@ -88,6 +88,12 @@ void OptionsFile::open(std::string_view name) {
 }
 
 void OptionsFile::write(std::string_view bytes) {
+  if (copy_ != nullptr) copy_->append(bytes);
+  if (comparing_) {
+    differs_ = differs_ || bytes.size() > reference_.size() - compared_ ||
+               reference_.compare(compared_, bytes.size(), bytes) != 0;
+    if (!differs_) compared_ += bytes.size();
+  }
   if (discarding_) return;
   if (read_only_) stop_on_options_file(Cause::read_only, "Cannot write to file opened for READ");
   while (!bytes.empty()) {

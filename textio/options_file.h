@@ -41,6 +41,17 @@ class OptionsFile {
   void close();
   const std::string& name() const { return name_; }
 
+  /// Every byte of the records written, or discarded, is also appended to
+  /// into: what a run writes, to compare another run with.
+  void copy_to(std::string* into) { copy_ = into; }
+  /// Every byte of the records is compared with reference instead.
+  void compare_with(std::string_view reference) {
+    reference_ = reference;
+    comparing_ = true;
+  }
+  /// Since compare_with: exactly the reference's bytes were written.
+  bool same_as_reference() const { return !differs_ && compared_ == reference_.size(); }
+
  private:
   int fd_ = -1;
   std::string name_;
@@ -50,6 +61,11 @@ class OptionsFile {
   std::string beside_;  ///< the new file while it is written beside name_
   bool cut_pending_ = false;
   std::size_t written_ = 0;
+  std::string* copy_ = nullptr;
+  bool comparing_ = false;
+  std::string_view reference_;
+  std::size_t compared_ = 0;
+  bool differs_ = false;
 };
 
 }  // namespace textio

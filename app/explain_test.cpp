@@ -496,6 +496,37 @@ TEST(Explain, ListingOfATypicalRun) {
   EXPECT_EQ(checked.err, "options.txt:4: note: dip.txt does not exist here; the wizard would refuse it\n");
 }
 
+/// Records written inside a loop show their question's key with the place
+/// in the loop, as --set takes it and the labelled answers show it.
+TEST(Explain, ListingKeysOfLoopRecords) {
+  struct Case {
+    const char* dialogue;
+    std::vector<std::string> lines;  ///< listing lines, from the line number on
+  };
+  const Case cases[] = {
+      {"beds-groups",
+       {"13  Enter number of first bed in group N: group 1 starts at bed 5   "
+        "[sigma_bed_group_start.1]\n",
+        "14  Enter number of first bed in group N: group 2 starts at bed 2   "
+        "[sigma_bed_group_start.2]\n"}},
+      {"fit-5-bed-groups",
+       {"13  Enter number of first bed in group N: group 1 starts at bed 1   [bed_group_start.1]\n",
+        "14  Enter number of first bed in group N: group 2 starts at bed 4   [bed_group_start.2]\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialogue);
+    const std::string options = options_of(c.dialogue);
+    const Result listed = explain_bytes(options, Mode::list);
+    const Result answers = explain_bytes(options, Mode::answers);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(listed.out.find("    " + line), std::string::npos) << listed.out;
+      const std::size_t open = line.rfind('[');
+      const std::string key = line.substr(open + 1, line.rfind(']') - open - 1);
+      EXPECT_NE(answers.out.find(" ! " + key + ": "), std::string::npos) << answers.out;
+    }
+  }
+}
+
 /// Over every fixture's options file: a question's key stands for one
 /// field, and its value records for one wording, wherever it is read; two
 /// questions given the same key by mistake would break one or the other.
@@ -755,6 +786,13 @@ TEST(Explain, Json) {
   EXPECT_EQ(model["count"], 7);
   EXPECT_EQ(model["values"][6], 1.5);
   EXPECT_EQ(doc["records"][12]["keyword"], "final_tip_in_upper_segment");
+  EXPECT_EQ(fault["key"], "faulttype");
+
+  // A record written inside a loop: the key with its place, as --set takes it.
+  const Json groups = Json::parse(explain_bytes(options_of("beds-groups"), Mode::json).out);
+  EXPECT_EQ(groups["records"][12]["field"], "sigma_bed_group_start");
+  EXPECT_EQ(groups["records"][12]["key"], "sigma_bed_group_start.1");
+  EXPECT_EQ(groups["records"][13]["key"], "sigma_bed_group_start.2");
 
   // A name that is not UTF-8 keeps the document whole, its bytes in hex.
   const Result hostile = explain_bytes(options_of("hostile-names"), Mode::json);

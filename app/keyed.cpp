@@ -8,7 +8,11 @@
 namespace app {
 
 std::string key_name(const textio::Question& q, std::int32_t index) {
-  std::string k(q.key);
+  return key_name(q.key, index);
+}
+
+std::string key_name(std::string_view key, std::int32_t index) {
+  std::string k(key);
   if (index > 0) k += "." + std::to_string(index);
   return k;
 }

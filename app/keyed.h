@@ -19,6 +19,8 @@ namespace app {
 /// A question's name among the answers: its key, and inside a loop (a start
 /// per group) the key, a dot and the place in the loop ("key.2").
 std::string key_name(const textio::Question& q, std::int32_t index);
+/// The same for a question's key.
+std::string key_name(std::string_view key, std::int32_t index);
 
 struct KeyedAnswer {
   std::string key;  ///< key_name of the question

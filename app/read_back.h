@@ -33,7 +33,7 @@ Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Lis
 /// A file read back for its answers: the answer text, the file's name
 /// first, and which described question wrote each record.
 struct FileAnswers : sections::Listener {
-  void record(const sections::Entry& e) override { records.push_back({e.key, e.line}); }
+  void record(const sections::Entry& e) override { records.push_back({e.key, e.index, e.line}); }
   void answers(std::string_view text) override { stream += text; }
   /// Lines count from the file's name, the first answer.
   void free_answer(std::size_t line, std::int64_t alternate) override {
@@ -42,6 +42,7 @@ struct FileAnswers : sections::Listener {
 
   struct Line {
     std::string_view key;  ///< empty for a record no question writes alone
+    std::int32_t index;    ///< the place in a loop, 0 outside one
     std::size_t line;
   };
   std::vector<Line> records;

@@ -35,9 +35,8 @@ bool all_digits(std::string_view s) {
 
 /// A setting named by a line of the file: the key of the question that
 /// wrote that line (in a loop, its place), or a message.
-bool key_of_line(const FileAnswers& g, const KeyedFeed& feed, Setting& s, std::string& message) {
+bool key_of_line(const FileAnswers& g, Setting& s, std::string& message) {
   const std::size_t n = std::strtoul(s.key.c_str(), nullptr, 10);
-  std::int32_t k = 0;
   for (const FileAnswers::Line& l : g.records) {
     if (l.line > n) break;
     if (l.line < n) continue;
@@ -46,9 +45,7 @@ bool key_of_line(const FileAnswers& g, const KeyedFeed& feed, Setting& s, std::s
                 " answers no question of its own";
       return false;
     }
-    for (const FileAnswers::Line& o : g.records) k += o.key == l.key && o.line <= n;
-    const std::string looped = std::string(l.key) + "." + std::to_string(k);
-    s.key = feed.answers.count(looped) ? looped : std::string(l.key);
+    s.key = key_name(l.key, l.index);
     return true;
   }
   message = std::string(kProgram) + ": --set " + s.key + ": the file has no record at line " + s.key;
@@ -93,7 +90,7 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
   /// the file's own, whatever its free answers hold.
   bool changes = false;
   for (Setting& s : settings) {
-    if (all_digits(s.key) && !key_of_line(g, feed, s, message)) return 2;
+    if (all_digits(s.key) && !key_of_line(g, s, message)) return 2;
     std::string& slot = feed.answers[s.key];
     std::string line = s.value + "\n";
     changes = changes || (s.key != sections::kSaveFile.key && slot != line);

@@ -13,6 +13,13 @@ i32 RecordSource::int_record(const Question& q, textio::Allowed allowed) {
   return cursor_.int_record(q.field, d.listing(), allowed);
 }
 
+i32 RecordSource::looped_int_record(const Question& q, std::int32_t index) {
+  Describing d(cursor_, q, nullptr, index);
+  if (q.allowed.lo == textio::kAnyInt.lo && q.allowed.hi == textio::kAnyInt.hi)
+    return cursor_.int_record(q.field, d.listing());
+  return cursor_.int_record(q.field, d.listing(), q.allowed);
+}
+
 i32 RecordSource::yes_no(const Question& q) {
   Describing d(cursor_, q);
   return cursor_.yes_no(q.field, d.listing());

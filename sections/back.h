@@ -92,6 +92,8 @@ class RecordSource {
   // -- records of described questions: field and wording from q, values
   // checked as q checks them.
   i32 int_record(const Question& q) { return int_record(q, q.allowed); }
+  /// q's integer record at place index (from 1) of a loop that asks it.
+  i32 looped_int_record(const Question& q, std::int32_t index);
   i32 int_record(const Question& q, textio::Allowed allowed);
   /// 0 or 1, read as "0  no" or "1  yes".
   i32 yes_no(const Question& q);

@@ -113,7 +113,7 @@ void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start) 
 
 void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start) {
   for (std::int64_t g = 1; g <= ngroups; ++g) {
-    start = b.int_record(q);
+    start = b.looped_int_record(q, static_cast<i32>(g));
     b.reading("group " + std::to_string(g) + " starts at bed " + std::to_string(start));
     b.answer(start);
     b.commit();

@@ -118,6 +118,7 @@ void RecordCursor::begin_entry(Record kind, std::string_view field, std::string_
   entry_.question = question;
   entry_.field = field;
   entry_.key = current_ != nullptr ? current_->key : std::string_view{};
+  entry_.index = current_ != nullptr ? index_ : 0;
   entry_.kind = kind;
   entry_.keyword = {};
   entry_.integer = 0;
@@ -340,15 +341,18 @@ void RecordCursor::refuse(std::string expectation, std::string finding) {
   throw Invalid{last_line_, "the wizard writes here " + expectation + "; here stands " + finding};
 }
 
-RecordCursor::Describing::Describing(RecordCursor& c, const Question& q, const Question* ending)
+RecordCursor::Describing::Describing(RecordCursor& c, const Question& q, const Question* ending,
+                                     std::int32_t index)
     : c_(c), listing_(textio::listing(q)) {
   c_.current_ = &q;
   c_.ending_ = ending;
+  c_.index_ = index;
 }
 
 RecordCursor::Describing::~Describing() {
   c_.current_ = nullptr;
   c_.ending_ = nullptr;
+  c_.index_ = 0;
 }
 
 void RecordCursor::asked_first(std::string_view question, std::string_view key) {

@@ -28,6 +28,7 @@ struct Entry {
   std::string_view section;
   std::string question;    ///< the prompt it answers, or what its keyword means
   std::string_view key;    ///< the question's key, when a described question wrote it
+  std::int32_t index = 0;  ///< its place in a loop of that question (from 1), 0 outside one
   std::string_view field;  ///< the run state's field
   Record kind = Record::empty;
   std::string_view keyword;       ///< key records
@@ -125,7 +126,9 @@ class RecordCursor {
   /// ending) as the question asked next.
   class Describing {
    public:
-    Describing(RecordCursor& c, const Question& q, const Question* ending = nullptr);
+    /// index: q's place in a loop, 0 outside one.
+    Describing(RecordCursor& c, const Question& q, const Question* ending = nullptr,
+               std::int32_t index = 0);
     ~Describing();
     Describing(const Describing&) = delete;
     Describing& operator=(const Describing&) = delete;
@@ -180,6 +183,7 @@ class RecordCursor {
   /// The described question of the record being read, for its entry.
   const Question* current_ = nullptr;
   const Question* ending_ = nullptr;  ///< asked when the file ends at current_'s record
+  std::int32_t index_ = 0;            ///< current_'s place in a loop
   bool at_once_ = false;
 };
 

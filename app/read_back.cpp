@@ -49,7 +49,12 @@ void records_in_order(Answers& a, RecordSource& b) {
 }  // namespace
 
 Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers) {
-  RecordSource b(lines, listener, answers);
+  return read_back(a, lines, listener, answers, Replayed{});
+}
+
+Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers,
+                  Replayed how) {
+  RecordSource b(lines, listener, answers, how.record_form, how.exact_reals);
   Reading r;
   try {
     records_in_order(a, b);
@@ -65,11 +70,12 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
   return r;
 }
 
-Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into) {
+Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
+                     Replayed how) {
   into.stream = textio::quoted_answer(name) + "\n";
   textio::LineReader lines(bytes);
   Answers a;
-  return read_back(a, lines, into, true);
+  return read_back(a, lines, into, true, how);
 }
 
 bool read_whole(std::string_view file, std::string& bytes, int& error) {

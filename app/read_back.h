@@ -30,6 +30,16 @@ struct Reading {
 Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
                   bool answers);
 
+/// For answers that are replayed, not shown: lists of reals answered with
+/// the records' own digits, and, when the caller checks the bytes by writing
+/// them again, their fields taken unchecked.
+struct Replayed {
+  bool record_form = false;
+  bool exact_reals = true;
+};
+Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
+                  bool answers, Replayed how);
+
 /// A file read back for its answers: the answer text, the file's name
 /// first, and which described question wrote each record.
 struct FileAnswers : sections::Listener {
@@ -57,7 +67,8 @@ struct FileAnswers : sections::Listener {
 };
 
 /// Reads bytes, the file named name, into into.
-Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into);
+Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
+                     Replayed how = {});
 
 /// The whole of a file's bytes; false with the system's error number when
 /// it cannot be read.

@@ -20,6 +20,9 @@ void put_int(std::string& out, std::int64_t v) {
 
 AnswerLog::AnswerLog(AnswerSink& out, bool enabled) : out_(out), enabled_(enabled) {}
 
+AnswerLog::AnswerLog(AnswerSink& out, bool enabled, bool record_form)
+    : out_(out), enabled_(enabled), record_form_(record_form) {}
+
 void AnswerLog::give(std::string& text) {
   if (held_.active) {
     held_.text += text;
@@ -123,6 +126,19 @@ void AnswerLog::answer(const Name& v) {
 void AnswerLog::answer(std::span<const double> list) {
   if (!enabled_) return;
   std::string s;
+  if (record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
+    record_values_ = nullptr;
+    for (std::size_t at = 0; at < record_text_.size(); at += kPiece) {
+      s.assign(record_text_, at, kPiece);
+      if (at + kPiece >= record_text_.size()) break;
+      give(s);
+    }
+    std::string().swap(record_text_);
+    s += '\n';
+    ++lines_;
+    give(s);
+    return;
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i > 0) s += ' ';
     textio::append_real(s, list[i]);

@@ -33,6 +33,19 @@ class AnswerLog {
   /// With enabled false no answer text is made (listing and checking); the
   /// records taken and committed are still followed.
   AnswerLog(AnswerSink& out, bool enabled);
+  /// With record_form, a list of reals read from a record is answered with
+  /// the record's own digits (record_text) instead of the shortest form:
+  /// no number is formatted again, for answers only replayed, not shown.
+  AnswerLog(AnswerSink& out, bool enabled, bool record_form);
+
+  /// Where a list record's text goes as it is read, or null when the
+  /// answers are not in record form.
+  std::string* record_text() { return enabled_ && record_form_ ? &record_text_ : nullptr; }
+  /// record_text holds the record of these values: their answer takes it.
+  void record_text_of(std::span<const double> values) {
+    record_values_ = values.data();
+    record_count_ = values.size();
+  }
 
   /// A record was taken: the answers that write it are still to come.
   void record_taken() { records_open_ = true; }
@@ -74,6 +87,10 @@ class AnswerLog {
 
   AnswerSink& out_;
   bool enabled_;
+  bool record_form_ = false;
+  std::string record_text_;
+  const double* record_values_ = nullptr;
+  std::size_t record_count_ = 0;
   /// Answer lines given so far, a held one counted where it stands.
   std::size_t lines_ = 0;
   /// Records were taken that no commit covers yet: the answers given now

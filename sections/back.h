@@ -35,6 +35,11 @@ class RecordSource {
   /// With answers false no answer text is made (listing and checking).
   RecordSource(textio::LineReader& lines, Listener& listener, bool answers)
       : log_(listener, answers), cursor_(lines, listener, log_) {}
+  /// The same with answers in record form (AnswerLog), and real lists
+  /// taken unchecked unless exact_reals (RecordCursor).
+  RecordSource(textio::LineReader& lines, Listener& listener, bool answers, bool record_form,
+               bool exact_reals)
+      : log_(listener, answers, record_form), cursor_(lines, listener, log_, exact_reals) {}
 
   /// The section of the records that follow.
   void section(std::string_view name) { cursor_.section(name); }

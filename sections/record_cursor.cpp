@@ -28,6 +28,10 @@ std::string values(std::size_t n) { return std::to_string(n) + (n == 1 ? " value
 RecordCursor::RecordCursor(LineReader& lines, Listener& listener, AnswerLog& log)
     : lines_(lines), listener_(listener), log_(log) {}
 
+RecordCursor::RecordCursor(LineReader& lines, Listener& listener, AnswerLog& log,
+                           bool exact_reals)
+    : lines_(lines), listener_(listener), log_(log), exact_reals_(exact_reals) {}
+
 bool RecordCursor::peek() {
   if (loaded_) return true;
   if (at_eof_) return false;
@@ -204,13 +208,16 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
                              Array<double>& into) {
   take(Record::real_list, field, question);
   flush();  // the last record may show the array about to be replaced
-  std::string problem = textio::read_real_list(lines_, into);
+  std::string* text = log_.record_text();
+  std::string problem =
+      textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_});
   lines_.finish();  // a fault inside a long line: its end still comes first
   if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();
   if (!problem.empty())
     fail(expectation(Record::real_list, field, question, {}), std::move(problem));
   begin_entry(Record::real_list, field, question);
   entry_.reals = into.span();
+  if (text != nullptr) log_.record_text_of(into.span());
 }
 
 void RecordCursor::real_list(std::string_view field, std::string_view question,

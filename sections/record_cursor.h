@@ -74,6 +74,10 @@ using Key = Keyword;
 class RecordCursor {
  public:
   RecordCursor(textio::LineReader& lines, Listener& listener, AnswerLog& log);
+  /// exact_reals false: the fields of real lists are taken as they read,
+  /// unchecked against the wizard's one form of each number (a caller that
+  /// checks the bytes by writing them again).
+  RecordCursor(textio::LineReader& lines, Listener& listener, AnswerLog& log, bool exact_reals);
 
   /// The section of the records that follow.
   void section(std::string_view name) { section_ = name; }
@@ -185,6 +189,7 @@ class RecordCursor {
   const Question* ending_ = nullptr;  ///< asked when the file ends at current_'s record
   std::int32_t index_ = 0;            ///< current_'s place in a loop
   bool at_once_ = false;
+  bool exact_reals_ = true;
 };
 
 }  // namespace sections

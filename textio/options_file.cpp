@@ -1,5 +1,6 @@
 #include "textio/options_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -89,10 +90,12 @@ void OptionsFile::open(std::string_view name) {
 
 void OptionsFile::write(std::string_view bytes) {
   if (copy_ != nullptr) copy_->append(bytes);
-  if (comparing_) {
-    differs_ = differs_ || bytes.size() > reference_.size() - compared_ ||
-               reference_.compare(compared_, bytes.size(), bytes) != 0;
-    if (!differs_) compared_ += bytes.size();
+  if (comparing_ && !differs_) {
+    const std::size_t n = std::min(bytes.size(), reference_.size() - compared_);
+    differs_ = reference_.compare(compared_, n, bytes.substr(0, n)) != 0;
+    compared_ += n;
+    longer_ = longer_ || n < bytes.size();
+    if (differs_ && stop_at_difference_) throw Differs{};
   }
   if (discarding_) return;
   if (read_only_) stop_on_options_file(Cause::read_only, "Cannot write to file opened for READ");

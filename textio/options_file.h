@@ -33,6 +33,9 @@ class OptionsFile {
   void abandon();
   /// Whether a record reached the file (a discarding file counts none).
   bool written() const { return written_ > 0; }
+  /// Whether the bytes of records go nowhere (a trial that neither copies
+  /// nor compares them): a long record need not be formatted at all.
+  bool keeps_nothing() const { return discarding_ && copy_ == nullptr && !comparing_; }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
@@ -44,13 +47,18 @@ class OptionsFile {
   /// Every byte of the records written, or discarded, is also appended to
   /// into: what a run writes, to compare another run with.
   void copy_to(std::string* into) { copy_ = into; }
-  /// Every byte of the records is compared with reference instead.
-  void compare_with(std::string_view reference) {
+  /// Every byte of the records is compared with reference too; with
+  /// stop_at_difference a byte that differs from the one at its place in
+  /// reference throws Differs (bytes past its end are not compared).
+  void compare_with(std::string_view reference, bool stop_at_difference = false) {
     reference_ = reference;
     comparing_ = true;
+    stop_at_difference_ = stop_at_difference;
   }
   /// Since compare_with: exactly the reference's bytes were written.
-  bool same_as_reference() const { return !differs_ && compared_ == reference_.size(); }
+  bool same_as_reference() const {
+    return !differs_ && !longer_ && compared_ == reference_.size();
+  }
 
  private:
   int fd_ = -1;
@@ -63,9 +71,14 @@ class OptionsFile {
   std::size_t written_ = 0;
   std::string* copy_ = nullptr;
   bool comparing_ = false;
+  bool stop_at_difference_ = false;
   std::string_view reference_;
-  std::size_t compared_ = 0;
+  std::size_t compared_ = 0;  ///< bytes written within the reference's length
   bool differs_ = false;
+  bool longer_ = false;  ///< bytes were written past the reference's end
 };
+
+/// Bytes written differ from the reference that compare_with gave.
+struct Differs {};
 
 }  // namespace textio

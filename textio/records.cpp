@@ -20,6 +20,12 @@ void write_line(OptionsFile& f, const std::string& line) {
 /// with every element, so the buffer never holds more than chunk bytes.
 template <std::size_t Width, class T, class Format>
 void write_list(OptionsFile& f, std::span<const T> values, std::size_t chunk, Format format) {
+  /// A trial that keeps nothing takes the record as written: formatting a
+  /// list of a million values would cost as much as the run's reading.
+  if (f.keeps_nothing()) {
+    f.end_record();
+    return;
+  }
   if (values.empty()) {
     empty_record(f);
     return;

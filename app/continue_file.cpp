@@ -62,8 +62,10 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   const std::string where = std::string(file) + ":";
   /// The message of a faulty file, read with every check: empty for a good one.
   const auto fault = [&]() -> std::string {
-    FileAnswers checked;
-    const Reading strict = read_answers(bytes, file, checked);
+    sections::Listener checked;
+    textio::LineReader lines(bytes);
+    sections::Answers a;
+    const Reading strict = read_back(a, lines, checked, false);
     if (strict.outcome != Reading::Outcome::invalid) return {};
     return where + std::to_string(strict.invalid.line) + ": " + strict.invalid.message;
   };

@@ -22,6 +22,7 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   std::string diagnostic;
   walk.asked_log = &asked;
   walk.assume_files_exist = true;
+  walk.skim_real_lists = true;
   walk.refusals_stop = true;
   std::optional<textio::Stop> stopped;
   try {

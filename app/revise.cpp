@@ -59,10 +59,22 @@ struct FreeAnswer {
   std::string alternate;
 };
 
+/// "FILE:LINE: ..." when bytes, read with every check, hold a line the
+/// wizard cannot have written; else empty.
+std::string fault_of(std::string_view bytes, std::string_view file) {
+  sections::Listener checked;
+  textio::LineReader lines(bytes);
+  sections::Answers a;
+  const Reading r = read_back(a, lines, checked, false);
+  if (r.outcome != Reading::Outcome::invalid) return {};
+  return std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
+}
+
+/// Reads file into bytes and its answers by key into feed, as how reads
+/// them back; the settings in their place.
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
             std::vector<KeyedAnswer>& labelled, std::vector<FreeAnswer>& free,
-            std::string& message) {
-  std::string bytes;
+            std::string& message, std::string& bytes, Replayed how = {}) {
   int error = 0;
   if (!read_whole(file, bytes, error)) {
     message = std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
@@ -70,9 +82,11 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     return 2;
   }
   FileAnswers g;
-  const Reading r = read_answers(bytes, file, g);
+  const Reading r = read_answers(bytes, file, g, how);
   if (r.outcome == Reading::Outcome::invalid) {
-    message = std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
+    message = how.exact_reals ? std::string(file) + ":" + std::to_string(r.invalid.line) + ": " +
+                                    r.invalid.message
+                              : fault_of(bytes, file);
     return 2;
   }
   labelled = label_answers(g.stream);
@@ -270,8 +284,11 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
   KeyedFeed feed;
   std::vector<KeyedAnswer> labelled;
   std::vector<FreeAnswer> free;
-  if (const int status = prepare(file, settings, feed, labelled, free, message); status != 0)
+  std::string file_bytes;
+  if (const int status = prepare(file, settings, feed, labelled, free, message, file_bytes);
+      status != 0)
     return status;
+  std::string().swap(file_bytes);
   std::vector<textio::Asked> asked;
   KeyedFeed trial_feed = feed;
   std::string bytes;
@@ -298,13 +315,34 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   std::string message;
   std::vector<textio::Asked> asked;
   std::vector<FreeAnswer> free;
-  int status = prepare(file, settings, feed, labelled, free, message);
+  /// The lists' numbers are read back unchecked and replayed in the file's
+  /// digits; the revision compares what it writes with the file, and only
+  /// when they differ is the file read again with every check.
+  std::string file_bytes;
+  int status = prepare(file, settings, feed, labelled, free, message, file_bytes,
+                       Replayed{.record_form = true, .exact_reals = false});
   labelled.clear();
   labelled.shrink_to_fit();
   std::string bytes;
-  if (status == 0)
-    status = feed_run(feed, settings, file, checked(false, feed, free, settings, file, bytes),
-                      asked, message);
+  if (status == 0) {
+    FeedRun how = checked(false, feed, free, settings, file, bytes);
+    bool same = false;
+    how.reference = &file_bytes;
+    how.same = &same;
+    how.before_keep = [&, free_check = std::move(how.before_keep)](
+                          const std::vector<textio::Asked>& asked_, std::string& message_) {
+      if (!same) {
+        if (std::string fault = fault_of(file_bytes, file); !fault.empty()) {
+          message_ = std::move(fault);
+          return 2;
+        }
+      }
+      return free_check ? free_check(asked_, message_) : 0;
+    };
+    status = feed_run(feed, settings, file, how, asked, message);
+    if (status != 0)
+      if (std::string fault = fault_of(file_bytes, file); !fault.empty()) message = std::move(fault);
+  }
   if (status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return 2;
@@ -320,10 +358,13 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
   std::string message;
   std::vector<Setting> none;
   std::vector<FreeAnswer> free;
-  if (const int status = prepare(file, none, feed, labelled, free, message); status != 0) {
+  std::string file_bytes;
+  if (const int status = prepare(file, none, feed, labelled, free, message, file_bytes);
+      status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return status;
   }
+  std::string().swap(file_bytes);
   io.prefill = &feed;
   const int status = run(io, diagnostics, RunOptions{.revising = true});
   if (status != 0) return status;

@@ -55,6 +55,7 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
 Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers,
                   Replayed how) {
   RecordSource b(lines, listener, answers, how.record_form, how.exact_reals);
+  b.collect_unchecked(how.unchecked);
   Reading r;
   try {
     records_in_order(a, b);

@@ -36,6 +36,8 @@ Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Lis
 struct Replayed {
   bool record_form = false;
   bool exact_reals = true;
+  /// Receives the lines of the real lists read unchecked (a file in memory).
+  std::vector<std::string_view>* unchecked = nullptr;
 };
 Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
                   bool answers, Replayed how);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "app/keyed.h"
@@ -134,6 +135,12 @@ struct FeedRun {
   bool trial = false;
   /// Receives the bytes the run writes.
   std::string* copy = nullptr;
+  /// Lines of real lists to find among the records written; lists_matched
+  /// says whether each was.
+  std::span<const std::string_view> lists;
+  bool* lists_matched = nullptr;
+  /// Real lists are copied and compared as their values (OptionsFile).
+  bool trace = false;
   /// The bytes compared with what the run writes; same says whether they
   /// were written exactly.
   const std::string* reference = nullptr;
@@ -150,6 +157,8 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
   io.file.copy_to(how.copy);
   if (how.reference != nullptr) io.file.compare_with(*how.reference);
+  if (!how.lists.empty()) io.file.match_lists(how.lists);
+  if (how.trace) io.file.trace_lists();
   io.feed = &feed;
   io.asked_log = &asked;
   io.refusals_stop = true;
@@ -215,6 +224,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     return 2;
   }
   if (how.same != nullptr) *how.same = io.file.same_as_reference();
+  if (how.lists_matched != nullptr) *how.lists_matched = io.file.lists_matched();
   if (how.before_keep)
     if (const int status = how.before_keep(asked, message); status != 0) return status;
   if (!trial) {
@@ -251,7 +261,7 @@ int check_free_answers(KeyedFeed& feed, const std::vector<FreeAnswer>& free,
     std::vector<textio::Asked> other_asked;
     std::string other_message;
     const int status = feed_run(feed, settings, file,
-                                FeedRun{.trial = true, .reference = &bytes, .same = &same},
+                                FeedRun{.trial = true, .trace = true, .reference = &bytes, .same = &same},
                                 other_asked, other_message);
     feed.answers[k] = std::move(kept);
     if (status == 0 && same) continue;
@@ -270,6 +280,7 @@ FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<FreeAnswer>& free
   FeedRun how{.trial = trial};
   if (free.empty()) return how;
   how.copy = &bytes;
+  how.trace = true;
   how.before_keep = [&feed, &free, &settings, file, &bytes](
                         const std::vector<textio::Asked>& asked, std::string& message) {
     return check_free_answers(feed, free, settings, file, asked, bytes, message);
@@ -319,19 +330,24 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   /// digits; the revision compares what it writes with the file, and only
   /// when they differ is the file read again with every check.
   std::string file_bytes;
+  std::vector<std::string_view> lists;
   int status = prepare(file, settings, feed, labelled, free, message, file_bytes,
-                       Replayed{.record_form = true, .exact_reals = false});
+                       Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists});
   labelled.clear();
   labelled.shrink_to_fit();
   std::string bytes;
   if (status == 0) {
     FeedRun how = checked(false, feed, free, settings, file, bytes);
     bool same = false;
+    bool matched = false;
     how.reference = &file_bytes;
     how.same = &same;
+    how.lists = lists;
+    how.lists_matched = &matched;
     how.before_keep = [&, free_check = std::move(how.before_keep)](
                           const std::vector<textio::Asked>& asked_, std::string& message_) {
-      if (!same) {
+      /// Each list written again in the wizard's digits was in its form.
+      if (!same && !matched) {
         if (std::string fault = fault_of(file_bytes, file); !fault.empty()) {
           message_ = std::move(fault);
           return 2;

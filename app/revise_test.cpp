@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,6 +194,35 @@ INSTANTIATE_TEST_SUITE_P(Settings, Revise, testing::ValuesIn(kCases),
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+/// A list holding a number in another form than the wizard's (the same
+/// value, other digits) is refused as a faulty line, whether or not the
+/// revision writes that list again: the numbers of lists are checked by
+/// writing them again, not one by one.
+TEST(Revise, ANumberInAnotherFormIsRefused) {
+  const fixture::Workdir work("revise-faulty", kTypical, fixture::read_expect(kTypical / "expect"));
+  std::string base = fixture::slurp(kTypical / "options");
+  std::size_t at = 0;
+  for (int line = 1; line < 19; ++line) at = base.find("\r\n", at) + 2;  // the initial model
+  const double v = std::stod(base.substr(at + 27, 25));
+  char other[32];
+  std::snprintf(other, sizeof other, "%25.17e", v);
+  ASSERT_EQ(std::stod(other), v);
+  base.replace(at + 27, 25, other);
+  fixture::spit("base.txt", base);
+  const std::vector<std::vector<Setting>> revisions = {
+      {{"save_file", "options.txt"}},
+      {{"nmodels", "5"}, {"save_file", "options.txt"}},
+      {{"method", "1"}, {"save_file", "options.txt"}},  // drops the initial model
+  };
+  for (const auto& settings : revisions) {
+    SCOPED_TRACE(settings.front().key);
+    std::string out, err;
+    EXPECT_EQ(revise_file("base.txt", settings, textio::Sink{-1, &out}, textio::Sink{-1, &err}), 2);
+    EXPECT_EQ(err.rfind("base.txt:19: the wizard writes here", 0), 0u) << err;
+    EXPECT_FALSE(fs::exists("options.txt"));
+  }
+}
 
 /// A branch change drops the questions the new branch never asks, and the
 /// answers it keeps still land on their own questions.

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sections/answer_log.h"
 #include "sections/answers.h"
@@ -40,6 +41,9 @@ class RecordSource {
   RecordSource(textio::LineReader& lines, Listener& listener, bool answers, bool record_form,
                bool exact_reals)
       : log_(listener, answers, record_form), cursor_(lines, listener, log_, exact_reals) {}
+
+  /// Real lists read unchecked go to into (RecordCursor).
+  void collect_unchecked(std::vector<std::string_view>* into) { cursor_.collect_unchecked(into); }
 
   /// The section of the records that follow.
   void section(std::string_view name) { cursor_.section(name); }

@@ -209,6 +209,7 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
   take(Record::real_list, field, question);
   flush();  // the last record may show the array about to be replaced
   std::string* text = log_.record_text();
+  if (!exact_reals_ && unchecked_ != nullptr && lines_.whole()) unchecked_->push_back(lines_.text());
   std::string problem =
       textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_});
   lines_.finish();  // a fault inside a long line: its end still comes first

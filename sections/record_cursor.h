@@ -78,6 +78,9 @@ class RecordCursor {
   /// unchecked against the wizard's one form of each number (a caller that
   /// checks the bytes by writing them again).
   RecordCursor(textio::LineReader& lines, Listener& listener, AnswerLog& log, bool exact_reals);
+  /// Real lists read unchecked go to into (each line held whole, without
+  /// its line end), for the caller to check by writing them again.
+  void collect_unchecked(std::vector<std::string_view>* into) { unchecked_ = into; }
 
   /// The section of the records that follow.
   void section(std::string_view name) { section_ = name; }
@@ -190,6 +193,7 @@ class RecordCursor {
   std::int32_t index_ = 0;            ///< current_'s place in a loop
   bool at_once_ = false;
   bool exact_reals_ = true;
+  std::vector<std::string_view>* unchecked_ = nullptr;
 };
 
 }  // namespace sections

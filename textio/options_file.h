@@ -2,9 +2,12 @@
 /// The options file: opened once, every record handed to the system as it
 /// is written (nothing held back in user space), closed once.
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textio {
 
@@ -33,9 +36,23 @@ class OptionsFile {
   void abandon();
   /// Whether a record reached the file (a discarding file counts none).
   bool written() const { return written_ > 0; }
-  /// Whether the bytes of records go nowhere (a trial that neither copies
-  /// nor compares them): a long record need not be formatted at all.
-  bool keeps_nothing() const { return discarding_ && copy_ == nullptr && !comparing_; }
+  /// Whether a real list's text is needed: not by a trial that neither
+  /// copies nor compares its bytes, or that traces lists.
+  bool text_needed() const { return !discarding_ || copy_ != nullptr || comparing_; }
+  bool list_text_needed() const {
+    return !discarding_ || (!trace_lists_ && (copy_ != nullptr || comparing_));
+  }
+  /// What is copied or compared of a real list record is its values, not
+  /// its text: equal values are equal text, and a trial that only compares
+  /// need not format them.
+  void trace_lists() { trace_lists_ = true; }
+  /// A real list record is being written (list_begins).
+  bool in_real_list() const { return in_real_list_; }
+  /// The values of the real list record being written (list_begins).
+  void list_values(std::span<const double> values) {
+    if (trace_lists_)
+      observe({reinterpret_cast<const char*>(values.data()), values.size_bytes()});
+  }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
@@ -55,6 +72,19 @@ class OptionsFile {
     comparing_ = true;
     stop_at_difference_ = stop_at_difference;
   }
+  /// Lines of real lists (without their line ends) to find written again:
+  /// each real list record written is compared with the first of them of
+  /// its length not yet matched.
+  void match_lists(std::span<const std::string_view> lines) {
+    lists_.assign(lines.begin(), lines.end());
+    matched_.assign(lines.size(), false);
+  }
+  /// Every line given to match_lists was written again, byte for byte.
+  bool lists_matched() const {
+    return std::find(matched_.begin(), matched_.end(), false) == matched_.end();
+  }
+  /// A real list record of length bytes (its line end aside) follows.
+  void list_begins(std::size_t length);
   /// Since compare_with: exactly the reference's bytes were written.
   bool same_as_reference() const {
     return !differs_ && !longer_ && compared_ == reference_.size();
@@ -76,6 +106,17 @@ class OptionsFile {
   std::size_t compared_ = 0;  ///< bytes written within the reference's length
   bool differs_ = false;
   bool longer_ = false;  ///< bytes were written past the reference's end
+  std::vector<std::string_view> lists_;
+  std::vector<bool> matched_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t list_ = kNone;  ///< the line the list being written is compared with
+  std::size_t list_at_ = 0;   ///< bytes of it compared
+  bool list_same_ = false;
+  bool trace_lists_ = false;
+  bool in_real_list_ = false;  ///< between list_begins and end_record
+
+  /// Copies or compares bytes, as copy_to and compare_with ask.
+  void observe(std::string_view bytes);
 };
 
 /// Bytes written differ from the reference that compare_with gave.

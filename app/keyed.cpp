@@ -35,10 +35,14 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   return asked;
 }
 
-std::vector<KeyedAnswer> label_answers(std::string_view stream) {
+std::vector<textio::Asked> questions_of(std::string_view stream) {
   std::string shown;
   textio::Dialogue walk(stream, stream.size() + 1, textio::Sink{-1, &shown});
-  const std::vector<textio::Asked> asked = questions_over(walk);
+  return questions_over(walk);
+}
+
+std::vector<KeyedAnswer> label_answers(std::string_view stream) {
+  const std::vector<textio::Asked> asked = questions_of(stream);
   std::vector<KeyedAnswer> keyed;
   std::size_t k = 0;
   while (!stream.empty() && k < asked.size()) {

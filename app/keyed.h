@@ -35,6 +35,10 @@ struct KeyedAnswer {
 /// refused answer or the end of the answers ends it.
 std::vector<textio::Asked> questions_over(textio::Dialogue& walk);
 
+/// The questions that read the answer lines of stream, in order (one a
+/// line): the walk of label_answers.
+std::vector<textio::Asked> questions_of(std::string_view stream);
+
 /// The answer lines of stream, each with the question that reads it. The
 /// walk writes nothing and takes every named file as existing: the names
 /// are what the answers say, not what this folder has.

@@ -73,7 +73,12 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
 
 Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
                      Replayed how) {
-  into.stream = textio::quoted_answer(name) + "\n";
+  /// The answers take about as many bytes as the records they write: held
+  /// in one piece from the start, a long stream is not copied as it grows.
+  into.stream.clear();
+  into.stream.reserve(bytes.size() + 4096);
+  into.stream += textio::quoted_answer(name);
+  into.stream += '\n';
   textio::LineReader lines(bytes);
   Answers a;
   return read_back(a, lines, into, true, how);

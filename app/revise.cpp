@@ -74,7 +74,7 @@ std::string fault_of(std::string_view bytes, std::string_view file) {
 /// Reads file into bytes and its answers by key into feed, as how reads
 /// them back; the settings in their place.
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
-            std::vector<KeyedAnswer>& labelled, std::vector<FreeAnswer>& free,
+            std::vector<FreeAnswer>& free,
             std::string& message, std::string& bytes, Replayed how = {}) {
   int error = 0;
   if (!read_whole(file, bytes, error)) {
@@ -90,17 +90,26 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
                               : fault_of(bytes, file);
     return 2;
   }
-  labelled = label_answers(g.stream);
-  g.stream.clear();
-  g.stream.shrink_to_fit();
-  for (KeyedAnswer& k : labelled) {
-    std::string& slot = feed.answers[k.key];
-    slot = std::move(k.text);
+  /// Each answer line goes to its question's key: one copy of its text.
+  const std::vector<textio::Asked> asked = questions_of(g.stream);
+  std::vector<std::string> keys;
+  keys.reserve(asked.size());
+  std::string_view rest = g.stream;
+  for (const textio::Asked& a : asked) {
+    if (rest.empty()) break;
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    keys.push_back(key_name(*a.question, a.index));
+    std::string& slot = feed.answers[keys.back()];
+    slot.reserve(line.size() + 1);
+    slot.assign(line);
     slot += '\n';
   }
+  std::string().swap(g.stream);
   for (const FileAnswers::Free& f : g.free)
-    if (f.line < labelled.size())
-      free.push_back({labelled[f.line].key, std::to_string(f.alternate) + "\n"});
+    if (f.line < keys.size()) free.push_back({keys[f.line], std::to_string(f.alternate) + "\n"});
   /// Settings that change no answer but the new file's name make the run
   /// the file's own, whatever its free answers hold.
   bool changes = false;
@@ -293,18 +302,16 @@ FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<FreeAnswer>& free
 int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
                    std::string& stream, std::string& message) {
   KeyedFeed feed;
-  std::vector<KeyedAnswer> labelled;
   std::vector<FreeAnswer> free;
   std::string file_bytes;
-  if (const int status = prepare(file, settings, feed, labelled, free, message, file_bytes);
+  if (const int status = prepare(file, settings, feed, free, message, file_bytes);
       status != 0)
     return status;
   std::string().swap(file_bytes);
   std::vector<textio::Asked> asked;
-  KeyedFeed trial_feed = feed;
   std::string bytes;
-  if (const int status = feed_run(trial_feed, settings, file,
-                                  checked(true, trial_feed, free, settings, file, bytes), asked,
+  if (const int status = feed_run(feed, settings, file,
+                                  checked(true, feed, free, settings, file, bytes), asked,
                                   message);
       status != 0)
     return status;
@@ -322,7 +329,6 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
 int revise_file(std::string_view file, std::vector<Setting> settings, textio::Sink out,
                 textio::Sink diagnostics) {
   KeyedFeed feed;
-  std::vector<KeyedAnswer> labelled;
   std::string message;
   std::vector<textio::Asked> asked;
   std::vector<FreeAnswer> free;
@@ -331,10 +337,8 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   /// when they differ is the file read again with every check.
   std::string file_bytes;
   std::vector<std::string_view> lists;
-  int status = prepare(file, settings, feed, labelled, free, message, file_bytes,
+  int status = prepare(file, settings, feed, free, message, file_bytes,
                        Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists});
-  labelled.clear();
-  labelled.shrink_to_fit();
   std::string bytes;
   if (status == 0) {
     FeedRun how = checked(false, feed, free, settings, file, bytes);
@@ -370,12 +374,11 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
 
 int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink diagnostics) {
   KeyedFeed feed;
-  std::vector<KeyedAnswer> labelled;
   std::string message;
   std::vector<Setting> none;
   std::vector<FreeAnswer> free;
   std::string file_bytes;
-  if (const int status = prepare(file, none, feed, labelled, free, message, file_bytes);
+  if (const int status = prepare(file, none, feed, free, message, file_bytes);
       status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return status;

@@ -464,7 +464,10 @@ std::string read_real_list(LineReader& lines, Array<double>& into) {
 
 std::string read_real_list(LineReader& lines, Array<double>& into, const RealListReading& how) {
   if (how.text == nullptr && how.exact) return read_real_list(lines, into);
-  if (how.text != nullptr) how.text->clear();
+  if (how.text != nullptr) {
+    how.text->clear();
+    if (lines.whole()) how.text->reserve(lines.text().size());
+  }
   return read_list(lines, into, kRealWidth, [&how](std::string_view f, double& v) {
     std::size_t b = 0;
     while (b < f.size() && f[b] == ' ') ++b;

@@ -74,8 +74,8 @@ std::string fault_of(std::string_view bytes, std::string_view file) {
 /// Reads file into bytes and its answers by key into feed, as how reads
 /// them back; the settings in their place.
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
-            std::vector<FreeAnswer>& free,
-            std::string& message, std::string& bytes, Replayed how = {}) {
+            std::vector<FreeAnswer>& free, std::string& message, std::string& bytes,
+            Replayed how = {}) {
   int error = 0;
   if (!read_whole(file, bytes, error)) {
     message = std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
@@ -137,9 +137,7 @@ bool is_set(const std::vector<Setting>& settings, const std::string& key) {
   return false;
 }
 
-/// The run with nothing written: 0 when every question has an answer it
-/// takes and every setting is asked; else the message, and 1 for a
-/// question without an answer, 2 for the rest.
+/// How feed_run runs and what it watches of the bytes written.
 struct FeedRun {
   bool trial = false;
   /// Receives the bytes the run writes.
@@ -159,6 +157,9 @@ struct FeedRun {
   std::function<int(const std::vector<textio::Asked>&, std::string&)> before_keep;
 };
 
+/// The run (with nothing written for a trial): 0 when every question has
+/// an answer it takes and every setting is asked; else the message, and 1
+/// for a question without an answer, 2 for the rest.
 int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
              const FeedRun& how, std::vector<textio::Asked>& asked, std::string& message) {
   const bool trial = how.trial;
@@ -269,9 +270,8 @@ int check_free_answers(KeyedFeed& feed, const std::vector<FreeAnswer>& free,
     bool same = false;
     std::vector<textio::Asked> other_asked;
     std::string other_message;
-    const int status = feed_run(feed, settings, file,
-                                FeedRun{.trial = true, .trace = true, .reference = &bytes, .same = &same},
-                                other_asked, other_message);
+    const FeedRun how{.trial = true, .trace = true, .reference = &bytes, .same = &same};
+    const int status = feed_run(feed, settings, file, how, other_asked, other_message);
     feed.answers[k] = std::move(kept);
     if (status == 0 && same) continue;
     message = std::string(kProgram) + ": no answer to " + named(a.question, a.index, a.section) +
@@ -378,8 +378,7 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
   std::vector<Setting> none;
   std::vector<FreeAnswer> free;
   std::string file_bytes;
-  if (const int status = prepare(file, none, feed, free, message, file_bytes);
-      status != 0) {
+  if (const int status = prepare(file, none, feed, free, message, file_bytes); status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return status;
   }

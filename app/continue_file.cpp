@@ -7,6 +7,7 @@
 #include "app/read_back.h"
 #include "app/run.h"
 #include "textio/line.h"
+#include "textio/options_file.h"
 #include "textio/question.h"
 
 namespace app {
@@ -49,11 +50,26 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     return fail(std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
                 std::strerror(error));
 
+  /// The lists' fields are not checked number by number: the run writes
+  /// every record of the file again, and a byte that differs from the
+  /// file's (a number not in the wizard's form) stops it before the new
+  /// file takes the old one's place; the file is then read with every check
+  /// for the message. Replayed unseen, the lists are answered in the
+  /// records' digits; a person's history gets the shortest form.
   FileAnswers g;
-  const Reading r = read_answers(bytes, file, g);
+  const Reading r = read_answers(bytes, file, g,
+                                 Replayed{.record_form = editor == nullptr, .exact_reals = false});
   const std::string where = std::string(file) + ":";
-  if (r.outcome == Reading::Outcome::invalid)
-    return fail(where + std::to_string(r.invalid.line) + ": " + r.invalid.message);
+  /// The message of a faulty file, read with every check: empty for a good one.
+  const auto fault = [&]() -> std::string {
+    sections::Listener checked;
+    textio::LineReader lines(bytes);
+    sections::Answers a;
+    const Reading strict = read_back(a, lines, checked, false);
+    if (strict.outcome != Reading::Outcome::invalid) return {};
+    return where + std::to_string(strict.invalid.line) + ": " + strict.invalid.message;
+  };
+  if (r.outcome == Reading::Outcome::invalid) return fail(fault());
   if (r.outcome == Reading::Outcome::complete) {
     textio::write_all(out, textio::make_line(std::string(file) +
                                              " is a complete options file: nothing to continue."));
@@ -72,10 +88,19 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   // the run before the new file takes the old one's place.
   std::vector<textio::Asked> asked;
   io.asked_log = &asked;
+  io.file.compare_with(bytes, true);
   try {
     return run(io, diagnostics, RunOptions{.replace = std::string(file)});
+  } catch (const textio::Differs&) {
+    io.file.abandon();
+    io.out.pending.clear();
+    const std::string message = fault();
+    return fail(!message.empty() ? message
+                                 : where + " the answers read back do not write it again; "
+                                           "nothing was written");
   } catch (const textio::Refused& refused) {
     io.out.pending.clear();
+    if (const std::string message = fault(); !message.empty()) return fail(message);
     const std::size_t line = line_of(g, refused.question, asked);
     std::string message = where;
     if (line > 0) message += std::to_string(line) + ":";

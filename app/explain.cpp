@@ -13,6 +13,7 @@
 #include "app/explain_diff.h"
 #include "app/explain_json.h"
 #include "app/held_output.h"
+#include "app/keyed.h"
 #include "app/labelled_answers.h"
 #include "app/revise.h"
 #include "sections/flow.h"
@@ -155,10 +156,10 @@ class Listing : public Listener {
     s += s.back() == ':' ? " " : ": ";
     s += value_text(e);
     if (e.file_missing) s += "  -- does not exist here";
-    /// The question's key, which --set and --diff name it by; the field
-    /// when no described question wrote the record.
+    /// The question's key as --set and --diff name it (in a loop with its
+    /// place); the field when no described question wrote the record.
     if (!e.key.empty()) {
-      s += "   [" + std::string(e.key) + "]";
+      s += "   [" + key_name(e.key, e.index) + "]";
     } else if (!e.field.empty()) {
       s += "   [" + std::string(e.field) + "]";
     }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/keyed.h"
 #include "textio/answer_text.h"
 
 namespace app {
@@ -53,7 +54,7 @@ void JsonDocument::record(const Entry& e) {
   j["line"] = e.line;
   j["section"] = std::string(e.section);
   j["field"] = std::string(e.field);
-  if (!e.key.empty()) j["key"] = std::string(e.key);
+  if (!e.key.empty()) j["key"] = key_name(e.key, e.index);
   j["kind"] = std::string(kind_name(e.kind));
   switch (e.kind) {
     case Record::key:

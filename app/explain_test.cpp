@@ -636,6 +636,37 @@ TEST(Explain, WarningsOfLikelySlips) {
   EXPECT_FALSE(doc["records"][13].contains("warnings"));
 }
 
+/// Records written inside a loop show their question's key with the place
+/// in the loop, as --set takes it and the labelled answers show it.
+TEST(Explain, ListingKeysOfLoopRecords) {
+  struct Case {
+    const char* dialogue;
+    std::vector<std::string> lines;  ///< listing lines, from the line number on
+  };
+  const Case cases[] = {
+      {"beds-groups",
+       {"13  Enter number of first bed in group N: group 1 starts at bed 5   "
+        "[sigma_bed_group_start.1]\n",
+        "14  Enter number of first bed in group N: group 2 starts at bed 2   "
+        "[sigma_bed_group_start.2]\n"}},
+      {"fit-5-bed-groups",
+       {"13  Enter number of first bed in group N: group 1 starts at bed 1   [bed_group_start.1]\n",
+        "14  Enter number of first bed in group N: group 2 starts at bed 4   [bed_group_start.2]\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialogue);
+    const std::string options = options_of(c.dialogue);
+    const Result listed = explain_bytes(options, Mode::list);
+    const Result answers = explain_bytes(options, Mode::answers);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(listed.out.find("    " + line), std::string::npos) << listed.out;
+      const std::size_t open = line.rfind('[');
+      const std::string key = line.substr(open + 1, line.rfind(']') - open - 1);
+      EXPECT_NE(answers.out.find(" ! " + key + ": "), std::string::npos) << answers.out;
+    }
+  }
+}
+
 /// Over every fixture's options file: a question's key stands for one
 /// field, and its value records for one wording, wherever it is read; two
 /// questions given the same key by mistake would break one or the other.
@@ -747,6 +778,33 @@ TEST(Explain, AnswersWithSettings) {
         << diagnostic;
     EXPECT_EQ(piped, slurp(file)) << r.out;
   }
+}
+
+/// A number of beds the file leaves free (behind fitted uncertainties) is
+/// missing once the revision gives the uncertainties one a bed, until a
+/// --set gives it.
+TEST(Explain, AnswersWithSettingsNeedAFreeAnswer) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "beds-fit-sigma";
+  const fixture::Workdir work("explain-set-free", dir, fixture::read_expect(dir / "expect"));
+  spit("options.txt", slurp(dir / "options"));
+  std::vector<const char*> args = {"--answers",
+                                   "--set", "fit_sigma=0",
+                                   "--set", "per_bed_sigma_bed_x=1",
+                                   "--set", "per_bed_sigma_bed_y=1",
+                                   "--set", "sigma_dip=2",
+                                   "--set", "sigma_restored_dip=3"};
+  args.push_back("options.txt");
+  const Result missing = explain_args(args);
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("no answer to \"Enter number of beds:\" (key sigma_nbeds, section "
+                             "bed uncertainties); --set sigma_nbeds=VALUE answers it"),
+            std::string::npos)
+      << missing.err;
+  args.insert(args.end() - 1, {"--set", "sigma_nbeds=1"});
+  const Result given = explain_args(args);
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_NE(given.out.find("\n1 ! sigma_nbeds: "), std::string::npos) << given.out;
 }
 
 /// --diff: answers compared by question, changed ones with both values and
@@ -868,6 +926,13 @@ TEST(Explain, Json) {
   EXPECT_EQ(model["count"], 7);
   EXPECT_EQ(model["values"][6], 1.5);
   EXPECT_EQ(doc["records"][12]["keyword"], "final_tip_in_upper_segment");
+  EXPECT_EQ(fault["key"], "faulttype");
+
+  // A record written inside a loop: the key with its place, as --set takes it.
+  const Json groups = Json::parse(explain_bytes(options_of("beds-groups"), Mode::json).out);
+  EXPECT_EQ(groups["records"][12]["field"], "sigma_bed_group_start");
+  EXPECT_EQ(groups["records"][12]["key"], "sigma_bed_group_start.1");
+  EXPECT_EQ(groups["records"][13]["key"], "sigma_bed_group_start.2");
 
   // A name that is not UTF-8 keeps the document whole, its bytes in hex.
   const Result hostile = explain_bytes(options_of("hostile-names"), Mode::json);

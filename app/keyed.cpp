@@ -8,7 +8,11 @@
 namespace app {
 
 std::string key_name(const textio::Question& q, std::int32_t index) {
-  std::string k(q.key);
+  return key_name(q.key, index);
+}
+
+std::string key_name(std::string_view key, std::int32_t index) {
+  std::string k(key);
   if (index > 0) k += "." + std::to_string(index);
   return k;
 }
@@ -18,6 +22,7 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   std::string diagnostic;
   walk.asked_log = &asked;
   walk.assume_files_exist = true;
+  walk.skim_real_lists = true;
   walk.refusals_stop = true;
   std::optional<textio::Stop> stopped;
   try {
@@ -30,10 +35,14 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   return asked;
 }
 
-std::vector<KeyedAnswer> label_answers(std::string_view stream) {
+std::vector<textio::Asked> questions_of(std::string_view stream) {
   std::string shown;
   textio::Dialogue walk(stream, stream.size() + 1, textio::Sink{-1, &shown});
-  const std::vector<textio::Asked> asked = questions_over(walk);
+  return questions_over(walk);
+}
+
+std::vector<KeyedAnswer> label_answers(std::string_view stream) {
+  const std::vector<textio::Asked> asked = questions_of(stream);
   std::vector<KeyedAnswer> keyed;
   std::size_t k = 0;
   while (!stream.empty() && k < asked.size()) {

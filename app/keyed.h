@@ -19,6 +19,8 @@ namespace app {
 /// A question's name among the answers: its key, and inside a loop (a start
 /// per group) the key, a dot and the place in the loop ("key.2").
 std::string key_name(const textio::Question& q, std::int32_t index);
+/// The same for a question's key.
+std::string key_name(std::string_view key, std::int32_t index);
 
 struct KeyedAnswer {
   std::string key;  ///< key_name of the question
@@ -32,6 +34,10 @@ struct KeyedAnswer {
 /// questions are those the answers lead to, whatever this folder holds. A
 /// refused answer or the end of the answers ends it.
 std::vector<textio::Asked> questions_over(textio::Dialogue& walk);
+
+/// The questions that read the answer lines of stream, in order (one a
+/// line): the walk of label_answers.
+std::vector<textio::Asked> questions_of(std::string_view stream);
 
 /// The answer lines of stream, each with the question that reads it. The
 /// walk writes nothing and takes every named file as existing: the names

@@ -52,7 +52,13 @@ void records_in_order(Answers& a, RecordSource& b) {
 }  // namespace
 
 Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers) {
-  RecordSource b(lines, listener, answers);
+  return read_back(a, lines, listener, answers, Replayed{});
+}
+
+Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, bool answers,
+                  Replayed how) {
+  RecordSource b(lines, listener, answers, how.record_form, how.exact_reals);
+  b.collect_unchecked(how.unchecked);
   Reading r;
   try {
     records_in_order(a, b);
@@ -68,11 +74,17 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
   return r;
 }
 
-Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into) {
-  into.stream = textio::quoted_answer(name) + "\n";
+Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
+                     Replayed how) {
+  /// The answers take about as many bytes as the records they write: held
+  /// in one piece from the start, a long stream is not copied as it grows.
+  into.stream.clear();
+  into.stream.reserve(bytes.size() + 4096);
+  into.stream += textio::quoted_answer(name);
+  into.stream += '\n';
   textio::LineReader lines(bytes);
   Answers a;
-  return read_back(a, lines, into, true);
+  return read_back(a, lines, into, true, how);
 }
 
 bool read_whole(std::string_view file, std::string& bytes, int& error) {

@@ -5,6 +5,7 @@
 /// revises a file from the answers it gives.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,22 +30,47 @@ struct Reading {
 Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
                   bool answers);
 
+/// For answers that are replayed, not shown: lists of reals answered with
+/// the records' own digits, and, when the caller checks the bytes by writing
+/// them again, their fields taken unchecked.
+struct Replayed {
+  bool record_form = false;
+  bool exact_reals = true;
+  /// Receives the lines of the real lists read unchecked (a file in memory).
+  std::vector<std::string_view>* unchecked = nullptr;
+};
+Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
+                  bool answers, Replayed how);
+
 /// A file read back for its answers: the answer text, the file's name
 /// first, and which described question wrote each record.
 struct FileAnswers : sections::Listener {
-  void record(const sections::Entry& e) override { records.push_back({e.key, e.line}); }
+  void record(const sections::Entry& e) override { records.push_back({e.key, e.index, e.line}); }
   void answers(std::string_view text) override { stream += text; }
+  /// Lines count from the file's name, the first answer.
+  void free_answer(std::size_t line, std::int64_t alternate) override {
+    free.push_back({line + 1, alternate});
+  }
 
   struct Line {
     std::string_view key;  ///< empty for a record no question writes alone
+    std::int32_t index;    ///< the place in a loop, 0 outside one
     std::size_t line;
   };
   std::vector<Line> records;
   std::string stream;
+  /// Answers the file does not decide: the line of stream and another value
+  /// that writes the same records.
+  struct Free {
+    std::size_t line;
+    std::int64_t alternate;
+  };
+  std::vector<Free> free;
 };
 
 /// Reads bytes, the file named name, into into.
-Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into);
+Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
+                     Replayed how = {});
 
 /// The whole of a file's bytes; false with the system's error number when
 /// it cannot be read.

@@ -1,13 +1,18 @@
 #include "app/revise.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <span>
+#include <utility>
 
 #include "app/keyed.h"
 #include "app/read_back.h"
 #include "app/run.h"
 #include "sections/answers.h"
+#include "sections/run_questions.h"
 #include "textio/answer_text.h"
 #include "textio/record_reader.h"
 #include "textio/dialogue.h"
@@ -31,9 +36,8 @@ bool all_digits(std::string_view s) {
 
 /// A setting named by a line of the file: the key of the question that
 /// wrote that line (in a loop, its place), or a message.
-bool key_of_line(const FileAnswers& g, const KeyedFeed& feed, Setting& s, std::string& message) {
+bool key_of_line(const FileAnswers& g, Setting& s, std::string& message) {
   const std::size_t n = std::strtoul(s.key.c_str(), nullptr, 10);
-  std::int32_t k = 0;
   for (const FileAnswers::Line& l : g.records) {
     if (l.line > n) break;
     if (l.line < n) continue;
@@ -42,18 +46,36 @@ bool key_of_line(const FileAnswers& g, const KeyedFeed& feed, Setting& s, std::s
                 " answers no question of its own";
       return false;
     }
-    for (const FileAnswers::Line& o : g.records) k += o.key == l.key && o.line <= n;
-    const std::string looped = std::string(l.key) + "." + std::to_string(k);
-    s.key = feed.answers.count(looped) ? looped : std::string(l.key);
+    s.key = key_name(l.key, l.index);
     return true;
   }
   message = std::string(kProgram) + ": --set " + s.key + ": the file has no record at line " + s.key;
   return false;
 }
 
+/// An answer the file does not decide, by key, and another value it
+/// equally allows (an answer line).
+struct FreeAnswer {
+  std::string key;
+  std::string alternate;
+};
+
+/// "FILE:LINE: ..." when bytes, read with every check, hold a line the
+/// wizard cannot have written; else empty.
+std::string fault_of(std::string_view bytes, std::string_view file) {
+  sections::Listener checked;
+  textio::LineReader lines(bytes);
+  sections::Answers a;
+  const Reading r = read_back(a, lines, checked, false);
+  if (r.outcome != Reading::Outcome::invalid) return {};
+  return std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
+}
+
+/// Reads file into bytes and its answers by key into feed, as how reads
+/// them back; the settings in their place.
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
-            std::vector<KeyedAnswer>& labelled, std::string& message) {
-  std::string bytes;
+            std::vector<FreeAnswer>& free, std::string& message, std::string& bytes,
+            Replayed how = {}) {
   int error = 0;
   if (!read_whole(file, bytes, error)) {
     message = std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
@@ -61,23 +83,45 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     return 2;
   }
   FileAnswers g;
-  const Reading r = read_answers(bytes, file, g);
+  const Reading r = read_answers(bytes, file, g, how);
   if (r.outcome == Reading::Outcome::invalid) {
-    message = std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
+    message = how.exact_reals ? std::string(file) + ":" + std::to_string(r.invalid.line) + ": " +
+                                    r.invalid.message
+                              : fault_of(bytes, file);
     return 2;
   }
-  labelled = label_answers(g.stream);
-  g.stream.clear();
-  g.stream.shrink_to_fit();
-  for (KeyedAnswer& k : labelled) {
-    std::string& slot = feed.answers[k.key];
-    slot = std::move(k.text);
+  /// Each answer line goes to its question's key: one copy of its text.
+  const std::vector<textio::Asked> asked = questions_of(g.stream);
+  std::vector<std::string> keys;
+  keys.reserve(asked.size());
+  std::string_view rest = g.stream;
+  for (const textio::Asked& a : asked) {
+    if (rest.empty()) break;
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    keys.push_back(key_name(*a.question, a.index));
+    std::string& slot = feed.answers[keys.back()];
+    slot.reserve(line.size() + 1);
+    slot.assign(line);
     slot += '\n';
   }
+  std::string().swap(g.stream);
+  for (const FileAnswers::Free& f : g.free)
+    if (f.line < keys.size()) free.push_back({keys[f.line], std::to_string(f.alternate) + "\n"});
+  /// Settings that change no answer but the new file's name make the run
+  /// the file's own, whatever its free answers hold.
+  bool changes = false;
   for (Setting& s : settings) {
-    if (all_digits(s.key) && !key_of_line(g, feed, s, message)) return 2;
-    feed.answers[s.key] = s.value + "\n";
+    if (all_digits(s.key) && !key_of_line(g, s, message)) return 2;
+    std::string& slot = feed.answers[s.key];
+    std::string line = s.value + "\n";
+    changes = changes || (s.key != sections::kSaveFile.key && slot != line);
+    slot = std::move(line);
+    std::erase_if(free, [&](const FreeAnswer& f) { return f.key == s.key; });
   }
+  if (!changes) free.clear();
   return 0;
 }
 
@@ -93,13 +137,38 @@ bool is_set(const std::vector<Setting>& settings, const std::string& key) {
   return false;
 }
 
-/// The run with nothing written: 0 when every question has an answer it
-/// takes and every setting is asked; else the message, and 1 for a
-/// question without an answer, 2 for the rest.
+/// How feed_run runs and what it watches of the bytes written.
+struct FeedRun {
+  bool trial = false;
+  /// Receives the bytes the run writes.
+  std::string* copy = nullptr;
+  /// Lines of real lists to find among the records written; lists_matched
+  /// says whether each was.
+  std::span<const std::string_view> lists;
+  bool* lists_matched = nullptr;
+  /// Real lists are copied and compared as their values (OptionsFile).
+  bool trace = false;
+  /// The bytes compared with what the run writes; same says whether they
+  /// were written exactly.
+  const std::string* reference = nullptr;
+  bool* same = nullptr;
+  /// Called once the run is known good, before its file takes its place:
+  /// a status other than 0 (and its message) ends it there.
+  std::function<int(const std::vector<textio::Asked>&, std::string&)> before_keep;
+};
+
+/// The run (with nothing written for a trial): 0 when every question has
+/// an answer it takes and every setting is asked; else the message, and 1
+/// for a question without an answer, 2 for the rest.
 int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
-             bool trial, std::vector<textio::Asked>& asked, std::string& message) {
+             const FeedRun& how, std::vector<textio::Asked>& asked, std::string& message) {
+  const bool trial = how.trial;
   std::string shown, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
+  io.file.copy_to(how.copy);
+  if (how.reference != nullptr) io.file.compare_with(*how.reference);
+  if (!how.lists.empty()) io.file.match_lists(how.lists);
+  if (how.trace) io.file.trace_lists();
   io.feed = &feed;
   io.asked_log = &asked;
   io.refusals_stop = true;
@@ -164,6 +233,10 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     message = std::string(kProgram) + ": --set " + s.key + ": the run asks no question of that key";
     return 2;
   }
+  if (how.same != nullptr) *how.same = io.file.same_as_reference();
+  if (how.lists_matched != nullptr) *how.lists_matched = io.file.lists_matched();
+  if (how.before_keep)
+    if (const int status = how.before_keep(asked, message); status != 0) return status;
   if (!trial) {
     try {
       io.file.replace_named();
@@ -177,17 +250,70 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   return 0;
 }
 
+/// The revision, which wrote bytes, keeps its free answers only while
+/// none can change what it writes: each used is tried with its alternate,
+/// and one that changes the bytes or the outcome counts as unanswered
+/// (status 1 and the message of a question without an answer).
+int check_free_answers(KeyedFeed& feed, const std::vector<FreeAnswer>& free,
+                       const std::vector<Setting>& settings, std::string_view file,
+                       const std::vector<textio::Asked>& asked, const std::string& bytes,
+                       std::string& message) {
+  std::vector<std::string> tried;
+  for (const textio::Asked& a : asked) {
+    const std::string k = key_name(*a.question, a.index);
+    const auto f = std::find_if(free.begin(), free.end(),
+                                [&](const FreeAnswer& x) { return x.key == k; });
+    if (f == free.end() || std::find(tried.begin(), tried.end(), k) != tried.end()) continue;
+    tried.push_back(k);
+    std::string& slot = feed.answers[k];
+    std::string kept = std::exchange(slot, f->alternate);
+    bool same = false;
+    std::vector<textio::Asked> other_asked;
+    std::string other_message;
+    const FeedRun how{.trial = true, .trace = true, .reference = &bytes, .same = &same};
+    const int status = feed_run(feed, settings, file, how, other_asked, other_message);
+    feed.answers[k] = std::move(kept);
+    if (status == 0 && same) continue;
+    message = std::string(kProgram) + ": no answer to " + named(a.question, a.index, a.section) +
+              "; --set " + k + "=VALUE answers it";
+    return 1;
+  }
+  return 0;
+}
+
+/// How a run checks its free answers before it is kept: nothing when there
+/// are none to check.
+FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<FreeAnswer>& free,
+                const std::vector<Setting>& settings, std::string_view file,
+                std::string& bytes) {
+  FeedRun how{.trial = trial};
+  if (free.empty()) return how;
+  how.copy = &bytes;
+  how.trace = true;
+  how.before_keep = [&feed, &free, &settings, file, &bytes](
+                        const std::vector<textio::Asked>& asked, std::string& message) {
+    return check_free_answers(feed, free, settings, file, asked, bytes, message);
+  };
+  return how;
+}
+
 }  // namespace
 
 int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
                    std::string& stream, std::string& message) {
   KeyedFeed feed;
-  std::vector<KeyedAnswer> labelled;
-  if (const int status = prepare(file, settings, feed, labelled, message); status != 0)
+  std::vector<FreeAnswer> free;
+  std::string file_bytes;
+  if (const int status = prepare(file, settings, feed, free, message, file_bytes);
+      status != 0)
     return status;
+  std::string().swap(file_bytes);
   std::vector<textio::Asked> asked;
-  KeyedFeed trial_feed = feed;
-  if (const int status = feed_run(trial_feed, settings, file, true, asked, message); status != 0)
+  std::string bytes;
+  if (const int status = feed_run(feed, settings, file,
+                                  checked(true, feed, free, settings, file, bytes), asked,
+                                  message);
+      status != 0)
     return status;
   for (const textio::Asked& a : asked) {
     const std::string k = key_name(*a.question, a.index);
@@ -203,13 +329,40 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
 int revise_file(std::string_view file, std::vector<Setting> settings, textio::Sink out,
                 textio::Sink diagnostics) {
   KeyedFeed feed;
-  std::vector<KeyedAnswer> labelled;
   std::string message;
   std::vector<textio::Asked> asked;
-  int status = prepare(file, settings, feed, labelled, message);
-  labelled.clear();
-  labelled.shrink_to_fit();
-  if (status == 0) status = feed_run(feed, settings, file, false, asked, message);
+  std::vector<FreeAnswer> free;
+  /// The lists' numbers are read back unchecked and replayed in the file's
+  /// digits; the revision compares what it writes with the file, and only
+  /// when they differ is the file read again with every check.
+  std::string file_bytes;
+  std::vector<std::string_view> lists;
+  int status = prepare(file, settings, feed, free, message, file_bytes,
+                       Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists});
+  std::string bytes;
+  if (status == 0) {
+    FeedRun how = checked(false, feed, free, settings, file, bytes);
+    bool same = false;
+    bool matched = false;
+    how.reference = &file_bytes;
+    how.same = &same;
+    how.lists = lists;
+    how.lists_matched = &matched;
+    how.before_keep = [&, free_check = std::move(how.before_keep)](
+                          const std::vector<textio::Asked>& asked_, std::string& message_) {
+      /// Each list written again in the wizard's digits was in its form.
+      if (!same && !matched) {
+        if (std::string fault = fault_of(file_bytes, file); !fault.empty()) {
+          message_ = std::move(fault);
+          return 2;
+        }
+      }
+      return free_check ? free_check(asked_, message_) : 0;
+    };
+    status = feed_run(feed, settings, file, how, asked, message);
+    if (status != 0)
+      if (std::string fault = fault_of(file_bytes, file); !fault.empty()) message = std::move(fault);
+  }
   if (status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return 2;
@@ -221,13 +374,15 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
 
 int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink diagnostics) {
   KeyedFeed feed;
-  std::vector<KeyedAnswer> labelled;
   std::string message;
   std::vector<Setting> none;
-  if (const int status = prepare(file, none, feed, labelled, message); status != 0) {
+  std::vector<FreeAnswer> free;
+  std::string file_bytes;
+  if (const int status = prepare(file, none, feed, free, message, file_bytes); status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return status;
   }
+  std::string().swap(file_bytes);
   io.prefill = &feed;
   const int status =
       run(io, diagnostics, RunOptions{.revising = true, .revised = std::string(file)});

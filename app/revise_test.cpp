@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,13 +22,18 @@ namespace {
 
 const fs::path kTypical = fs::path(DIALOGUE_DIR) / "full-typical";
 
-/// The typical run's answers with line n (from 1) replaced.
-std::string typical_with(std::size_t n, const std::string& line) {
-  std::string answers = fixture::slurp(kTypical / "answers");
+/// A fixture's answers with line n (from 1) replaced.
+std::string answers_with(const fs::path& dialogue, std::size_t n, const std::string& line) {
+  std::string answers = fixture::slurp(dialogue / "answers");
   std::size_t at = 0;
   for (std::size_t i = 1; i < n; ++i) at = answers.find('\n', at) + 1;
   const std::size_t end = answers.find('\n', at);
   return answers.replace(at, end - at, line);
+}
+
+/// The typical run's answers with line n (from 1) replaced.
+std::string typical_with(std::size_t n, const std::string& line) {
+  return answers_with(kTypical, n, line);
 }
 
 /// What the wizard writes for these answers, as the options file.
@@ -46,7 +52,18 @@ struct Case {
   std::string message;   ///< the diagnostic's text (a part of it)
   std::size_t line = 0;  ///< for a good case: the answer line the setting stands for
   const char* answer = "";
+  const char* dialogue = "full-typical";  ///< the fixture whose options file is revised
+  /// For a good case whose settings change more than one line: the answers
+  /// that write the revision.
+  const char* answers = nullptr;
 };
+
+/// The file beds-fit-sigma leaves the number of beds (asked for per-bed
+/// uncertainties) and the age order unwritten; these are its answers with
+/// the uncertainties given, not fitted.
+constexpr const char* kBedsGiven =
+    "options.txt\n2\n1 2\nbed.txt\n0\ndip.txt\n2\n0\n1\nparams.txt\n1\n1\n0\n2\n0\n0\n"
+    "1\n1\n1\n1\n1\n2\n1\n3\nresults.txt\n";
 
 const Case kCases[] = {
     {"number", {{"nmodels", "5"}}, 0, "", 23, "5"},
@@ -106,14 +123,52 @@ const Case kCases[] = {
      {{"nlevels", "3"}},
      2,
      "--set nlevels: the run asks no question of that key"},
+    // Answers the file leaves free (the number of beds behind fitted
+    // uncertainties, an age order of none, a count of 0 terraces) are kept
+    // while any value would write the same...
+    {.name = "free answers kept when a change leaves them free",
+     .settings = {{"errs_file_name", "r2.txt"}},
+     .status = 0,
+     .line = 21,
+     .answer = "r2.txt",
+     .dialogue = "beds-fit-sigma"},
+    {.name = "free counts and orders kept",
+     .settings = {{"errs_file_name", "r2.txt"}},
+     .status = 0,
+     .line = 21,
+     .answer = "r2.txt",
+     .dialogue = "other-terraces-zero"},
+    // ... and missing once a change makes them matter: given uncertainties
+    // are one per bed.
+    {.name = "a free answer that a change makes matter",
+     .settings = {{"fit_sigma", "0"},
+                  {"per_bed_sigma_bed_x", "1"},
+                  {"per_bed_sigma_bed_y", "1"},
+                  {"sigma_dip", "2"},
+                  {"sigma_restored_dip", "3"}},
+     .status = 2,
+     .message = "no answer to \"Enter number of beds:\" (key sigma_nbeds, section bed "
+                "uncertainties); --set sigma_nbeds=VALUE answers it",
+     .dialogue = "beds-fit-sigma"},
+    {.name = "the same answered by a setting",
+     .settings = {{"fit_sigma", "0"},
+                  {"per_bed_sigma_bed_x", "1"},
+                  {"per_bed_sigma_bed_y", "1"},
+                  {"sigma_dip", "2"},
+                  {"sigma_restored_dip", "3"},
+                  {"sigma_nbeds", "1"}},
+     .status = 0,
+     .dialogue = "beds-fit-sigma",
+     .answers = kBedsGiven},
 };
 
 class Revise : public testing::TestWithParam<Case> {};
 
 TEST_P(Revise, SetsLandOnTheirQuestion) {
   const Case& c = GetParam();
-  const fixture::Workdir work("revise", kTypical, fixture::read_expect(kTypical / "expect"));
-  const std::string base = fixture::slurp(kTypical / "options");
+  const fs::path dialogue = fs::path(DIALOGUE_DIR) / c.dialogue;
+  const fixture::Workdir work("revise", dialogue, fixture::read_expect(dialogue / "expect"));
+  const std::string base = fixture::slurp(dialogue / "options");
   fixture::spit("base.txt", base);
   std::vector<Setting> settings = c.settings;
   settings.push_back({"save_file", "options.txt"});
@@ -128,7 +183,8 @@ TEST_P(Revise, SetsLandOnTheirQuestion) {
     return;
   }
   const std::string made = fixture::slurp("options.txt");
-  EXPECT_EQ(made, piped(typical_with(c.line, c.answer)));
+  EXPECT_EQ(made, piped(c.answers != nullptr ? std::string(c.answers)
+                                             : answers_with(dialogue, c.line, c.answer)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, Revise, testing::ValuesIn(kCases),
@@ -138,6 +194,35 @@ INSTANTIATE_TEST_SUITE_P(Settings, Revise, testing::ValuesIn(kCases),
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+/// A list holding a number in another form than the wizard's (the same
+/// value, other digits) is refused as a faulty line, whether or not the
+/// revision writes that list again: the numbers of lists are checked by
+/// writing them again, not one by one.
+TEST(Revise, ANumberInAnotherFormIsRefused) {
+  const fixture::Workdir work("revise-faulty", kTypical, fixture::read_expect(kTypical / "expect"));
+  std::string base = fixture::slurp(kTypical / "options");
+  std::size_t at = 0;
+  for (int line = 1; line < 19; ++line) at = base.find("\r\n", at) + 2;  // the initial model
+  const double v = std::stod(base.substr(at + 27, 25));
+  char other[32];
+  std::snprintf(other, sizeof other, "%25.17e", v);
+  ASSERT_EQ(std::stod(other), v);
+  base.replace(at + 27, 25, other);
+  fixture::spit("base.txt", base);
+  const std::vector<std::vector<Setting>> revisions = {
+      {{"save_file", "options.txt"}},
+      {{"nmodels", "5"}, {"save_file", "options.txt"}},
+      {{"method", "1"}, {"save_file", "options.txt"}},  // drops the initial model
+  };
+  for (const auto& settings : revisions) {
+    SCOPED_TRACE(settings.front().key);
+    std::string out, err;
+    EXPECT_EQ(revise_file("base.txt", settings, textio::Sink{-1, &out}, textio::Sink{-1, &err}), 2);
+    EXPECT_EQ(err.rfind("base.txt:19: the wizard writes here", 0), 0u) << err;
+    EXPECT_FALSE(fs::exists("options.txt"));
+  }
+}
 
 /// A branch change drops the questions the new branch never asks, and the
 /// answers it keeps still land on their own questions.

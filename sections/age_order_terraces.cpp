@@ -121,7 +121,11 @@ void age_order_terraces_back(Answers& a, RecordSource& b) {
   /// Orders other than 1 and 2 write nothing and are taken as 0.
   const int age = b.next_key_of(kBedsAge);
   a.beds_age_order = age + 1;
-  b.answer(a.beds_age_order);
+  if (age < 0) {
+    b.answer_unwritten(kBedsAge);
+  } else {
+    b.answer(a.beds_age_order);
+  }
   if (age >= 0) {
     b.commit();
     b.key(kOrderType);
@@ -143,14 +147,18 @@ void age_order_terraces_back(Answers& a, RecordSource& b) {
   b.real_list(kTerraceDips, a.terr_dip_deg);
   a.nterr = static_cast<i32>(a.terr_dip_deg.size());
   b.derived("nterr", a.nterr);
-  b.answer(a.nterr);
+  b.answer_count(kTerraces, a.nterr);
   b.answer(a.terr_dip_deg.span());
   b.commit();
   b.counted_list(kTerraceElevations, a.terr_orig_elev, a.nterr, "nterr");
 
   const int terraces = b.next_key_of(kTerraceAge);
   a.terr_age_order = terraces + 1;
-  b.answer(a.terr_age_order);
+  if (terraces < 0) {
+    b.answer_unwritten(kTerraceAge);
+  } else {
+    b.answer(a.terr_age_order);
+  }
   if (terraces >= 0) b.commit();
 }
 

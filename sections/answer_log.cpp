@@ -1,6 +1,7 @@
 #include "sections/answer_log.h"
 
 #include <charconv>
+#include <limits>
 #include <utility>
 
 #include "textio/answer_text.h"
@@ -18,6 +19,9 @@ void put_int(std::string& out, std::int64_t v) {
 }  // namespace
 
 AnswerLog::AnswerLog(AnswerSink& out, bool enabled) : out_(out), enabled_(enabled) {}
+
+AnswerLog::AnswerLog(AnswerSink& out, bool enabled, bool record_form)
+    : out_(out), enabled_(enabled), record_form_(record_form) {}
 
 void AnswerLog::give(std::string& text) {
   if (held_.active) {
@@ -47,8 +51,21 @@ void AnswerLog::commit() {
   }
 }
 
-void AnswerLog::file_ended() {
-  if (held_.active) fill_held(held_.fallback);
+void AnswerLog::file_ended() { fill_held_with_fallback(); }
+
+void AnswerLog::fill_held_with_fallback() {
+  if (!held_.active) return;
+  const std::int64_t v = held_.fallback;
+  const std::size_t line = held_.line;
+  fill_held(v);
+  /// Any other value writes what the fallback writes; one is enough to
+  /// try whether it matters.
+  out_.free_answer(line, v < std::numeric_limits<std::int32_t>::max() ? v + 1 : v - 1);
+}
+
+void AnswerLog::mark_free(std::int64_t alternate) {
+  if (!enabled_ || lines_ == 0) return;
+  out_.free_answer(lines_ - 1, alternate);
 }
 
 void AnswerLog::hold_answer(std::int64_t fallback) {
@@ -60,6 +77,7 @@ void AnswerLog::hold_answer(std::int64_t fallback) {
   // record are not.
   held_.sure = records_open_ ? held_.text.size() : 0;
   held_.fallback = fallback;
+  held_.line = lines_++;
   held_.active = true;
 }
 
@@ -82,6 +100,7 @@ void AnswerLog::answer(std::int64_t v) {
   std::string s;
   put_int(s, v);
   s += '\n';
+  ++lines_;
   give(s);
 }
 
@@ -90,6 +109,7 @@ void AnswerLog::answer(double v) {
   std::string s;
   textio::append_real(s, v);
   s += '\n';
+  ++lines_;
   give(s);
 }
 
@@ -99,12 +119,26 @@ void AnswerLog::answer(const Name& v) {
   // control characters; its trailing blanks come back as the fill.
   std::string s = textio::quoted_answer(v.trimmed());
   s += '\n';
+  ++lines_;
   give(s);
 }
 
 void AnswerLog::answer(std::span<const double> list) {
   if (!enabled_) return;
   std::string s;
+  if (record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
+    record_values_ = nullptr;
+    for (std::size_t at = 0; at < record_text_.size(); at += kPiece) {
+      s.assign(record_text_, at, kPiece);
+      if (at + kPiece >= record_text_.size()) break;
+      give(s);
+    }
+    std::string().swap(record_text_);
+    s += '\n';
+    ++lines_;
+    give(s);
+    return;
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i > 0) s += ' ';
     textio::append_real(s, list[i]);
@@ -115,6 +149,7 @@ void AnswerLog::answer(std::span<const double> list) {
   }
   // A list of no values still takes one answer line, whatever it holds.
   s += '\n';
+  ++lines_;
   give(s);
 }
 
@@ -130,6 +165,7 @@ void AnswerLog::answer(std::span<const i32> list) {
     }
   }
   s += '\n';
+  ++lines_;
   give(s);
 }
 

@@ -18,6 +18,10 @@ class AnswerSink {
  public:
   virtual ~AnswerSink() = default;
   virtual void answers(std::string_view) {}
+  /// The answer on line `line` of the text given (counted from 0) is one the
+  /// file does not decide: `alternate` writes the same records. A revision
+  /// may keep it only while it cannot change what is written.
+  virtual void free_answer(std::size_t /*line*/, std::int64_t /*alternate*/) {}
 };
 
 /// Answers as a reading of the records gives them. The reader says when it
@@ -29,6 +33,19 @@ class AnswerLog {
   /// With enabled false no answer text is made (listing and checking); the
   /// records taken and committed are still followed.
   AnswerLog(AnswerSink& out, bool enabled);
+  /// With record_form, a list of reals read from a record is answered with
+  /// the record's own digits (record_text) instead of the shortest form:
+  /// no number is formatted again, for answers only replayed, not shown.
+  AnswerLog(AnswerSink& out, bool enabled, bool record_form);
+
+  /// Where a list record's text goes as it is read, or null when the
+  /// answers are not in record form.
+  std::string* record_text() { return enabled_ && record_form_ ? &record_text_ : nullptr; }
+  /// record_text holds the record of these values: their answer takes it.
+  void record_text_of(std::span<const double> values) {
+    record_values_ = values.data();
+    record_count_ = values.size();
+  }
 
   /// A record was taken: the answers that write it are still to come.
   void record_taken() { records_open_ = true; }
@@ -55,6 +72,12 @@ class AnswerLog {
   /// before is taken, so once filled it is as sure as the answers before it.
   void hold_answer(std::int64_t fallback);
   void fill_held(std::int64_t value);
+  /// No record shows the held answer's value: the fallback stands there, a
+  /// free answer.
+  void fill_held_with_fallback();
+
+  /// The last answer given is free: alternate writes the same records.
+  void mark_free(std::int64_t alternate);
 
   /// Answers of long lists go out in pieces of about this size.
   static constexpr std::size_t kPiece = 64 * 1024;
@@ -64,6 +87,12 @@ class AnswerLog {
 
   AnswerSink& out_;
   bool enabled_;
+  bool record_form_ = false;
+  std::string record_text_;
+  const double* record_values_ = nullptr;
+  std::size_t record_count_ = 0;
+  /// Answer lines given so far, a held one counted where it stands.
+  std::size_t lines_ = 0;
   /// Records were taken that no commit covers yet: the answers given now
   /// write them, so they go out at once (after those waiting).
   bool records_open_ = false;
@@ -78,6 +107,7 @@ class AnswerLog {
     std::size_t place = 0;      ///< where in text the held answer goes
     std::size_t sure = 0;       ///< how much of text is known to write records
     std::int64_t fallback = 0;  ///< given when the file ends first
+    std::size_t line = 0;       ///< the held answer's line among all given
   } held_;
 };
 

@@ -1,5 +1,7 @@
 #include "sections/back.h"
 
+#include <algorithm>
+
 namespace sections {
 
 using Describing = RecordCursor::Describing;
@@ -9,6 +11,13 @@ i32 RecordSource::int_record(const Question& q, textio::Allowed allowed) {
   if (allowed.lo == textio::kAnyInt.lo && allowed.hi == textio::kAnyInt.hi)
     return cursor_.int_record(q.field, d.listing());
   return cursor_.int_record(q.field, d.listing(), allowed);
+}
+
+i32 RecordSource::looped_int_record(const Question& q, std::int32_t index) {
+  Describing d(cursor_, q, nullptr, index);
+  if (q.allowed.lo == textio::kAnyInt.lo && q.allowed.hi == textio::kAnyInt.hi)
+    return cursor_.int_record(q.field, d.listing());
+  return cursor_.int_record(q.field, d.listing(), q.allowed);
 }
 
 i32 RecordSource::yes_no(const Question& q) {
@@ -97,6 +106,21 @@ void RecordSource::counted_list(const Question& q, Array<double>& into, std::int
   count_must_be(into.size(), want, why);
   answer(into.span());
   commit();
+}
+
+void RecordSource::answer_unwritten(const Question& q) {
+  log_.answer(std::int64_t{0});
+  const auto writing = static_cast<std::int64_t>(q.keywords.size());
+  if (q.allowed.hi > writing) {
+    log_.mark_free(std::max<std::int64_t>(writing + 1, q.allowed.lo));
+  } else if (q.allowed.lo < 0) {
+    log_.mark_free(-1);
+  }
+}
+
+void RecordSource::answer_count(const Question& q, i32 count) {
+  log_.answer(count);
+  if (count == 0 && q.allowed.contains(-1)) log_.mark_free(-1);
 }
 
 std::string menu_reading(std::span<const std::string_view> menu, i32 value) {

@@ -36,6 +36,14 @@ class RecordSource {
   /// With answers false no answer text is made (listing and checking).
   RecordSource(textio::LineReader& lines, Listener& listener, bool answers)
       : log_(listener, answers), cursor_(lines, listener, log_) {}
+  /// The same with answers in record form (AnswerLog), and real lists
+  /// taken unchecked unless exact_reals (RecordCursor).
+  RecordSource(textio::LineReader& lines, Listener& listener, bool answers, bool record_form,
+               bool exact_reals)
+      : log_(listener, answers, record_form), cursor_(lines, listener, log_, exact_reals) {}
+
+  /// Real lists read unchecked go to into (RecordCursor).
+  void collect_unchecked(std::vector<std::string_view>* into) { cursor_.collect_unchecked(into); }
 
   /// The section of the records that follow.
   void section(std::string_view name) { cursor_.section(name); }
@@ -93,6 +101,8 @@ class RecordSource {
   // -- records of described questions: field and wording from q, values
   // checked as q checks them.
   i32 int_record(const Question& q) { return int_record(q, q.allowed); }
+  /// q's integer record at place index (from 1) of a loop that asks it.
+  i32 looped_int_record(const Question& q, std::int32_t index);
   i32 int_record(const Question& q, textio::Allowed allowed);
   /// 0 or 1, read as "0  no" or "1  yes".
   i32 yes_no(const Question& q);
@@ -147,6 +157,15 @@ class RecordSource {
   void answer(std::span<const i32> values) { log_.answer(values); }
   void hold_answer(std::int64_t fallback) { log_.hold_answer(fallback); }
   void fill_held(std::int64_t value) { log_.fill_held(value); }
+  /// No record shows the held answer: its fallback stands, a free answer.
+  void fill_held_with_fallback() { log_.fill_held_with_fallback(); }
+  /// q, a question whose values 1 to its number of keywords write them,
+  /// wrote none: the answer 0, free when q takes another value that writes
+  /// nothing (an age order of 3).
+  void answer_unwritten(const Question& q);
+  /// A count that only the length of the list it sizes shows, count values:
+  /// free when the list is empty, which any count below 1 gives.
+  void answer_count(const Question& q, i32 count);
   void commit() { log_.commit(); }
 
   /// Hands the last record to the listener (at the end of the reading).

@@ -124,7 +124,7 @@ void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start, 
 void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start, i32 nbeds) {
   std::optional<i32> previous;
   for (std::int64_t g = 1; g <= ngroups; ++g) {
-    start = b.int_record(q);
+    start = b.looped_int_record(q, static_cast<i32>(g));
     b.warn(slips::group_start(g, start, previous, nbeds));
     previous = start;
     b.reading("group " + std::to_string(g) + " starts at bed " + std::to_string(start));
@@ -229,7 +229,7 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     }
   };
   if (a.fit_sigma == 1) {
-    b.fill_held(a.nbeds > 0 ? a.nbeds : 1);
+    b.fill_held_with_fallback();
     return;
   }
   if (a.sigma_xy_diff == 0) {

@@ -291,7 +291,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
       /// Any answer but 1 means no limits and writes nothing.
       if (!b.next_key(kLimitBedDips)) {
         a.limit_bed_dips = 0;
-        b.answer(0);
+        b.answer_unwritten(kLimitBedDips);
         break;
       }
       a.limit_bed_dips = 1;
@@ -302,7 +302,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
       b.real_list(kMinBedDips, a.min_bed_dips);
       a.nbeds = static_cast<i32>(a.min_bed_dips.size());
       b.derived("nbeds", a.nbeds);
-      b.answer(a.nbeds);
+      b.answer_count(kDipLimitsNbeds, a.nbeds);
       b.answer(a.min_bed_dips.span());
       b.commit();
       b.counted_list(kMaxBedDips, a.max_bed_dips, a.nbeds, "nbeds");
@@ -316,7 +316,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
       a.nbeds = static_cast<i32>(a.intercepts.size());
       b.derived("nbeds", a.nbeds);
       b.answer(a.regdip);
-      b.answer(a.nbeds);
+      b.answer_count(kKnownLineNbeds, a.nbeds);
       b.answer(a.intercepts.span());
       b.commit();
       break;

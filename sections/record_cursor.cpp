@@ -28,6 +28,10 @@ std::string values(std::size_t n) { return std::to_string(n) + (n == 1 ? " value
 RecordCursor::RecordCursor(LineReader& lines, Listener& listener, AnswerLog& log)
     : lines_(lines), listener_(listener), log_(log) {}
 
+RecordCursor::RecordCursor(LineReader& lines, Listener& listener, AnswerLog& log,
+                           bool exact_reals)
+    : lines_(lines), listener_(listener), log_(log), exact_reals_(exact_reals) {}
+
 bool RecordCursor::peek() {
   if (loaded_) return true;
   if (at_eof_) return false;
@@ -118,6 +122,7 @@ void RecordCursor::begin_entry(Record kind, std::string_view field, std::string_
   entry_.question = question;
   entry_.field = field;
   entry_.key = current_ != nullptr ? current_->key : std::string_view{};
+  entry_.index = current_ != nullptr ? index_ : 0;
   entry_.kind = kind;
   entry_.keyword = {};
   entry_.integer = 0;
@@ -204,13 +209,17 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
                              Array<double>& into) {
   take(Record::real_list, field, question);
   flush();  // the last record may show the array about to be replaced
-  std::string problem = textio::read_real_list(lines_, into);
+  std::string* text = log_.record_text();
+  if (!exact_reals_ && unchecked_ != nullptr && lines_.whole()) unchecked_->push_back(lines_.text());
+  std::string problem =
+      textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_});
   lines_.finish();  // a fault inside a long line: its end still comes first
   if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();
   if (!problem.empty())
     fail(expectation(Record::real_list, field, question, {}), std::move(problem));
   begin_entry(Record::real_list, field, question);
   entry_.reals = into.span();
+  if (text != nullptr) log_.record_text_of(into.span());
 }
 
 void RecordCursor::real_list(std::string_view field, std::string_view question,
@@ -341,15 +350,18 @@ void RecordCursor::refuse(std::string expectation, std::string finding) {
   throw Invalid{last_line_, "the wizard writes here " + expectation + "; here stands " + finding};
 }
 
-RecordCursor::Describing::Describing(RecordCursor& c, const Question& q, const Question* ending)
+RecordCursor::Describing::Describing(RecordCursor& c, const Question& q, const Question* ending,
+                                     std::int32_t index)
     : c_(c), listing_(textio::listing(q)) {
   c_.current_ = &q;
   c_.ending_ = ending;
+  c_.index_ = index;
 }
 
 RecordCursor::Describing::~Describing() {
   c_.current_ = nullptr;
   c_.ending_ = nullptr;
+  c_.index_ = 0;
 }
 
 void RecordCursor::asked_first(std::string_view question, std::string_view key) {

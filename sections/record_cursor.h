@@ -28,6 +28,7 @@ struct Entry {
   std::string_view section;
   std::string question;    ///< the prompt it answers, or what its keyword means
   std::string_view key;    ///< the question's key, when a described question wrote it
+  std::int32_t index = 0;  ///< its place in a loop of that question (from 1), 0 outside one
   std::string_view field;  ///< the run state's field
   Record kind = Record::empty;
   std::string_view keyword;       ///< key records
@@ -76,6 +77,13 @@ using Key = Keyword;
 class RecordCursor {
  public:
   RecordCursor(textio::LineReader& lines, Listener& listener, AnswerLog& log);
+  /// exact_reals false: the fields of real lists are taken as they read,
+  /// unchecked against the wizard's one form of each number (a caller that
+  /// checks the bytes by writing them again).
+  RecordCursor(textio::LineReader& lines, Listener& listener, AnswerLog& log, bool exact_reals);
+  /// Real lists read unchecked go to into (each line held whole, without
+  /// its line end), for the caller to check by writing them again.
+  void collect_unchecked(std::vector<std::string_view>* into) { unchecked_ = into; }
 
   /// The section of the records that follow.
   void section(std::string_view name) { section_ = name; }
@@ -128,7 +136,9 @@ class RecordCursor {
   /// ending) as the question asked next.
   class Describing {
    public:
-    Describing(RecordCursor& c, const Question& q, const Question* ending = nullptr);
+    /// index: q's place in a loop, 0 outside one.
+    Describing(RecordCursor& c, const Question& q, const Question* ending = nullptr,
+               std::int32_t index = 0);
     ~Describing();
     Describing(const Describing&) = delete;
     Describing& operator=(const Describing&) = delete;
@@ -189,7 +199,10 @@ class RecordCursor {
   /// The described question of the record being read, for its entry.
   const Question* current_ = nullptr;
   const Question* ending_ = nullptr;  ///< asked when the file ends at current_'s record
+  std::int32_t index_ = 0;            ///< current_'s place in a loop
   bool at_once_ = false;
+  bool exact_reals_ = true;
+  std::vector<std::string_view>* unchecked_ = nullptr;
 };
 
 }  // namespace sections

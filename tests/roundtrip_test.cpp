@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -214,6 +215,52 @@ TEST_P(ContinueAtEveryStopPoint, EqualsTheAnswersPipedFirst) {
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "no cut of the answers leaves a file that ends early";
+}
+
+// A stopped file whose list holds a number in another form than the
+// wizard's (the same value, other digits) is refused as the explainer
+// refuses it, and left as it was: continuing checks such fields by writing
+// them again, not one by one.
+TEST(ContinueFaultyFile, ANumberInAnotherFormIsRefused) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
+  const auto expect = read_expect(dir / "expect");
+  const fixture::Workdir work("continue-faulty", dir, expect);
+  std::vector<std::string> lines;
+  const std::string whole = slurp(dir / "options");
+  for (std::size_t at = 0; at < whole.size();) {
+    const std::size_t end = whole.find("\r\n", at);
+    lines.push_back(whole.substr(at, end - at));
+    at = end + 2;
+  }
+  lines.resize(lines.size() - 2);  // stopped before its last two questions
+  std::string& list = lines[18];   // the initial model, 7 values
+  ASSERT_EQ(list.size(), 7u * 26u);
+  const double v = std::stod(list.substr(27, 25));
+  char other[32];
+  std::snprintf(other, sizeof other, "%25.17e", v);
+  ASSERT_EQ(std::stod(other), v);
+  list.replace(27, 25, other);
+  std::string stopped;
+  for (const std::string& l : lines) stopped += l + "\r\n";
+
+  std::string said, err;
+  textio::LineReader reader(stopped);
+  EXPECT_EQ(app::explain(reader, "options.txt", app::Mode::check, textio::Sink{-1, &said},
+                         textio::Sink{-1, &err}),
+            1);
+  ASSERT_EQ(err.rfind("options.txt:19: ", 0), 0u) << err;
+
+  fixture::spit("options.txt", stopped);
+  const std::string rest = "0\nresults.txt\n";
+  std::string console, out, diagnostic;
+  textio::Dialogue io(rest, rest.size() + 1, textio::Sink{-1, &console});
+  EXPECT_EQ(app::continue_file("options.txt", io, textio::Sink{-1, &out},
+                               textio::Sink{-1, &diagnostic}, nullptr),
+            2);
+  EXPECT_EQ(diagnostic, err);
+  EXPECT_EQ(slurp("options.txt"), stopped);
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().front(), '.') << "left beside: " << e.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ContinueAtEveryStopPoint,

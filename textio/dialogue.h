@@ -74,6 +74,9 @@ struct Dialogue {
   /// Names given are taken as existing files (labelling answers, where the
   /// files are not the point).
   bool assume_files_exist = false;
+  /// Lists of reals are passed over unread (a walk for the questions only:
+  /// no list's values lead to a question or refuse an answer).
+  bool skim_real_lists = false;
   /// When set, every question takes its answer from here, never from the
   /// console; a question it lacks ends the run (Unanswered).
   AnswerFeed* feed = nullptr;

@@ -1,5 +1,6 @@
 #include "textio/options_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -87,7 +88,37 @@ void OptionsFile::open(std::string_view name) {
   cut_pending_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+void OptionsFile::observe(std::string_view bytes) {
+  if (copy_ != nullptr) copy_->append(bytes);
+  if (comparing_ && !differs_) {
+    const std::size_t n = std::min(bytes.size(), reference_.size() - compared_);
+    differs_ = reference_.compare(compared_, n, bytes.substr(0, n)) != 0;
+    compared_ += n;
+    longer_ = longer_ || n < bytes.size();
+    if (differs_ && stop_at_difference_) throw Differs{};
+  }
+}
+
+void OptionsFile::list_begins(std::size_t length) {
+  in_real_list_ = true;
+  list_ = kNone;
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    if (matched_[i] || lists_[i].size() != length) continue;
+    list_ = i;
+    list_at_ = 0;
+    list_same_ = true;
+    return;
+  }
+}
+
 void OptionsFile::write(std::string_view bytes) {
+  if (list_ != kNone && list_same_) {
+    const std::string_view line = lists_[list_];
+    const std::size_t n = std::min(bytes.size(), line.size() - list_at_);
+    list_same_ = line.compare(list_at_, n, bytes.substr(0, n)) == 0;
+    list_at_ += n;
+  }
+  if (!(trace_lists_ && in_real_list_)) observe(bytes);
   if (discarding_) return;
   if (read_only_) stop_on_options_file(Cause::read_only, "Cannot write to file opened for READ");
   while (!bytes.empty()) {
@@ -103,6 +134,11 @@ void OptionsFile::write(std::string_view bytes) {
 
 void OptionsFile::end_record() {
   ++records_;
+  in_real_list_ = false;
+  if (list_ != kNone) {
+    if (list_same_ && list_at_ == lists_[list_].size()) matched_[list_] = true;
+    list_ = kNone;
+  }
   if (discarding_) return;
   if (!armed_) {
     /// From now on, a run ended by a signal has records to go on from.

@@ -2,9 +2,12 @@
 /// The options file: opened once, every record handed to the system as it
 /// is written (nothing held back in user space), closed once.
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textio {
 
@@ -35,6 +38,23 @@ class OptionsFile {
   bool written() const { return written_ > 0; }
   /// How many records were written: the line number of the last one.
   std::size_t records() const { return records_; }
+  /// Whether a real list's text is needed: not by a trial that neither
+  /// copies nor compares its bytes, or that traces lists.
+  bool text_needed() const { return !discarding_ || copy_ != nullptr || comparing_; }
+  bool list_text_needed() const {
+    return !discarding_ || (!trace_lists_ && (copy_ != nullptr || comparing_));
+  }
+  /// What is copied or compared of a real list record is its values, not
+  /// its text: equal values are equal text, and a trial that only compares
+  /// need not format them.
+  void trace_lists() { trace_lists_ = true; }
+  /// A real list record is being written (list_begins).
+  bool in_real_list() const { return in_real_list_; }
+  /// The values of the real list record being written (list_begins).
+  void list_values(std::span<const double> values) {
+    if (trace_lists_)
+      observe({reinterpret_cast<const char*>(values.data()), values.size_bytes()});
+  }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
@@ -42,6 +62,35 @@ class OptionsFile {
   /// Closes the file; stops the run when the system reports a failure.
   void close();
   const std::string& name() const { return name_; }
+
+  /// Every byte of the records written, or discarded, is also appended to
+  /// into: what a run writes, to compare another run with.
+  void copy_to(std::string* into) { copy_ = into; }
+  /// Every byte of the records is compared with reference too; with
+  /// stop_at_difference a byte that differs from the one at its place in
+  /// reference throws Differs (bytes past its end are not compared).
+  void compare_with(std::string_view reference, bool stop_at_difference = false) {
+    reference_ = reference;
+    comparing_ = true;
+    stop_at_difference_ = stop_at_difference;
+  }
+  /// Lines of real lists (without their line ends) to find written again:
+  /// each real list record written is compared with the first of them of
+  /// its length not yet matched.
+  void match_lists(std::span<const std::string_view> lines) {
+    lists_.assign(lines.begin(), lines.end());
+    matched_.assign(lines.size(), false);
+  }
+  /// Every line given to match_lists was written again, byte for byte.
+  bool lists_matched() const {
+    return std::find(matched_.begin(), matched_.end(), false) == matched_.end();
+  }
+  /// A real list record of length bytes (its line end aside) follows.
+  void list_begins(std::size_t length);
+  /// Since compare_with: exactly the reference's bytes were written.
+  bool same_as_reference() const {
+    return !differs_ && !longer_ && compared_ == reference_.size();
+  }
 
  private:
   int fd_ = -1;
@@ -53,6 +102,27 @@ class OptionsFile {
   bool cut_pending_ = false;
   std::size_t written_ = 0;
   std::size_t records_ = 0;
+  std::string* copy_ = nullptr;
+  bool comparing_ = false;
+  bool stop_at_difference_ = false;
+  std::string_view reference_;
+  std::size_t compared_ = 0;  ///< bytes written within the reference's length
+  bool differs_ = false;
+  bool longer_ = false;  ///< bytes were written past the reference's end
+  std::vector<std::string_view> lists_;
+  std::vector<bool> matched_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t list_ = kNone;  ///< the line the list being written is compared with
+  std::size_t list_at_ = 0;   ///< bytes of it compared
+  bool list_same_ = false;
+  bool trace_lists_ = false;
+  bool in_real_list_ = false;  ///< between list_begins and end_record
+
+  /// Copies or compares bytes, as copy_to and compare_with ask.
+  void observe(std::string_view bytes);
 };
+
+/// Bytes written differ from the reference that compare_with gave.
+struct Differs {};
 
 }  // namespace textio

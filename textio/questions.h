@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "textio/name.h"
 #include "textio/question.h"
 #include "textio/reader.h"
+#include "textio/skim.h"
 
 namespace textio {
 
@@ -110,6 +112,13 @@ void read(Dialogue& io, Fields&... fields) {
 }
 template <class T>
 void read(Dialogue& io, Array<T>& array) {
+  if constexpr (std::is_same_v<T, double>) {
+    if (io.skim_real_lists) {
+      skip_answer_line(io.in);
+      io.between_questions = true;
+      return;
+    }
+  }
   const Target t = target(array.span());
   read_targets(io, std::span<const Target>(&t, 1));
 }

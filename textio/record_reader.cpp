@@ -462,6 +462,33 @@ std::string read_real_list(LineReader& lines, Array<double>& into) {
                    [](std::string_view f, double& v) { return parse_real_field(f, v); });
 }
 
+std::string read_real_list(LineReader& lines, Array<double>& into, const RealListReading& how) {
+  if (how.text == nullptr && how.exact) return read_real_list(lines, into);
+  if (how.text != nullptr) {
+    how.text->clear();
+    if (lines.whole()) how.text->reserve(lines.text().size());
+  }
+  return read_list(lines, into, kRealWidth, [&how](std::string_view f, double& v) {
+    std::size_t b = 0;
+    while (b < f.size() && f[b] == ' ') ++b;
+    std::size_t e = f.size();
+    while (e > b && f[e - 1] == ' ') --e;
+    if (how.exact) {
+      std::string problem = parse_real_field(f, v);
+      if (!problem.empty()) return problem;
+    } else {
+      const auto r = std::from_chars(f.data() + b, f.data() + e, v, std::chars_format::general);
+      if (b == e || r.ec != std::errc{} || r.ptr != f.data() + e)
+        return shown_line(f) + ", which is no number as the wizard writes one";
+    }
+    if (how.text != nullptr) {
+      if (!how.text->empty()) how.text->push_back(' ');
+      how.text->append(f.data() + b, e - b);
+    }
+    return std::string();
+  });
+}
+
 std::string read_int_list(LineReader& lines, Array<std::int32_t>& into) {
   return read_list(lines, into, kIntWidth, [](std::string_view f, std::int32_t& v) {
     return parse_int_field(f, kIntWidth, v);

@@ -122,6 +122,18 @@ std::string list_length(std::string_view line, std::size_t width, std::size_t& c
 std::string read_real_list(LineReader& lines, Array<double>& into);
 std::string read_int_list(LineReader& lines, Array<std::int32_t>& into);
 
+/// How read_real_list may be asked to read a list besides.
+struct RealListReading {
+  /// Receives the values as the fields show them, without their blanks, one
+  /// blank between: an answer line that reads back exactly these values.
+  std::string* text = nullptr;
+  /// Each field must be the number as the wizard writes it (17 significant
+  /// digits, one form); false takes what std::from_chars reads, for a
+  /// caller that checks the bytes another way (by writing them again).
+  bool exact = true;
+};
+std::string read_real_list(LineReader& lines, Array<double>& into, const RealListReading& how);
+
 /// A line as a message shows it: in double quotes, control and non-ASCII
 /// bytes as \xNN, cut after 40 characters with its length said.
 std::string shown_line(std::string_view line);

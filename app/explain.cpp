@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,11 +137,31 @@ std::string warning_lines(std::string_view name, const Entry& e) {
   return s;
 }
 
-/// One line a record, a header when the section changes.
+/// The questions that read the held answer lines, in order: a walk of the
+/// dialogue over them, from memory or from the temporary file.
+std::vector<textio::Asked> held_questions(HeldOutput& held) {
+  std::string shown;
+  if (const int fd = held.rewound_descriptor(); fd >= 0) {
+    textio::Dialogue walk(fd, Sink{-1, &shown});
+    return questions_over(walk);
+  }
+  const std::string_view text = held.in_memory();
+  textio::Dialogue walk(text, text.size() + 1, Sink{-1, &shown});
+  return questions_over(walk);
+}
+
+/// One line a record, a header when the section changes; at the end, the
+/// questions whose answers write no record of their own, so that every
+/// question's key is shown.
 class Listing : public Listener {
  public:
-  explicit Listing(Out& out) : out_(out) {}
+  Listing(Out& out, HeldOutput& answers) : out_(out), answers_(answers) {}
+  void answers(std::string_view text) override { answers_.write(text); }
+  /// The answers that wrote no record, each with its question and key; the
+  /// first answer is the options file's name, shown as given.
+  void unwritten(std::string_view file_name);
   void record(const Entry& e) override {
+    if (!e.key.empty()) keys_.insert(key_name(e.key, e.index));
     if (e.section != section_) {
       section_ = e.section;
       out_.put("-- " + std::string(section_) + "\n");
@@ -179,8 +200,44 @@ class Listing : public Listener {
 
  private:
   Out& out_;
+  HeldOutput& answers_;
   std::string_view section_;
+  std::set<std::string> keys_;  ///< the keys of the records listed
 };
+
+void Listing::unwritten(std::string_view file_name) {
+  const std::vector<textio::Asked> asked = held_questions(answers_);
+  std::vector<bool> shown(asked.size());
+  bool any = false;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    shown[i] = keys_.count(key_name(*asked[i].question, asked[i].index)) == 0;
+    any = any || shown[i];
+  }
+  if (!any) return;
+  out_.put("-- answers that write no record\n");
+  std::size_t line = 0;
+  std::string text;
+  const auto put_line = [&] {
+    const textio::Asked& q = asked[line];
+    std::string s = "     -  " + shortened(textio::listing(*q.question));
+    s += s.back() == ':' ? " " : ": ";
+    s += line == 0 ? name_text(file_name) : text;
+    s += "   [" + key_name(*q.question, q.index) + "]\n";
+    out_.put(s);
+  };
+  answers_.send([&](std::string_view piece) {
+    while (!piece.empty() && line < asked.size()) {
+      const std::size_t end = piece.find('\n');
+      if (shown[line]) text.append(piece.substr(0, end));
+      if (end == std::string_view::npos) break;
+      if (shown[line]) put_line();
+      text.clear();
+      ++line;
+      piece.remove_prefix(end + 1);
+    }
+    return true;
+  });
+}
 
 /// Checking and answers: no listing, only notes on missing files and
 /// warnings of likely slips, in line order.
@@ -206,16 +263,7 @@ class Notes : public Listener {
 /// the dialogue over them, read from memory or from the temporary file, so
 /// memory stays bounded as it does for the bare answers.
 bool send_labelled(HeldOutput& held, const Sink& out) {
-  std::vector<textio::Asked> asked;
-  std::string shown;
-  if (const int fd = held.rewound_descriptor(); fd >= 0) {
-    textio::Dialogue walk(fd, Sink{-1, &shown});
-    asked = questions_over(walk);
-  } else {
-    const std::string_view text = held.in_memory();
-    textio::Dialogue walk(text, text.size() + 1, Sink{-1, &shown});
-    asked = questions_over(walk);
-  }
+  const std::vector<textio::Asked> asked = held_questions(held);
   LabelledCopy copy(asked, [&out](std::string_view s) { return textio::write_all(out, s); });
   const bool sent = held.send([&copy](std::string_view s) { return copy.add(s); });
   return copy.finish() && sent;
@@ -340,9 +388,17 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
     switch (mode) {
       case Mode::list: {
         Out o(out);
-        Listing listing(o);
-        r = read_back(a, lines, listing, false);
+        HeldOutput answers;
+        /// The walk that names the answers reads a name first; the file's
+        /// own is shown as given.
+        answers.write("'options.txt'\n");
+        Listing listing(o, answers);
+        r = read_back(a, lines, listing, true, Replayed{.record_form = true});
         if (lines.error() != 0) break;
+        if (r.outcome != Reading::Outcome::invalid) {
+          a = Answers{};
+          listing.unwritten(name);
+        }
         o.put(summary_of(r));
         written = !o.failed();
         break;

@@ -699,6 +699,31 @@ TEST(Explain, AKeyNamesOneQuestion) {
   for (const std::string& clash : seen.clashes) ADD_FAILURE() << clash;
 }
 
+/// Over every fixture's options file, whole or stopped: every question the
+/// labelled answers name is in the listing under its key, with a record or
+/// among the answers that write none, and once only when it writes none.
+TEST(Explain, ListingShowsEveryQuestionsKey) {
+  std::size_t unwritten = 0;
+  for (const std::string& c : fixture::case_names(DIALOGUE_DIR)) {
+    const fs::path options = fs::path(DIALOGUE_DIR) / c / "options";
+    if (!fs::exists(options)) continue;
+    SCOPED_TRACE(c);
+    const std::string bytes = slurp(options);
+    const Result listed = explain_bytes(bytes, Mode::list, "options.txt");
+    const Result answers = explain_bytes(bytes, Mode::answers, "options.txt");
+    if (answers.status == 2) continue;  // faulty: no answers to name
+    std::size_t at = 0;
+    while ((at = answers.out.find(" ! ", at)) != std::string::npos) {
+      at += 3;
+      const std::string key = answers.out.substr(at, answers.out.find(':', at) - at);
+      EXPECT_NE(listed.out.find("   [" + key + "]\n"), std::string::npos) << key;
+    }
+    const std::size_t block = listed.out.find("-- answers that write no record\n");
+    if (block != std::string::npos) ++unwritten;
+  }
+  EXPECT_GT(unwritten, 50u);
+}
+
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

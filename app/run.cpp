@@ -23,10 +23,9 @@ namespace {
 using sections::Answers;
 using textio::Dialogue;
 
-/// A console line as a person saw it: without the leading blank and line end.
+/// A console line as a person saw it, a long one cut.
 std::string shown(std::string_view line) {
-  if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  line = textio::as_seen(line);
   if (line.size() > 120) return std::string(line.substr(0, 117)) + "...";
   return std::string(line);
 }

@@ -57,4 +57,12 @@ std::string make_line(const Items&... items) {
   return line;
 }
 
+/// A written line as a person saw it: without its leading blank and line
+/// end.
+constexpr std::string_view as_seen(std::string_view line) {
+  if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
 }  // namespace textio

@@ -51,13 +51,6 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
 
 namespace {
 
-/// A console line as a person saw it: without the leading blank and line end.
-std::string_view as_seen(std::string_view line) {
-  if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
-
 /// Whether the targets would take text as a typed answer, exactly: read
 /// whole, nothing left over, no name cut, and allowed when given. The
 /// targets themselves are not touched.

@@ -99,18 +99,14 @@ void AnswerLog::answer(std::int64_t v) {
   if (!enabled_) return;
   std::string s;
   put_int(s, v);
-  s += '\n';
-  ++lines_;
-  give(s);
+  give_line(s);
 }
 
 void AnswerLog::answer(double v) {
   if (!enabled_) return;
   std::string s;
   textio::append_real(s, v);
-  s += '\n';
-  ++lines_;
-  give(s);
+  give_line(s);
 }
 
 void AnswerLog::answer(const Name& v) {
@@ -118,9 +114,7 @@ void AnswerLog::answer(const Name& v) {
   // Always quoted: a quoted name keeps leading blanks, commas, slashes and
   // control characters; its trailing blanks come back as the fill.
   std::string s = textio::quoted_answer(v.trimmed());
-  s += '\n';
-  ++lines_;
-  give(s);
+  give_line(s);
 }
 
 void AnswerLog::answer(std::span<const double> list) {
@@ -134,36 +128,33 @@ void AnswerLog::answer(std::span<const double> list) {
       give(s);
     }
     std::string().swap(record_text_);
-    s += '\n';
-    ++lines_;
-    give(s);
+    give_line(s);
     return;
   }
+  give_list(s, list, [](std::string& out, double v) { textio::append_real(out, v); });
+}
+
+void AnswerLog::answer(std::span<const i32> list) {
+  if (!enabled_) return;
+  std::string s;
+  give_list(s, list, [](std::string& out, i32 v) { put_int(out, v); });
+}
+
+template <class T, class Append>
+void AnswerLog::give_list(std::string& s, std::span<const T> list, Append append) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i > 0) s += ' ';
-    textio::append_real(s, list[i]);
+    append(s, list[i]);
     if (s.size() >= kPiece) {
       give(s);
       s.clear();
     }
   }
   // A list of no values still takes one answer line, whatever it holds.
-  s += '\n';
-  ++lines_;
-  give(s);
+  give_line(s);
 }
 
-void AnswerLog::answer(std::span<const i32> list) {
-  if (!enabled_) return;
-  std::string s;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) s += ' ';
-    put_int(s, list[i]);
-    if (s.size() >= kPiece) {
-      give(s);
-      s.clear();
-    }
-  }
+void AnswerLog::give_line(std::string& s) {
   s += '\n';
   ++lines_;
   give(s);

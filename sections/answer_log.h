@@ -84,6 +84,11 @@ class AnswerLog {
 
  private:
   void give(std::string& text);
+  /// text ends an answer line: its line end, then out.
+  void give_line(std::string& text);
+  /// A list's answer line after text, in pieces of about kPiece.
+  template <class T, class Append>
+  void give_list(std::string& text, std::span<const T> list, Append append);
 
   AnswerSink& out_;
   bool enabled_;

@@ -1,5 +1,8 @@
 #include "app/continue_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +39,27 @@ std::size_t line_of(const FileAnswers& g, const textio::Question* q,
   return 0;
 }
 
+/// The text of line n (from 1) of bytes, without blanks at either end.
+std::string line_text(std::string_view bytes, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < n && at != std::string_view::npos; ++i) {
+    at = bytes.find('\n', at);
+    if (at != std::string_view::npos) ++at;
+  }
+  if (at == std::string_view::npos || at >= bytes.size()) return {};
+  std::string_view line = bytes.substr(at, bytes.find('\n', at) - at);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  return std::string(line);
+}
+
+std::string current_folder() {
+  std::string path(4096, '\0');
+  if (::getcwd(path.data(), path.size()) == nullptr) return ".";
+  path.resize(std::strlen(path.c_str()));
+  return path;
+}
+
 }  // namespace
 
 int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
@@ -44,12 +68,12 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     textio::write_all(diagnostics, message + "\n");
     return 2;
   };
-  std::string bytes;
-  int error = 0;
-  if (!read_whole(file, bytes, error))
+  /// The file is opened for writing before anything else: the run writes
+  /// to it in place, as a plain run does, from the end of its records.
+  if (!io.file.open_continuing(file))
     return fail(std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
-                std::strerror(error));
-
+                std::strerror(errno));
+  const std::string& bytes = io.file.continued();
   /// The lists' fields are not checked number by number: the run writes
   /// every record of the file again, and a byte that differs from the
   /// file's (a number not in the wizard's form) stops it before the new
@@ -75,6 +99,10 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
                                              " is a complete options file: nothing to continue."));
     return 0;
   }
+  /// What a plain run would meet at its first record is said up front.
+  if (io.file.read_only())
+    return fail(std::string(kProgram) + ": cannot continue " + std::string(file) +
+                ": Cannot write to file opened for READ; nothing was written");
 
   const std::size_t replayed = count_lines(g.stream);
   if (editor != nullptr) editor->remember(g.stream);
@@ -82,17 +110,17 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   io.out.quiet = true;
   io.out.live_note = textio::make_line("Continuing " + std::string(file) + ": " +
                                        std::to_string(replayed) +
-                                       " answers replayed; next, in section " +
+                                       " answers replayed (an answer that wrote no record is "
+                                       "asked again); next, in section " +
                                        std::string(r.ended.section) + ":");
-  // A replayed answer that this folder refuses (a data file it lacks) ends
-  // the run before the new file takes the old one's place.
+  /// Nothing reaches the file until the replayed answers have written its
+  /// records again: a replayed answer that this folder refuses (a data file
+  /// it lacks) or a record that differs leaves it as it was.
   std::vector<textio::Asked> asked;
   io.asked_log = &asked;
-  io.file.compare_with(bytes, true);
   try {
-    return run(io, diagnostics, RunOptions{.replace = std::string(file)});
+    return run(io, diagnostics, RunOptions{.continuing = true});
   } catch (const textio::Differs&) {
-    io.file.abandon();
     io.out.pending.clear();
     const std::string message = fault();
     return fail(!message.empty() ? message
@@ -104,6 +132,15 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     const std::size_t line = line_of(g, refused.question, asked);
     std::string message = where;
     if (line > 0) message += std::to_string(line) + ":";
+    /// A file named on the line that this folder lacks: the run was started
+    /// elsewhere, where the data files are.
+    if (refused.question != nullptr && refused.question->kind == textio::Kind::existing_file &&
+        line > 0) {
+      message += " \"" + textio::listing(*refused.question) + "\" names " +
+                 line_text(bytes, line) + ", which is not in this folder (" + current_folder() +
+                 "); continue the run in the folder that holds its data files; nothing was written";
+      return fail(message);
+    }
     message += " here the wizard refuses the answer";
     if (refused.question != nullptr)
       message += " to \"" + textio::listing(*refused.question) + "\"";

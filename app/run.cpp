@@ -43,7 +43,7 @@ void sections_in_order(Answers& a, Dialogue& io) {
 namespace {
 
 /// How the options file is written.
-enum class Writing { in_place, replacing, revising, trial };
+enum class Writing { in_place, revising, trial };
 
 Writing open_options_file(Dialogue& io, const Answers& a, const RunOptions& options) {
   if (options.trial) {
@@ -52,10 +52,7 @@ Writing open_options_file(Dialogue& io, const Answers& a, const RunOptions& opti
                                                     : options.replace);
     return Writing::trial;
   }
-  if (!options.replace.empty()) {
-    io.file.open_beside(options.replace);
-    return Writing::replacing;
-  }
+  if (options.continuing) return Writing::in_place;
   if (options.revising) {
     io.file.open_beside(a.save_file.trimmed());
     return Writing::revising;
@@ -64,20 +61,9 @@ Writing open_options_file(Dialogue& io, const Answers& a, const RunOptions& opti
   return Writing::in_place;
 }
 
-/// At a stop of a run that replaces a file: a continuation's file takes
-/// the old one's place once the replayed answers are all in; a revision's,
-/// or one stopped before that, is dropped and the old file stays.
+/// At a stop of a revision: its file is dropped and the old one stays.
 void settle_replaced(Dialogue& io, Writing writing) {
-  if (writing != Writing::replacing && writing != Writing::revising) return;
-  if (writing == Writing::revising || io.out.quiet || io.in.replaying()) {
-    io.file.abandon();
-    return;
-  }
-  try {
-    io.file.replace_named();
-  } catch (const textio::Stop&) {
-    // The stop being reported is the one that matters.
-  }
+  if (writing == Writing::revising) io.file.abandon();
 }
 
 }  // namespace
@@ -90,8 +76,8 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
       io.section = sections::name(sections::Section::options_file);
       textio::ask_name(io, sections::kSaveFile, a.save_file);
       /// A person at a terminal confirms writing over a file that holds
-      /// something; a file being continued is replaced as that says.
-      if (io.forgiving && !io.out.quiet && !options.trial && options.replace.empty()) {
+      /// something; a file being continued is the one to write.
+      if (io.forgiving && !io.out.quiet && !options.trial && !options.continuing) {
         while (!may_overwrite(io, a.save_file.trimmed(), options.revised))
           textio::ask_name(io, sections::kSaveFile, a.save_file);
       }
@@ -103,11 +89,7 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
       textio::name_record(io.file, a.errs_file_name);
       textio::warn(io, sections::slips::results_file(a));
       textio::empty_record(io.file);
-      if (writing == Writing::replacing) {
-        io.file.replace_named();
-      } else {
-        io.file.close();
-      }
+      io.file.close();
     } catch (const std::bad_alloc&) {
       textio::stop_out_of_memory(textio::Cause::no_memory, ENOMEM);
     } catch (const textio::Refused&) {

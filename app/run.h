@@ -14,11 +14,12 @@
 namespace app {
 
 struct RunOptions {
-  /// Continuing or revising this file: the run writes beside it and puts
-  /// what it wrote in its place at the end, or at a stop once the replayed
-  /// answers are all in (a stop before that leaves the file as it was).
-  /// Empty: the file that the first answer names is written in place.
+  /// A trial's name for the options file, when not the one the first
+  /// answer names.
   std::string replace;
+  /// Continuing a file that the caller opened (OptionsFile::open_continuing):
+  /// the first answer names no file to open, and records go to that one.
+  bool continuing = false;
   /// A revision: the file the options-file answer names is written beside
   /// it and left there, closed, for the caller to put in its place
   /// (OptionsFile::replace_named) or drop (abandon); a stop drops it, so

@@ -121,7 +121,7 @@ cp options.txt stopped.txt
 ./wizard --continue options.txt <rest.txt >cont.out 2>cont.err
 check "continue: exit status 0" test $? -eq 0
 check "continue: the whole file" cmp -s options.txt "$typical/options"
-check "continue: says what it replayed" grep -q '^ Continuing options.txt: 25 answers replayed; next, in section search method:' cont.out
+check "continue: says what it replayed" grep -q '^ Continuing options.txt: 25 answers replayed (an answer that wrote no record is asked again); next, in section search method:' cont.out
 check "continue: the replayed questions are not shown" bash -c '! grep -q "Enter number of different data types" cont.out'
 check "continue: no file left beside" bash -c '[ -z "$(ls -A | grep "^\.options")" ]'
 
@@ -140,8 +140,8 @@ cp stopped.txt elsewhere/options.txt
 (cd elsewhere && ../wizard --continue options.txt </dev/null >../cont.out 2>../cont.err)
 check "continue elsewhere: exit status 2" test $? -eq 2
 check "continue elsewhere: the file stays" cmp -s stopped.txt elsewhere/options.txt
-check "continue elsewhere: names the line and the question" \
-  grep -q '^options.txt:3: here the wizard refuses the answer to "Input bedding file name (with extension)": Invalid File Name; nothing was written$' cont.err
+check "continue elsewhere: names the line, the file and the folder" \
+  grep -q '^options.txt:3: "Input bedding file name (with extension)" names bed.txt, which is not in this folder (.*/elsewhere); continue the run in the folder that holds its data files; nothing was written$' cont.err
 check "continue elsewhere: asks nothing" test ! -s cont.out
 printf ' junk\r\n' >faulty.txt
 cp faulty.txt faulty.before
@@ -157,6 +157,54 @@ check "continue complete: the file stays" cmp -s complete.txt "$typical/options"
 ./wizard --continue missing.txt </dev/null >cont.out 2>cont.err
 check "continue missing: exit status 2" test $? -eq 2
 check "continue missing: says why" grep -q '^trishear-options: cannot read missing.txt: No such file or directory$' cont.err
+# A file the user may not write is refused before anything is asked, as a
+# plain run refuses it at its first record, and stays as it was.
+if [ "$(id -u)" != 0 ] || [ ${#as_other[@]} -gt 0 ]; then
+  cp stopped.txt ro-cont.txt
+  chmod 444 ro-cont.txt
+  "${as_other[@]}" ./wizard --continue ro-cont.txt <rest.txt >cont.out 2>cont.err
+  check "continue read-only: exit status 2" test $? -eq 2
+  check "continue read-only: the plain run's words" \
+    grep -q '^trishear-options: cannot continue ro-cont.txt: Cannot write to file opened for READ; nothing was written$' cont.err
+  check "continue read-only: asks nothing" test ! -s cont.out
+  check "continue read-only: the file stays" cmp -s stopped.txt ro-cont.txt
+fi
+
+# The file is written in place: each record is in it as soon as it is
+# written, and its inode stays; one changed by another program meanwhile is
+# not written over.
+cp stopped.txt inplace.txt
+inode=$(stat -c %i inplace.txt)
+mkfifo answers.fifo
+./wizard --continue inplace.txt <answers.fifo >cont.out 2>cont.err &
+exec 7>answers.fifo
+head -n 3 rest.txt >&7
+for _ in $(seq 100); do
+  [ "$(stat -c %s inplace.txt)" -gt "$(stat -c %s stopped.txt)" ] && break
+  sleep 0.05
+done
+check "continue in place: new records while the run goes on" \
+  test "$(stat -c %s inplace.txt)" -gt "$(stat -c %s stopped.txt)"
+tail -n +4 rest.txt >&7
+exec 7>&-
+wait $!
+check "continue in place: exit status 0" test $? -eq 0
+check "continue in place: the whole file" cmp -s inplace.txt "$typical/options"
+check "continue in place: the same file" test "$(stat -c %i inplace.txt)" = "$inode"
+cp stopped.txt changed.txt
+./wizard --continue changed.txt <answers.fifo >cont.out 2>cont.err &
+exec 7>answers.fifo
+for _ in $(seq 100); do grep -q Continuing cont.out && break; sleep 0.05; done
+printf 'more\r\n' >>changed.txt
+cat rest.txt >&7
+exec 7>&-
+wait $!
+check "continue changed meanwhile: exit status 2" test $? -eq 2
+check "continue changed meanwhile: says why" grep -q "Cannot write to file 'changed.txt': it changed since it was read" cont.err
+check "continue changed meanwhile: the other program's bytes stay" \
+  cmp -s changed.txt <(cat stopped.txt; printf 'more\r\n')
+rm -f answers.fifo
+
 # A name that begins with a dash is a file, not an option.
 cp stopped.txt ./-dash.txt
 ./wizard --continue -dash.txt <rest.txt >/dev/null 2>&1

@@ -366,6 +366,25 @@ class Terminal:
     def signal(self, sig):
         os.kill(self.pid, sig)
 
+    def hang_up(self):
+        """Closes the terminal, as closing its window does."""
+        os.close(self.master)
+        self.master = os.open(os.devnull, os.O_RDONLY)
+
+    def gone(self):
+        """Waits until the wizard has ended, when no shell is left to say so
+        (a closed terminal ends the shell too)."""
+        end = time.monotonic() + LIMIT
+        while time.monotonic() < end:
+            try:
+                with open("/proc/%d/stat" % self.pid) as f:
+                    if f.read().split(")")[-1].split()[0] in ("Z", "X"):
+                        return
+            except OSError:
+                return
+            time.sleep(0.02)
+        raise TimeoutError("the wizard goes on after its terminal closed")
+
     def options(self):
         path = os.path.join(self.work, "options.txt")
         return open(path, "rb").read() if os.path.exists(path) else None
@@ -797,7 +816,8 @@ def continuing():
     name = "continue"
     t = Terminal(args=["--continue", "options.txt"], files={"options.txt": stopped})
     try:
-        t.expect("10 answers replayed; next, in section search method:\r\r\n", name)
+        t.expect("10 answers replayed (an answer that wrote no record is asked again); "
+                 "next, in section search method:\r\r\n", name)
         t.expect("Enter number of models to run: \r\r\n", name)
         check("%s: replayed questions not shown" % name, b"different data types" not in t.out)
         # Up brings back the last replayed answer (the method, 2); 00 after it.
@@ -809,6 +829,55 @@ def continuing():
     except TimeoutError as e:
         check(name, False, str(e))
     t.close()
+
+
+def continuing_interrupted():
+    """Ctrl-C, Ctrl-D and a closed terminal while a file is continued keep
+    every record of the session in the file, as a plain run interrupted at
+    the same point keeps them, and leave nothing beside it."""
+    answers = [a for _, a in BEDS]
+    _, stopped, _ = piped(answers[:10])
+    hint = b"To continue: " + WIZARD.encode() + b" --continue 'options.txt'\r\n"
+    for name in ("Ctrl-C", "Ctrl-D", "closed terminal"):
+        kept = {}
+        for mode in ("plain", "continue"):
+            if mode == "plain":
+                t = Terminal(stderr_tty=True)
+                steps = BEDS[:13]
+            else:
+                t = Terminal(args=["--continue", "options.txt"], files={"options.txt": stopped},
+                             stderr_tty=True)
+                steps = BEDS[10:13]
+            try:
+                for prompt, a in steps:
+                    t.expect(prompt + "\r\r\n", name)
+                    t.send(a + ENTER)
+                t.expect(BEDS[13][0] + "\r\r\n", name)
+                if name == "Ctrl-C":
+                    t.send(CTRL["C"] if "C" in CTRL else "\x03")
+                elif name == "Ctrl-D":
+                    t.send(CTRL["D"])
+                else:
+                    t.idle()
+                    t.hang_up()
+                if name == "closed terminal":
+                    t.gone()
+                else:
+                    t.wait()
+                kept[mode] = t.options()
+                if mode == "continue":
+                    beside = [f for f in os.listdir(t.work) if f.startswith(".")]
+                    check("%s during --continue: nothing beside the file" % name, not beside, repr(beside))
+                    if name != "closed terminal":
+                        check("%s during --continue: the line that continues it" % name, hint in t.out,
+                              repr(t.out[-200:]))
+            except TimeoutError as e:
+                check("%s (%s)" % (name, mode), False, str(e))
+            t.close()
+        check("%s during --continue: every record kept, as in a plain run" % name,
+              kept.get("continue") is not None and kept.get("continue") == kept.get("plain")
+              and len(kept["continue"]) > len(stopped),
+              "continued %r\n  plain %r" % (kept.get("continue"), kept.get("plain")))
 
 
 def revising():
@@ -1014,7 +1083,7 @@ if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
     groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
-              continuing, revising, last_words, slips, overwriting, warnings]
+              continuing, continuing_interrupted, revising, last_words, slips, overwriting, warnings]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

@@ -43,6 +43,77 @@ void OptionsFile::open_beside(std::string_view name) {
   beside_ = std::move(path);
 }
 
+bool OptionsFile::open_continuing(std::string_view name) {
+  name_.assign(name);
+  if (name_.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
+  int fd = ::open(name_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    const int first_error = errno;
+    fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      errno = first_error;
+      return false;
+    }
+    read_only_ = true;
+  }
+  if (fd < 0) return false;
+  fd_ = fd;
+  struct stat st{};
+  if (::fstat(fd_, &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    continued_.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (::fstat(fd_, &continued_stat_) != 0) return false;
+  continuing_ = true;
+  reference_ = continued_;
+  comparing_ = true;
+  stop_at_difference_ = true;
+  return true;
+}
+
+bool OptionsFile::past_continued(std::string_view bytes) {
+  if (appending_) return true;
+  if (compared_ < continued_.size()) {
+    /// A record that runs on past the file's end, or differs from it, is
+    /// not the file's.
+    if (bytes.size() > continued_.size() - compared_) throw Differs{};
+    observe(bytes);
+    at_record_start_ = false;
+    return false;
+  }
+  if (!at_record_start_) throw Differs{};
+  /// The file must still be the one read: another program that wrote to it
+  /// or put another file in its place meanwhile would lose its bytes.
+  struct stat now{}, named{};
+  const auto same_time = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  if (::fstat(fd_, &now) != 0 || ::stat(name_.c_str(), &named) != 0 ||
+      now.st_dev != named.st_dev || now.st_ino != named.st_ino ||
+      now.st_size != continued_stat_.st_size ||
+      !same_time(now.st_mtim, continued_stat_.st_mtim))
+    stop_on_options_file(Cause::cannot_write,
+                         "Cannot write to file '" + name_ + "': it changed since it was read");
+  if (::lseek(fd_, static_cast<off_t>(continued_.size()), SEEK_SET) < 0)
+    stop_on_options_file(Cause::cannot_write,
+                         "Cannot write to file '" + name_ + "': " + system_text(errno));
+  appending_ = true;
+  comparing_ = false;
+  return true;
+}
+
 void OptionsFile::open_discarding(std::string_view name) {
   name_.assign(name);
   discarding_ = true;
@@ -118,7 +189,11 @@ void OptionsFile::write(std::string_view bytes) {
     list_same_ = line.compare(list_at_, n, bytes.substr(0, n)) == 0;
     list_at_ += n;
   }
-  if (!(trace_lists_ && in_real_list_)) observe(bytes);
+  if (continuing_) {
+    if (!past_continued(bytes)) return;
+  } else if (!(trace_lists_ && in_real_list_)) {
+    observe(bytes);
+  }
   if (discarding_) return;
   if (read_only_) stop_on_options_file(Cause::read_only, "Cannot write to file opened for READ");
   while (!bytes.empty()) {
@@ -135,6 +210,7 @@ void OptionsFile::write(std::string_view bytes) {
 void OptionsFile::end_record() {
   ++records_;
   in_real_list_ = false;
+  at_record_start_ = true;
   if (list_ != kNone) {
     if (list_same_ && list_at_ == lists_[list_].size()) matched_[list_] = true;
     list_ = kNone;

@@ -2,6 +2,8 @@
 /// The options file: opened once, every record handed to the system as it
 /// is written (nothing held back in user space), closed once.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <span>
@@ -27,6 +29,20 @@ class OptionsFile {
   /// its place in one step: name keeps its old bytes until then, whatever
   /// happens to this run. The new file takes name's permission bits.
   void open_beside(std::string_view name);
+  /// Continues the file in place. It is opened for writing before anything
+  /// else (read-only when the system allows no more: read_only() then says
+  /// so, and nothing may be continued) and its bytes are read
+  /// (continued()). Records are compared with those bytes and not written
+  /// while they match, a difference throwing Differs; from their end, at a
+  /// record's start, records are appended, once the file is seen to be the
+  /// one that was read. So the file holds, at every moment, every record
+  /// the run has written, as a plain run's does. False, with errno, when
+  /// the file cannot be opened or read.
+  bool open_continuing(std::string_view name);
+  /// The bytes of the file being continued, as read.
+  const std::string& continued() const { return continued_; }
+  /// The file could be opened for reading only.
+  bool read_only() const { return read_only_; }
   /// Takes every record and keeps none: a trial of answers.
   void open_discarding(std::string_view name);
   /// Closes the file opened beside and renames it over the file named;
@@ -34,8 +50,12 @@ class OptionsFile {
   void replace_named();
   /// Removes the file opened beside, leaving the named one as it was.
   void abandon();
-  /// Whether a record reached the file (a discarding file counts none).
-  bool written() const { return written_ > 0; }
+  /// Whether a record reached the file (a discarding file counts none); a
+  /// file continued counts its own records once every one of them has been
+  /// written again.
+  bool written() const {
+    return written_ > 0 || (continuing_ && !continued_.empty() && compared_ == continued_.size());
+  }
   /// How many records were written: the line number of the last one.
   std::size_t records() const { return records_; }
   /// Whether a real list's text is needed: not by a trial that neither
@@ -120,6 +140,15 @@ class OptionsFile {
 
   /// Copies or compares bytes, as copy_to and compare_with ask.
   void observe(std::string_view bytes);
+  /// While continuing: false when bytes are the file's own, compared and
+  /// not written; true when they go to its end.
+  bool past_continued(std::string_view bytes);
+
+  bool continuing_ = false;
+  bool appending_ = false;
+  bool at_record_start_ = true;
+  std::string continued_;
+  struct stat continued_stat_{};
 };
 
 /// Bytes written differ from the reference that compare_with gave.

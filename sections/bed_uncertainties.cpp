@@ -240,7 +240,9 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     b.commit();
     return;
   }
-  /// The integer 1 goes out with both lists, after both answers.
+  /// The integer 1 goes out with both lists, after both answers: a file
+  /// that ends before it stops at the x values.
+  b.asked_first(bed_list_asked(kSigmaBedX, a));
   b.int_record(kXyDiff, Allowed{1, 1});
   b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);
   b.warn(slips::not_positive(kSigmaBedX.what, a.sigma_bed_x.span()));

@@ -245,6 +245,9 @@ void search_method_back(Answers& a, RecordSource& b) {
     b.warn(slips::total_below_nparams(a.nparams_total, implied(a).nparams));
     b.answer(a.nparams_total);
     b.commit();
+    /// The choice of a specified model goes out with its values: a file
+    /// that ends before it stops at the values.
+    b.asked_first(kInitialValues);
     a.init_mod_rand = b.int_record(kInitialModel, Allowed{2, 2});
     b.reading(initial_model_reading(a.init_mod_rand));
     b.counted_list(kInitialValues, a.init_model, a.nparams_total, "nparams_total");

@@ -213,6 +213,23 @@ TEST_P(ContinueAtEveryStopPoint, EqualsTheAnswersPipedFirst) {
     EXPECT_EQ(status, piped.status) << diagnostic;
     EXPECT_EQ(slurp(file), piped.file);
     ++checked;
+
+    // With nothing more to read, the run waits at the question the
+    // explainer says the wizard asks next, in the same section.
+    fixture::spit(file, stopped.file);
+    console.clear();
+    out.clear();
+    diagnostic.clear();
+    {
+      textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
+      app::continue_file(file, io, textio::Sink{-1, &out}, textio::Sink{-1, &diagnostic}, nullptr);
+      EXPECT_EQ(io.section, r.reading.ended.section) << diagnostic;
+      ASSERT_NE(io.asking, nullptr);
+      if (!r.reading.ended.key.empty()) {
+        EXPECT_EQ(io.asking->key, r.reading.ended.key)
+            << "explainer: " << r.reading.ended.question << "\nconsole: " << console;
+      }
+    }
   }
   if (checked == 0) GTEST_SKIP() << "no cut of the answers leaves a file that ends early";
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "textio/console.h"
 #include "textio/input.h"
 #include "textio/options_file.h"
+#include "textio/question.h"
+#include "textio/reader.h"
 
 namespace textio {
 
@@ -29,6 +32,14 @@ struct AnswerFeed {
   virtual ~AnswerFeed() = default;
   /// The answer line for the question, or null when there is none.
   virtual const std::string* answer(const Question& q, std::int32_t index) = 0;
+  /// The answer is about to be read into targets (allowed: the values of a
+  /// choice): a feed that shows a whole form may look at it first, and put
+  /// another answer in its place through in.
+  virtual void reading(Input& in, std::span<const Target> targets, const Allowed* allowed) {
+    (void)in;
+    (void)targets;
+    (void)allowed;
+  }
 };
 
 /// A question that the answers given by question do not answer.

@@ -106,6 +106,7 @@ void forgive(Dialogue& io) {
 }
 
 void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* allowed) {
+  if (io.feed != nullptr) io.feed->reading(io.in, targets, allowed);
   if (io.prefill_waiting) {
     /// An old answer the question would not take comes up empty.
     io.prefill_waiting = false;

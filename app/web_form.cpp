@@ -1,0 +1,261 @@
+#include "app/web_form.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "app/keyed.h"
+#include "app/run.h"
+#include "textio/dialogue.h"
+#include "textio/exists.h"
+#include "textio/forgiving.h"
+#include "textio/input.h"
+#include "textio/stop.h"
+
+namespace app {
+
+namespace {
+
+using textio::Target;
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+/// An answer a question takes whatever it is, so the walk goes on: the
+/// smallest value a choice allows; a count of one and whole numbers of one,
+/// so that a branch shows one of what it counts; an empty name; else a
+/// slash, which leaves every value as it stands.
+std::string stand_in(std::span<const Target> targets, const textio::Allowed* allowed) {
+  if (targets.size() == 1) {
+    if (std::holds_alternative<std::span<textio::Name>>(targets[0])) return "''\n";
+    if (allowed != nullptr) {
+      const std::int32_t v = allowed->contains(0) ? 0 : allowed->lo;
+      return std::to_string(v) + "\n";
+    }
+    if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]))
+      return v->size() == 1 ? "1\n" : std::to_string(v->size()) + "*1\n";
+    if (std::holds_alternative<std::span<std::int64_t>>(targets[0])) return "1\n";
+  }
+  return "/\n";
+}
+
+/// A refusal found by a whole walk (a section's own test): the answer
+/// tried in its place next.
+struct Replaced {
+  std::string error;
+  std::string text;
+};
+
+/// Gives each question its answer by key and notes what the walk meets.
+class FormFeed : public textio::AnswerFeed {
+ public:
+  FormFeed(const std::map<std::string, std::string>& given,
+           const std::map<std::string, Replaced>& replaced, textio::Dialogue& io,
+           const std::string& console, std::vector<FormQuestion>& out)
+      : given_(given), replaced_(replaced), io_(io), console_(console), out_(out) {}
+
+  const std::string* answer(const textio::Question& q, std::int32_t index) override {
+    close_last();
+    FormQuestion f;
+    f.key = key_name(q, index);
+    f.section = std::string(io_.section);
+    f.question = &q;
+    mark_ = console_.size() + io_.out.pending.size();
+    const auto r = replaced_.find(f.key);
+    const auto g = given_.find(f.key);
+    if (g == given_.end() || blank(g->second)) {
+      f.state = FormQuestion::State::missing;
+      text_ = "/\n";
+    } else if (r != replaced_.end()) {
+      f.state = FormQuestion::State::refused;
+      f.error = r->second.error;
+    } else {
+      f.state = FormQuestion::State::answered;
+      text_ = g->second;
+      text_ += '\n';
+    }
+    out_.push_back(std::move(f));
+    return &text_;
+  }
+
+  void reading(textio::Input& in, std::span<const Target> targets,
+               const textio::Allowed* allowed) override {
+    FormQuestion& f = out_.back();
+    f.takes = textio::what_it_takes(targets);
+    if (f.state == FormQuestion::State::answered) check(f, targets, allowed);
+    if (f.state != FormQuestion::State::answered) {
+      const auto r = replaced_.find(f.key);
+      text_ = r != replaced_.end() ? r->second.text : stand_in(targets, allowed);
+      in.replay_first(text_);
+    }
+  }
+
+  /// Ends the last question's notes: the lines written since it began.
+  void close_last() {
+    if (out_.empty() || closed_ == out_.size()) return;
+    closed_ = out_.size();
+    FormQuestion& f = out_.back();
+    const std::string text = (console_ + io_.out.pending).substr(mark_);
+    const std::size_t shown = io_.shown.size();
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      at = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (n++ < shown) {
+        f.lines.push_back(line);
+      } else if (line.rfind(" Warning: ", 0) == 0) {
+        f.warnings.push_back(line.substr(10));
+      } else {
+        f.notes.push_back(line);
+      }
+    }
+    menu_of(f);
+  }
+
+ private:
+  /// Whether the answer is taken as given: read whole, nothing left over, no
+  /// name cut, allowed, a named file there. Else the question is refused
+  /// with the words a person at a terminal gets.
+  void check(FormQuestion& f, std::span<const Target> targets, const textio::Allowed* allowed) {
+    textio::HeldValues held(targets);
+    textio::Input in(text_, text_.size(), nullptr);
+    in.keep_dropped = true;
+    try {
+      textio::read_answer(in, targets);
+      f.why = textio::not_taken(in, targets);
+      if (!f.why.empty()) {
+        f.state = FormQuestion::State::refused;
+        f.error = in.name_cut ? "a name longer than a name keeps"
+                              : "text is left over after the values it takes";
+      } else if (allowed != nullptr && targets.size() == 1) {
+        if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]);
+            v && v->size() == 1 && !allowed->contains((*v)[0])) {
+          f.state = FormQuestion::State::refused;
+          f.error = std::string(f.question->error);
+        }
+      }
+      if (f.state == FormQuestion::State::answered &&
+          f.question->kind == textio::Kind::existing_file && targets.size() == 1) {
+        if (const auto* n = std::get_if<std::span<textio::Name>>(&targets[0]);
+            n && n->size() == 1 && !textio::exists((*n)[0])) {
+          f.state = FormQuestion::State::refused;
+          f.error = std::string(f.question->error);
+          f.why.push_back("No file of that name is in this folder.");
+        }
+      }
+    } catch (const textio::Stop& stop) {
+      if (stop.cause != textio::Cause::bad_answer) throw;
+      f.state = FormQuestion::State::refused;
+      f.error = stop.message;
+      f.why = {textio::unreadable(stop, targets)};
+    }
+    held.restore(targets);
+  }
+
+  static void menu_of(FormQuestion& f) {
+    const textio::Kind kind = f.question->kind;
+    if (kind == textio::Kind::yes_no) {
+      f.menu = {{0, "0  no"}, {1, "1  yes"}};
+      return;
+    }
+    if (kind != textio::Kind::choice) return;
+    for (const std::string& line : f.lines) {
+      std::size_t at = line.find_first_not_of(' ');
+      if (at == std::string::npos || line[at] != '(') continue;
+      std::size_t end = at + 1;
+      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      if (end == at + 1 || end >= line.size() || line[end] != ')') continue;
+      const int v = std::stoi(line.substr(at + 1, end - at - 1));
+      std::string shown = line.substr(at);
+      while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+      f.menu.emplace_back(v, shown);
+    }
+    const textio::Allowed a = f.question->allowed;
+    if (f.menu.empty() && static_cast<std::int64_t>(a.hi) - a.lo <= 9)
+      for (std::int32_t v = a.lo; v <= a.hi; ++v) f.menu.emplace_back(v, std::to_string(v));
+  }
+
+  const std::map<std::string, std::string>& given_;
+  const std::map<std::string, Replaced>& replaced_;
+  textio::Dialogue& io_;
+  const std::string& console_;
+  std::vector<FormQuestion>& out_;
+  std::string text_;
+  std::size_t mark_ = 0;
+  std::size_t closed_ = 0;
+};
+
+}  // namespace
+
+Form walk_form(const std::map<std::string, std::string>& answers) {
+  /// Refusals that only a whole walk finds (a result type the search method
+  /// does not allow): the walk is run again with another value in place,
+  /// each refused value tried once.
+  std::map<std::string, Replaced> replaced;
+  std::map<std::string, std::set<std::int32_t>> tried;
+  Form form;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    form = Form{};
+    std::string console, diagnostic;
+    textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
+    io.forgiving = true;
+    io.assume_files_exist = true;
+    io.refusals_stop = true;
+    FormFeed feed(answers, replaced, io, console, form.questions);
+    io.feed = &feed;
+    std::optional<textio::Stop> stopped;
+    try {
+      run(io, textio::Sink{-1, &diagnostic},
+          RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
+      feed.close_last();
+    } catch (const textio::Refused& r) {
+      if (r.question == nullptr) break;
+      const std::string key = key_name(*r.question, r.index);
+      std::set<std::int32_t>& t = tried[key];
+      const textio::Allowed a = r.question->allowed;
+      /// A question with no range of its own tries small values first.
+      const std::int64_t lo = a.lo == textio::kAnyInt.lo ? 0 : a.lo;
+      std::optional<std::int32_t> next;
+      for (std::int64_t v = lo; v <= a.hi && v < lo + 32; ++v)
+        if (t.count(static_cast<std::int32_t>(v)) == 0) {
+          next = static_cast<std::int32_t>(v);
+          break;
+        }
+      if (!next) break;
+      t.insert(*next);
+      Replaced& rep = replaced[key];
+      if (rep.error.empty()) rep.error = r.error;
+      rep.text = std::to_string(*next) + "\n";
+      continue;
+    } catch (const textio::Unanswered&) {
+      feed.close_last();
+    }
+    break;
+  }
+  form.first_open = form.questions.size();
+  for (std::size_t i = 0; i < form.questions.size(); ++i)
+    if (form.questions[i].state != FormQuestion::State::answered) {
+      form.first_open = i;
+      break;
+    }
+  return form;
+}
+
+std::string labelled_form_answers(const Form& form,
+                                  const std::map<std::string, std::string>& answers) {
+  std::string out;
+  for (const FormQuestion& f : form.questions) {
+    const auto it = answers.find(f.key);
+    if (it != answers.end()) out += it->second;
+    out += " ! " + f.key + ": " + textio::listing(*f.question) + "\n";
+  }
+  return out;
+}
+
+}  // namespace app

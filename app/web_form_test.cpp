@@ -1,0 +1,139 @@
+#include "app/web_form.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/keyed.h"
+#include "tests/fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using app::FormQuestion;
+using State = FormQuestion::State;
+
+/// The typical run's answers by key.
+std::map<std::string, std::string> typical() {
+  std::map<std::string, std::string> answers;
+  const std::string stream = fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "answers");
+  for (const app::KeyedAnswer& k : app::label_answers(stream)) answers[k.key] = k.text;
+  return answers;
+}
+
+std::vector<std::string> keys(const app::Form& f) {
+  std::vector<std::string> k;
+  for (const FormQuestion& q : f.questions) k.push_back(q.key);
+  return k;
+}
+
+const FormQuestion* find(const app::Form& f, const std::string& key) {
+  for (const FormQuestion& q : f.questions)
+    if (q.key == key) return &q;
+  return nullptr;
+}
+
+class WebForm : public testing::Test {
+ protected:
+  WebForm()
+      : work_("web-form", fs::path(DIALOGUE_DIR) / "full-typical",
+              fixture::read_expect(fs::path(DIALOGUE_DIR) / "full-typical" / "expect")) {}
+  fixture::Workdir work_;
+};
+
+TEST_F(WebForm, TheTypicalRunsAnswersMakeAWholeFormInTheWizardsOrder) {
+  const auto answers = typical();
+  const app::Form f = app::walk_form(answers);
+  EXPECT_TRUE(f.complete());
+  std::vector<std::string> want;
+  const std::string stream = fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "answers");
+  for (const app::KeyedAnswer& k : app::label_answers(stream)) want.push_back(k.key);
+  EXPECT_EQ(keys(f), want);
+  const FormQuestion* method = find(f, "method");
+  ASSERT_NE(method, nullptr);
+  EXPECT_EQ(method->section, "search method");
+  ASSERT_EQ(method->menu.size(), 7u);
+  EXPECT_EQ(method->menu[4].first, 5);
+  EXPECT_EQ(method->menu[4].second, "(5) Adaptive Metropolis");
+  EXPECT_EQ(method->lines.front(), " Choose Method: ");
+}
+
+/// Each case: the answers changed from the typical run's, then what the form
+/// must show.
+struct Case {
+  const char* name;
+  std::map<std::string, std::string> changes;
+  const char* first_open;  ///< key of the first question without an answer taken
+  const char* refused;     ///< a key shown refused, with its error line
+  const char* error;
+  const char* present;  ///< a key the form must ask
+  const char* absent;   ///< a key it must not
+};
+
+TEST_F(WebForm, ChangedAnswers) {
+  const Case cases[] = {
+      {"nothing answered walks the whole default branch", {{"*", ""}}, "save_file", nullptr,
+       nullptr, "errs_file_name", nullptr},
+      {"letters for a number", {{"nmodels", "abc"}}, "nmodels", "nmodels", nullptr, "errs_file_name",
+       nullptr},
+      {"text left over", {{"nmodels", "100 200"}}, "nmodels", "nmodels",
+       "text is left over after the values it takes", nullptr, nullptr},
+      {"a menu number outside the menu", {{"method", "9"}}, "method", "method", "Invalid Command",
+       nullptr, nullptr},
+      {"a data file not in the folder", {{"bed_data_file", "nowhere.txt"}}, "bed_data_file",
+       "bed_data_file", "Invalid File Name", nullptr, nullptr},
+      {"a missing answer in the middle", {{"method", ""}}, "method", nullptr, nullptr,
+       "errs_file_name", nullptr},
+      {"method 1 asks no number of models", {{"method", "1"}}, "", nullptr, nullptr, nullptr,
+       "nmodels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto answers = typical();
+    for (const auto& [k, v] : c.changes) {
+      if (k == "*") {
+        answers.clear();
+      } else {
+        answers[k] = v;
+      }
+    }
+    const app::Form f = app::walk_form(answers);
+    if (std::string(c.first_open).empty()) {
+      EXPECT_TRUE(f.complete()) << f.questions[f.first_open].key;
+    } else {
+      ASSERT_LT(f.first_open, f.questions.size());
+      EXPECT_EQ(f.questions[f.first_open].key, c.first_open);
+    }
+    if (c.refused != nullptr) {
+      const FormQuestion* q = find(f, c.refused);
+      ASSERT_NE(q, nullptr);
+      EXPECT_EQ(q->state, State::refused);
+      EXPECT_FALSE(q->error.empty());
+      if (c.error != nullptr) {
+        EXPECT_EQ(q->error, c.error);
+      }
+    }
+    if (c.present != nullptr) {
+      EXPECT_NE(find(f, c.present), nullptr);
+    }
+    if (c.absent != nullptr) {
+      EXPECT_EQ(find(f, c.absent), nullptr);
+    }
+  }
+}
+
+TEST_F(WebForm, ChangingTheFaultTypeSwapsItsBranch) {
+  auto answers = typical();
+  const app::Form before = app::walk_form(answers);
+  answers["faulttype"] = "1";
+  const app::Form after = app::walk_form(answers);
+  EXPECT_NE(find(before, "nangles"), nullptr);
+  EXPECT_EQ(find(after, "nangles"), nullptr);
+  EXPECT_LT(after.questions.size(), before.questions.size());
+}
+
+}  // namespace

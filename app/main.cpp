@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -19,6 +22,35 @@
 #define TRISHEAR_OPTIONS_VERSION "0.0.0"
 #endif
 
+namespace {
+
+/// The form in the browser is a program of its own, which links a web
+/// server that the wizard does without: --web hands it the command line.
+/// It is looked for beside this program first, then on PATH.
+int hand_to_web(char** argv) {
+#ifdef WEB_PROGRAM
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n > 0) {
+    self.resize(static_cast<std::size_t>(n));
+    const std::string beside = self.substr(0, self.rfind('/') + 1) + WEB_PROGRAM;
+    if (::access(beside.c_str(), X_OK) == 0) ::execv(beside.c_str(), argv);
+  }
+  ::execvp(WEB_PROGRAM, argv);
+  textio::write_all(textio::Sink{2, nullptr},
+                    std::string("trishear-options: --web: cannot start " WEB_PROGRAM ": ") +
+                        std::strerror(errno) + "\n");
+#else
+  (void)argv;
+  textio::write_all(textio::Sink{2, nullptr},
+                    "trishear-options: --web: this build has no form in the browser "
+                    "(built without cpp-httplib)\n");
+#endif
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   /// A standard stream that was closed would hand its number to the options
   /// file, and prompts or a diagnostic would be written into it.
@@ -27,6 +59,7 @@ int main(int argc, char** argv) {
   /// A reader of the prompts that goes away must cost only prompts, as a
   /// closed standard output does: writes to it fail and the run goes on.
   std::signal(SIGPIPE, SIG_IGN);
+  if (argc > 1 && std::string_view(argv[1]) == "--web") return hand_to_web(argv);
   const app::CommandLine command = app::parse_command_line(argc, argv);
   switch (command.action) {
     case app::CommandLine::Action::help:

@@ -252,8 +252,10 @@ std::string labelled_form_answers(const Form& form,
   std::string out;
   for (const FormQuestion& f : form.questions) {
     const auto it = answers.find(f.key);
-    if (it != answers.end()) out += it->second;
-    out += " ! " + f.key + ": " + textio::listing(*f.question) + "\n";
+    if (it != answers.end() && !blank(it->second)) {
+      out += it->second + " ";
+    }
+    out += "! " + f.key + ": " + textio::listing(*f.question) + "\n";
   }
   return out;
 }

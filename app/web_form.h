@@ -53,7 +53,7 @@ Form walk_form(const std::map<std::string, std::string>& answers);
 
 /// The answers of the form that the run asks, one a line in its order, each
 /// labelled " ! key: question": a file the wizard can be fed, or revised
-/// from. Answers the form lacks are left empty.
+/// from. A question the form has no answer for is its label alone.
 std::string labelled_form_answers(const Form& form,
                                   const std::map<std::string, std::string>& answers);
 

@@ -269,9 +269,10 @@ TEST_F(ReplaceFile, OwnerAndGroupAreKeptWhereTheUserMayGiveThem) {
 TEST_F(ReplaceFile, NoWayOutLeavesAFileBeside) {
   put("opts.txt", "old\r\n");
   const auto begun_named = [] {
-    static Replacement r;  // never destroyed: only the exit path removes its file
-    if (r.begin("opts.txt", NewFile::named)) ::_exit(8);
-    (void)!::write(r.fd(), "new", 3);
+    // Never destroyed: what removes its file is the way out itself.
+    static Replacement* const r = new Replacement;
+    if (r->begin("opts.txt", NewFile::named)) ::_exit(8);
+    (void)!::write(r->fd(), "new", 3);
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++n;
     if (n != 2) ::_exit(9);

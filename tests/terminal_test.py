@@ -910,6 +910,40 @@ def revising():
         t.close()
 
 
+def revision_interrupted():
+    """Ctrl-C, SIGTERM or a hang-up during --from at a terminal, after a few
+    answers kept with Enter: the file is byte for byte as it was, nothing is
+    left beside it, and the last line starts the revision again."""
+    _, base, _ = piped([a for _, a in BEDS])
+    line = b"To continue: " + WIZARD.encode() + b" --from 'options.txt'\r\n"
+    for name, keys, sig in [("from, Ctrl-C", "\x03", signal.SIGINT),
+                            ("from, SIGTERM", None, signal.SIGTERM),
+                            ("from, hang-up", None, signal.SIGHUP)]:
+        t = Terminal(args=["--from", "options.txt"], files={"options.txt": base}, stderr_tty=True)
+        try:
+            before = sorted(os.listdir(t.work))
+            for prompt, _ in BEDS[:6]:
+                t.expect(prompt + "\r\r\n", name)
+                t.type([ENTER])
+            t.expect(BEDS[6][0] + "\r\r\n", name)
+            t.idle()
+            if keys:
+                t.send(keys)
+            else:
+                t.signal(sig)
+            status = t.wait()
+            check("%s: ends the run by the signal" % name, status == -sig, "status %s" % status)
+            check("%s: the file as it was" % name, t.options() == base)
+            check("%s: nothing beside it" % name, sorted(os.listdir(t.work)) == before,
+                  repr(sorted(set(os.listdir(t.work)) - set(before))))
+            if sig != signal.SIGHUP:
+                check("%s: the line that starts it again" % name, t.out.endswith(line), repr(t.out[-120:]))
+            check("%s: terminal as found" % name, t.stty() == t.before)
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+
 def slips():
     """A slip at a terminal costs one answer: an answer that cannot be read,
     text left over after the values, a name over 50 characters are not
@@ -1083,7 +1117,8 @@ if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
     groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
-              continuing, continuing_interrupted, revising, last_words, slips, overwriting, warnings]
+              continuing, continuing_interrupted, revising, revision_interrupted, last_words, slips,
+              overwriting, warnings]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

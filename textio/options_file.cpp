@@ -17,30 +17,17 @@ std::string system_text(int error_number) { return std::strerror(error_number); 
 }  // namespace
 
 OptionsFile::~OptionsFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && !beside_.active()) ::close(fd_);
 }
 
 void OptionsFile::open_beside(std::string_view name) {
   name_.assign(name);
-  const std::size_t slash = name_.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : name_.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? name_ : name_.substr(slash + 1);
-  std::string path = folder + "." + base + ".XXXXXX";
-  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd < 0)
-    stop_on_options_file(Cause::cannot_open, "Cannot open file '" + path + "': " + system_text(errno));
-  struct stat st{};
-  mode_t mode = 0;
-  if (::stat(name_.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  if (const std::optional<ReplaceFailure> failed = beside_.begin(name)) {
+    if (failed->cause != Cause::read_only) stop_on_options_file(failed->cause, failed->message);
+    read_only_ = true;
+    return;
   }
-  (void)::fchmod(fd, mode);
-  fd_ = fd;
-  beside_ = std::move(path);
+  fd_ = beside_.fd();
 }
 
 bool OptionsFile::open_continuing(std::string_view name) {
@@ -120,22 +107,20 @@ void OptionsFile::open_discarding(std::string_view name) {
 }
 
 void OptionsFile::replace_named() {
-  if (beside_.empty()) return close();
-  close();
-  if (::rename(beside_.c_str(), name_.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(beside_.c_str());
-    beside_.clear();
-    stop_on_options_file(Cause::cannot_write, "Cannot write to file '" + name_ + "': " + system_text(e));
-  }
-  beside_.clear();
+  if (!beside_.active()) return close();
+  fd_ = -1;
+  if (const std::optional<ReplaceFailure> failed = beside_.commit())
+    stop_on_options_file(failed->cause, failed->message);
 }
 
 void OptionsFile::abandon() {
+  if (beside_.active()) {
+    fd_ = -1;
+    beside_.abandon();
+    return;
+  }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!beside_.empty()) ::unlink(beside_.c_str());
-  beside_.clear();
 }
 
 void OptionsFile::open(std::string_view name) {
@@ -230,6 +215,10 @@ void OptionsFile::end_record() {
 
 void OptionsFile::close() {
   if (fd_ < 0) return;
+  if (beside_.active()) {
+    fd_ = -1;  // the replacement holds the file until it is put in place
+    return;
+  }
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0)

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/replace_file.h"
+
 namespace textio {
 
 class OptionsFile {
@@ -27,7 +29,8 @@ class OptionsFile {
   void open(std::string_view name);
   /// Writes to a new file beside name, which replace_named() later puts in
   /// its place in one step: name keeps its old bytes until then, whatever
-  /// happens to this run. The new file takes name's permission bits.
+  /// happens to this run (Replacement). A file this user may not write opens
+  /// read-only, as open() does; any other refusal stops the run.
   void open_beside(std::string_view name);
   /// Continues the file in place. It is opened for writing before anything
   /// else (read-only when the system allows no more: read_only() then says
@@ -45,8 +48,8 @@ class OptionsFile {
   bool read_only() const { return read_only_; }
   /// Takes every record and keeps none: a trial of answers.
   void open_discarding(std::string_view name);
-  /// Closes the file opened beside and renames it over the file named;
-  /// stops the run when the system refuses.
+  /// Puts the file opened beside in the named one's place; stops the run
+  /// when the system refuses.
   void replace_named();
   /// Removes the file opened beside, leaving the named one as it was.
   void abandon();
@@ -79,7 +82,8 @@ class OptionsFile {
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
   void end_record();
-  /// Closes the file; stops the run when the system reports a failure.
+  /// Closes the file; stops the run when the system reports a failure. A
+  /// file opened beside stays for replace_named() or abandon().
   void close();
   const std::string& name() const { return name_; }
 
@@ -118,7 +122,7 @@ class OptionsFile {
   bool read_only_ = false;
   bool discarding_ = false;
   bool armed_ = false;  ///< the last words name this file
-  std::string beside_;  ///< the new file while it is written beside name_
+  Replacement beside_;  ///< the new file while it is written beside name_
   bool cut_pending_ = false;
   std::size_t written_ = 0;
   std::size_t records_ = 0;

@@ -568,7 +568,10 @@ def ways_out():
     answers = [a for _, a in first]
 
     t, _ = run_case("Ctrl-D", steps + [(BEDS[5][0], CTRL["D"])], answers, status=2)
-    check("Ctrl-D: the stop says end of file", "End of file" in t.errors(), t.errors())
+    check("Ctrl-D: says where it was left, not a stop's report", t.errors() ==
+          "Left at: Tip position is: (section fault tip)\n"
+          "The 3 records written are kept in options.txt.\n"
+          "To continue: %s --continue 'options.txt'\n" % WIZARD, t.errors())
     check("Ctrl-D: nothing drawn for it", t.out.endswith(BEDS[5][0].encode() + b"\r\r\n"), repr(t.out[-40:]))
     t.close()
 
@@ -703,7 +706,7 @@ def terminal_kinds():
                  (BEDS[1][0], "21" + LEFT + BACKSPACE + ENTER), (BEDS[2][0], CTRL["D"])]
         name = "TERM=%s" % term
         t, _ = run_case(name, steps, ["options.txt", "1"], status=2, env={"TERM": term})
-        check("%s: standard error holds the diagnostic only" % name, t.errors().startswith("At "), t.errors())
+        check("%s: standard error holds the farewell only" % name, t.errors().startswith("Left at: "), t.errors())
         t.close()
 
 
@@ -860,8 +863,11 @@ def slips():
              "Input bedding file name"),
             ("/tmp/beds.txt", "Not taken: a slash ends the answer, so nothing was read and "
                               '"tmp/beds.txt" was left over.', "Input bedding file name"),
-            (long_name, "Not taken: the name has 64 characters; names are cut at 50.",
-             "Input bedding file name")],
+            (long_name, "Not taken: the name has 64 bytes; a name keeps at most 50 bytes.",
+             "Input bedding file name"),
+            # 29 letters, 54 bytes in UTF-8.
+            ("\u00e9" * 25 + ".txt", "Not taken: the name has 54 bytes (a letter beyond ASCII may take more than "
+                                     "one); a name keeps at most 50 bytes.", "Input bedding file name")],
         "Enter number of models to run: ": [
             ("100,000", 'Not taken: 100 read, ",000" left over.\r\r\n'
                         " Write numbers without thousands separators: 100000", "Enter number of models"),
@@ -881,6 +887,31 @@ def slips():
             # A comment behind " ! " is no left-over text.
             t.type([answer + (" ! kept" if prompt == "(2) Final" else "") + ENTER])
         check_as_piped(name, t, t.wait(), [a for _, a in BEDS])
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+    # A number with thousands separators anywhere in a list is pointed out;
+    # a list written with commas between its values is not.
+    box = "Enter tip position limits as: xmin,xmax,ymin,ymax."
+    steps = BEDS[:6] + [(BEDS[6][0], "1"), ("(2) Constrain the tip position relative to a line?", "1"),
+                        (box, "-10 10 -5 5")] + BEDS[7:]
+    box_slips = [("-2,000 2,000 -5 5", 'Not taken: -2 0 2 0 read, "-5 5" left over.\r\r\n'
+                                        " Write numbers without thousands separators: -2000 2000 -5 5"),
+                 ("1 -1,500,000, 0 1 2", " Write numbers without thousands separators: 1 -1500000, 0 1 2"),
+                 ("1,2,3,4,5", 'Not taken: 1 2 3 4 read, ",5" left over.\r\r\n This question takes 4 numbers.'),
+                 ("-2,0 1 2 3", 'Not taken: -2 0 1 2 read, "3" left over.\r\r\n This question takes 4 numbers.')]
+    name = "thousands in a list"
+    t = Terminal()
+    try:
+        for prompt, answer in steps:
+            t.expect(prompt + "\r\r\n", name)
+            for slip, said in (box_slips if prompt == box else []):
+                t.type([slip + ENTER])
+                t.expect(said + "\r\r\n", "%s: %s" % (name, slip))
+                t.expect(prompt + "\r\r\n", "%s: %s asked again" % (name, slip))
+            t.type([answer + ENTER])
+        check_as_piped(name, t, t.wait(), [a for _, a in steps])
     except TimeoutError as e:
         check(name, False, str(e))
     t.close()

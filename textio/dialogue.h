@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "textio/console.h"
 #include "textio/input.h"
 #include "textio/options_file.h"
+#include "textio/stop.h"
 
 namespace textio {
 
@@ -56,6 +58,9 @@ struct Dialogue {
   Input in;
   OptionsFile file;
   std::string_view section = "start";  ///< the section being asked, for stops
+  /// Why the run stopped, once it has: a person at a terminal who ended
+  /// the input is told other words than the stop's report.
+  std::optional<Cause> stopped_by;
   /// The first prompt line of the question being asked (a menu's title, not
   /// its last item; not an error line shown after a refused answer), for stops.
   std::string question;

@@ -791,6 +791,103 @@ def last_words():
         t.close()
 
 
+def piped_errors(answers):
+    """Standard error of a piped run of these answer lines."""
+    work = make_folder()
+    try:
+        lines = "".join(a + "\n" for a in answers).encode()
+        return subprocess.run([WIZARD], input=lines, cwd=work, capture_output=True, timeout=LIMIT).stderr
+    finally:
+        shutil.rmtree(work)
+
+
+def endings():
+    """How a run at a terminal ends: a finished one names the file and its
+    lines; Ctrl-D says where the person left, what the file keeps and the
+    command that goes on (said once, wherever standard error goes), or that
+    nothing was written, in place of the stop's report. A piped run shown
+    on a terminal ends as it always has."""
+    answers = [a for _, a in BEDS]
+    _, whole, _ = piped(answers)
+    name = "finished"
+    t = Terminal(stderr_tty=True)
+    try:
+        for prompt, a in BEDS:
+            t.expect(prompt + "\r\r\n", name)
+            t.type([a + ENTER])
+        check("%s: exit status" % name, t.wait() == 0)
+        check("%s: names the file and its lines" % name,
+              t.out.endswith(b" Wrote options.txt: a complete options file of %d lines.\r\r\n" % whole.count(b"\n")),
+              repr(t.out[-120:]))
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+    cont = "To continue: %s --continue 'options.txt'\n" % WIZARD
+    # (case, answers before Ctrl-D, standard error a terminal, what it says)
+    cases = [
+        ("Ctrl-D after records", 5, True,
+         "Left at: Tip position is: (section fault tip)\n"
+         "The 3 records written are kept in options.txt.\n" + cont),
+        ("Ctrl-D after records, standard error to a file", 5, False,
+         "Left at: Tip position is: (section fault tip)\n"
+         "The 3 records written are kept in options.txt.\n" + cont),
+        ("Ctrl-D before any record", 1, True,
+         "Left at: Enter number of different data types: (section data types and data files)\n"
+         "Nothing was written to options.txt.\n"),
+        ("Ctrl-D at the first question", 0, False,
+         "Left at: Enter name of a file to save the options to: (section options file)\n"
+         "Nothing was written.\n"),
+    ]
+    for name, n, err_tty, said in cases:
+        t = Terminal(stderr_tty=err_tty)
+        try:
+            for prompt, a in BEDS[:n]:
+                t.expect(prompt + "\r\r\n", name)
+                t.type([a + ENTER])
+            t.expect(BEDS[n][0] + "\r\r\n", name)
+            t.type([CTRL["D"]])
+            status = t.wait()
+            check("%s: exit status" % name, status == 2, "status %s" % status)
+            got = t.out[t.seen:].replace(b"\r\n", b"\n").decode() if err_tty else t.errors()
+            check("%s: what it says" % name, got == said, "got %r\n  want %r" % (got, said))
+            check("%s: records kept" % name, t.options() == piped(answers[:n])[1])
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+    # A revision left: the revised file stays as it was, and --from starts again.
+    name = "Ctrl-D in a revision"
+    t = Terminal(args=["--from", "options.txt"], files={"options.txt": whole}, stderr_tty=True)
+    try:
+        for prompt, _ in BEDS[:5]:
+            t.expect(prompt + "\r\r\n", name)
+            t.type([ENTER])
+        t.expect(BEDS[5][0] + "\r\r\n", name)
+        t.type([CTRL["U"] + CTRL["D"]])
+        check("%s: exit status" % name, t.wait() == 2)
+        said = ("Left at: Tip position is: (section fault tip)\nNothing was changed: options.txt is as it was.\n"
+                "To continue: %s --from 'options.txt'\n" % WIZARD)
+        # After the line the editor cleared of its old answer.
+        got = t.out[t.seen:].replace(b"\r\n", b"\n").decode()
+        check("%s: what it says" % name, got.endswith("\x1b[K" + said), "got %r\n  want %r" % (got, said))
+        check("%s: the file as it was" % name, t.options() == whole)
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+    # Answers piped, prompts and errors on a terminal: the piped console and
+    # the piped diagnostic, byte for byte, whether the answers run out or not.
+    for name, given in [("piped, answers run out", answers[:5]), ("piped, complete", answers)]:
+        want_status, _, console = piped(given)
+        t = Terminal(stdin_tty=False, stdin_data="".join(a + "\n" for a in given).encode())
+        status = t.wait()
+        check("%s: status" % name, status == want_status)
+        check("%s: the piped console" % name, t.out == console.replace(b"\n", b"\r\n"), repr(t.out[-200:]))
+        check("%s: the piped diagnostic" % name, t.errors().encode() == piped_errors(given), t.errors())
+        t.close()
+
+
 def continuing():
     """--continue at a terminal: the replayed answers are not asked again, the
     editor's history holds them, and the file comes out as from a pipe of
@@ -1045,7 +1142,7 @@ if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
     groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
-              continuing, revising, last_words, slips, overwriting, warnings]
+              continuing, revising, last_words, endings, slips, overwriting, warnings]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
   int status = 0;
   switch (command.action) {
     case app::CommandLine::Action::continue_file:
-      status = app::continue_file(command.file, io, textio::Sink{1, nullptr}, diagnostics,
-                                  editor.get());
+      status =
+          app::continue_file(command.file, io, textio::Sink{1, nullptr}, diagnostics, editor.get());
       break;
     case app::CommandLine::Action::revise_file:
       if (editor && command.settings.empty()) {
@@ -102,10 +102,10 @@ int main(int argc, char** argv) {
   /// wrote; a piped run's diagnostic stays as it is.
   if (status != 0 && !continue_said && ::isatty(2) == 1 && io.file.written()) {
     /// A revision that stopped left its file as it was: it starts again.
-    textio::write_all(textio::Sink{2, nullptr},
-                      app::resume_line(wizard,
-                                       revising ? std::string_view(command.file) : io.file.name(),
-                                       revising ? "--from" : "--continue"));
+    textio::write_all(
+        textio::Sink{2, nullptr},
+        app::resume_line(wizard, revising ? std::string_view(command.file) : io.file.name(),
+                         revising ? "--from" : "--continue"));
   }
   return status;
 }

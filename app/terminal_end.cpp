@@ -39,8 +39,9 @@ std::string left(const Left& where) {
     if (where.file.empty()) return s + "Nothing was written.\n";
     return s + "Nothing was written to " + shown(where.file) + ".\n";
   }
-  s += where.records == 1 ? "The 1 record written is kept in "
-                          : "The " + std::to_string(where.records) + " records written are kept in ";
+  s += where.records == 1
+           ? "The 1 record written is kept in "
+           : "The " + std::to_string(where.records) + " records written are kept in ";
   return s + shown(where.file) + ".\n" + resume_line(where.wizard, where.file);
 }
 

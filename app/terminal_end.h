@@ -21,9 +21,9 @@ std::string finished(std::string_view file, std::size_t records);
 struct Left {
   std::string_view question;  ///< first prompt line of the question, as written
   std::string_view section;
-  std::string_view file;      ///< the options file; empty before it was named
-  std::size_t records = 0;    ///< records it keeps
-  std::string_view wizard;    ///< how this wizard is started from here
+  std::string_view file;    ///< the options file; empty before it was named
+  std::size_t records = 0;  ///< records it keeps
+  std::string_view wizard;  ///< how this wizard is started from here
   /// The file a revision started from: a revision left leaves it as it was,
   /// and starts again from it. Empty for a run or a continuation.
   std::string_view revised;
@@ -37,7 +37,7 @@ struct TerminalEnd {
   int status = 0;
   std::string_view held_report;  ///< the stop's report, held back until now
   std::string_view wizard;
-  std::string_view revised;      ///< as in Left
+  std::string_view revised;  ///< as in Left
 };
 
 /// Writes the end of a run at a terminal: the finished line to out, or, to

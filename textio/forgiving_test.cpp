@@ -107,9 +107,10 @@ TEST(Forgiving, NamesAreQuotedWhereTheyMustBe) {
       {"too long", "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n'ok'\n",
        "Not taken: the name has 60 bytes; a name keeps at most 50 bytes."},
       // 26 letters, 52 bytes in UTF-8: a person counting letters is told why.
-      {"too long in bytes", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
-                            "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
-                            "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n'ok'\n",
+      {"too long in bytes",
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n'ok'\n",
        "Not taken: the name has 52 bytes (a letter beyond ASCII may take more than one); a name "
        "keeps at most 50 bytes."},
       {"quote not closed right", "'a'b\n'ok'\n",

@@ -537,7 +537,7 @@ TEST(Explain, WarningsOfLikelySlips) {
        "b.txt:15: warning: 'data' is a folder, not a file\n"},
       {"a name of 50 characters", "full-typical", [&](auto& l) { l[14] = name_field(fifty); },
        "b.txt:15: warning: '" + fifty +
-           "' fills all 50 characters a name keeps: a longer name was probably cut to it\n"},
+           "' fills all 50 bytes a name keeps: a longer name was probably cut to it\n"},
       {"the results file is the options file", "full-typical",
        [](auto& l) { l[26] = name_field("b.txt"); },
        "b.txt:27: warning: the results file 'b.txt' is the options file itself: the results "

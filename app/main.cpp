@@ -14,6 +14,7 @@
 #include "app/revise.h"
 #include "app/resume.h"
 #include "app/run.h"
+#include "app/terminal_end.h"
 #include "textio/last_words.h"
 #include "textio/line_editor.h"
 #include "textio/questions.h"
@@ -79,14 +80,20 @@ int main(int argc, char** argv) {
       break;
   }
   textio::Dialogue io(0, textio::Sink{1, nullptr});
-  if (::isatty(0) == 1 && ::isatty(1) == 1) textio::forgive(io);
+  const bool at_terminal = ::isatty(0) == 1 && ::isatty(1) == 1;
+  if (at_terminal) textio::forgive(io);
+  /// At a terminal the stop's report waits for the end: a person who left
+  /// is told other words.
+  std::string held_report;
+  const textio::Sink diagnostics =
+      at_terminal ? textio::Sink{-1, &held_report} : textio::Sink{2, nullptr};
+  const std::string wizard = app::wizard_command(argv[0]);
   /// A person at a terminal edits each line before the reader sees it; a
   /// pipe or a file is read as it is.
   std::unique_ptr<textio::LineSource> editor = textio::open_line_editor();
   if (editor) io.in.read_lines_from(editor.get());
   /// Ctrl-C at a terminal, once a record is written, says how to go on.
   if (editor && ::isatty(2) == 1) {
-    const std::string wizard = app::wizard_command(argv[0]);
     if (command.action == app::CommandLine::Action::revise_file) {
       std::string line = app::resume_line(wizard, command.file, "--from");
       line.pop_back();  // its line end comes with the words
@@ -98,35 +105,40 @@ int main(int argc, char** argv) {
   int status = 0;
   switch (command.action) {
     case app::CommandLine::Action::continue_file:
-      status = app::continue_file(command.file, io, textio::Sink{1, nullptr},
-                                  textio::Sink{2, nullptr}, editor.get());
+      status =
+          app::continue_file(command.file, io, textio::Sink{1, nullptr}, diagnostics, editor.get());
       break;
     case app::CommandLine::Action::revise_file:
       if (editor && command.settings.empty()) {
-        status = app::revise_at_terminal(command.file, io, textio::Sink{2, nullptr});
+        status = app::revise_at_terminal(command.file, io, diagnostics);
       } else {
         std::vector<app::Setting> settings;
         for (const auto& [key, value] : command.settings) settings.push_back({key, value});
-        status = app::revise_file(command.file, settings, textio::Sink{1, nullptr},
-                                  textio::Sink{2, nullptr});
+        status = app::revise_file(command.file, settings, textio::Sink{1, nullptr}, diagnostics);
       }
       break;
     default:
-      status = app::run(io, textio::Sink{2, nullptr});
+      status = app::run(io, diagnostics);
       break;
   }
   /// The editor goes before anything more is written, putting the terminal
   /// back as it was found.
   editor.reset();
+  const bool revising = command.action == app::CommandLine::Action::revise_file;
+  bool continue_said = false;
+  if (at_terminal) {
+    continue_said = app::end_at_terminal(
+        io, {status, held_report, wizard, revising ? std::string_view(command.file) : ""},
+        textio::Sink{1, nullptr}, textio::Sink{2, nullptr});
+  }
   /// A person at a terminal is told how to go on from the records this run
   /// wrote; a piped run's diagnostic stays as it is.
-  if (status != 0 && ::isatty(2) == 1 && io.file.written()) {
+  if (status != 0 && !continue_said && ::isatty(2) == 1 && io.file.written()) {
     /// A revision that stopped left its file as it was: it starts again.
-    const bool revising = command.action == app::CommandLine::Action::revise_file;
-    textio::write_all(textio::Sink{2, nullptr},
-                      app::resume_line(app::wizard_command(argv[0]),
-                                       revising ? std::string_view(command.file) : io.file.name(),
-                                       revising ? "--from" : "--continue"));
+    textio::write_all(
+        textio::Sink{2, nullptr},
+        app::resume_line(wizard, revising ? std::string_view(command.file) : io.file.name(),
+                         revising ? "--from" : "--continue"));
   }
   return status;
 }

@@ -101,6 +101,7 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
     }
   } catch (const textio::Stop& stop) {
     settle_replaced(io, writing);
+    io.stopped_by = stop.cause;
     if (options.stopped != nullptr) *options.stopped = stop;
     io.out.flush();
     const std::string question = shown(io.question);

@@ -57,7 +57,7 @@ std::string shown_name(std::string_view name) {
 std::string full_name(const Name& name) {
   if (name.trimmed().size() < textio::kNameLength) return {};
   return shown_name(name.trimmed()) +
-         " fills all 50 characters a name keeps: a longer name was probably cut to it";
+         " fills all 50 bytes a name keeps: a longer name was probably cut to it";
 }
 
 std::string folder(const Name& name) {

@@ -23,7 +23,7 @@ std::string shown_name(std::string_view name);
 
 // -- names and files
 
-/// A name of 50 characters: a longer one was cut to them. Only a file
+/// A name of 50 bytes: a longer one was cut to them. Only a file
 /// can tell: at a terminal a longer name is not taken.
 std::string full_name(const Name& name);
 /// An existing-file answer that is a folder, seen from here.

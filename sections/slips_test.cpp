@@ -120,7 +120,7 @@ class Files : public ::testing::Test {
 TEST_F(Files, NamesAndFolders) {
   const Name fifty(std::string(50, 'a'));
   EXPECT_EQ(full_name(fifty), "'" + std::string(50, 'a') +
-                                  "' fills all 50 characters a name keeps: a longer name was "
+                                  "' fills all 50 bytes a name keeps: a longer name was "
                                   "probably cut to it");
   EXPECT_EQ(full_name(Name(std::string(49, 'a'))), "");
   EXPECT_EQ(full_name(Name("a\x1b" + std::string(48, 'b'))).substr(0, 8), "'a\\x1bbb");
@@ -176,7 +176,7 @@ TEST_F(Files, FilesNamedTwice) {
   const std::vector<std::string> folder_only = results_file(a);
   ASSERT_EQ(folder_only.size(), 1u);
   EXPECT_NE(folder_only[0].find("is a folder, not a file"), std::string::npos);
-  EXPECT_NE(full_name(a.errs_file_name).find("fills all 50 characters"), std::string::npos);
+  EXPECT_NE(full_name(a.errs_file_name).find("fills all 50 bytes"), std::string::npos);
 }
 
 }  // namespace

@@ -587,7 +587,10 @@ def ways_out():
     answers = [a for _, a in first]
 
     t, _ = run_case("Ctrl-D", steps + [(BEDS[5][0], CTRL["D"])], answers, status=2)
-    check("Ctrl-D: the stop says end of file", "End of file" in t.errors(), t.errors())
+    check("Ctrl-D: says where it was left, not a stop's report", t.errors() ==
+          "Left at: Tip position is: (section fault tip)\n"
+          "The 3 records written are kept in options.txt.\n"
+          "To continue: %s --continue 'options.txt'\n" % WIZARD, t.errors())
     check("Ctrl-D: nothing drawn for it", t.out.endswith(BEDS[5][0].encode() + b"\r\r\n"), repr(t.out[-40:]))
     t.close()
 
@@ -722,7 +725,7 @@ def terminal_kinds():
                  (BEDS[1][0], "21" + LEFT + BACKSPACE + ENTER), (BEDS[2][0], CTRL["D"])]
         name = "TERM=%s" % term
         t, _ = run_case(name, steps, ["options.txt", "1"], status=2, env={"TERM": term})
-        check("%s: standard error holds the diagnostic only" % name, t.errors().startswith("At "), t.errors())
+        check("%s: standard error holds the farewell only" % name, t.errors().startswith("Left at: "), t.errors())
         t.close()
 
 
@@ -804,6 +807,103 @@ def last_words():
             check("%s: terminal as found" % name, t.stty() == t.before)
         except TimeoutError as e:
             check(name, False, str(e))
+        t.close()
+
+
+def piped_errors(answers):
+    """Standard error of a piped run of these answer lines."""
+    work = make_folder()
+    try:
+        lines = "".join(a + "\n" for a in answers).encode()
+        return subprocess.run([WIZARD], input=lines, cwd=work, capture_output=True, timeout=LIMIT).stderr
+    finally:
+        shutil.rmtree(work)
+
+
+def endings():
+    """How a run at a terminal ends: a finished one names the file and its
+    lines; Ctrl-D says where the person left, what the file keeps and the
+    command that goes on (said once, wherever standard error goes), or that
+    nothing was written, in place of the stop's report. A piped run shown
+    on a terminal ends as it always has."""
+    answers = [a for _, a in BEDS]
+    _, whole, _ = piped(answers)
+    name = "finished"
+    t = Terminal(stderr_tty=True)
+    try:
+        for prompt, a in BEDS:
+            t.expect(prompt + "\r\r\n", name)
+            t.type([a + ENTER])
+        check("%s: exit status" % name, t.wait() == 0)
+        check("%s: names the file and its lines" % name,
+              t.out.endswith(b" Wrote options.txt: a complete options file of %d lines.\r\r\n" % whole.count(b"\n")),
+              repr(t.out[-120:]))
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+    cont = "To continue: %s --continue 'options.txt'\n" % WIZARD
+    # (case, answers before Ctrl-D, standard error a terminal, what it says)
+    cases = [
+        ("Ctrl-D after records", 5, True,
+         "Left at: Tip position is: (section fault tip)\n"
+         "The 3 records written are kept in options.txt.\n" + cont),
+        ("Ctrl-D after records, standard error to a file", 5, False,
+         "Left at: Tip position is: (section fault tip)\n"
+         "The 3 records written are kept in options.txt.\n" + cont),
+        ("Ctrl-D before any record", 1, True,
+         "Left at: Enter number of different data types: (section data types and data files)\n"
+         "Nothing was written to options.txt.\n"),
+        ("Ctrl-D at the first question", 0, False,
+         "Left at: Enter name of a file to save the options to: (section options file)\n"
+         "Nothing was written.\n"),
+    ]
+    for name, n, err_tty, said in cases:
+        t = Terminal(stderr_tty=err_tty)
+        try:
+            for prompt, a in BEDS[:n]:
+                t.expect(prompt + "\r\r\n", name)
+                t.type([a + ENTER])
+            t.expect(BEDS[n][0] + "\r\r\n", name)
+            t.type([CTRL["D"]])
+            status = t.wait()
+            check("%s: exit status" % name, status == 2, "status %s" % status)
+            got = t.out[t.seen:].replace(b"\r\n", b"\n").decode() if err_tty else t.errors()
+            check("%s: what it says" % name, got == said, "got %r\n  want %r" % (got, said))
+            check("%s: records kept" % name, t.options() == piped(answers[:n])[1])
+        except TimeoutError as e:
+            check(name, False, str(e))
+        t.close()
+
+    # A revision left: the revised file stays as it was, and --from starts again.
+    name = "Ctrl-D in a revision"
+    t = Terminal(args=["--from", "options.txt"], files={"options.txt": whole}, stderr_tty=True)
+    try:
+        for prompt, _ in BEDS[:5]:
+            t.expect(prompt + "\r\r\n", name)
+            t.type([ENTER])
+        t.expect(BEDS[5][0] + "\r\r\n", name)
+        t.type([CTRL["U"] + CTRL["D"]])
+        check("%s: exit status" % name, t.wait() == 2)
+        said = ("Left at: Tip position is: (section fault tip)\nNothing was changed: options.txt is as it was.\n"
+                "To continue: %s --from 'options.txt'\n" % WIZARD)
+        # After the line the editor cleared of its old answer.
+        got = t.out[t.seen:].replace(b"\r\n", b"\n").decode()
+        check("%s: what it says" % name, got.endswith("\x1b[K" + said), "got %r\n  want %r" % (got, said))
+        check("%s: the file as it was" % name, t.options() == whole)
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+    # Answers piped, prompts and errors on a terminal: the piped console and
+    # the piped diagnostic, byte for byte, whether the answers run out or not.
+    for name, given in [("piped, answers run out", answers[:5]), ("piped, complete", answers)]:
+        want_status, _, console = piped(given)
+        t = Terminal(stdin_tty=False, stdin_data="".join(a + "\n" for a in given).encode())
+        status = t.wait()
+        check("%s: status" % name, status == want_status)
+        check("%s: the piped console" % name, t.out == console.replace(b"\n", b"\r\n"), repr(t.out[-200:]))
+        check("%s: the piped diagnostic" % name, t.errors().encode() == piped_errors(given), t.errors())
         t.close()
 
 
@@ -963,8 +1063,11 @@ def slips():
              "Input bedding file name"),
             ("/tmp/beds.txt", "Not taken: a slash ends the answer, so nothing was read and "
                               '"tmp/beds.txt" was left over.', "Input bedding file name"),
-            (long_name, "Not taken: the name has 64 characters; names are cut at 50.",
-             "Input bedding file name")],
+            (long_name, "Not taken: the name has 64 bytes; a name keeps at most 50 bytes.",
+             "Input bedding file name"),
+            # 29 letters, 54 bytes in UTF-8.
+            ("\u00e9" * 25 + ".txt", "Not taken: the name has 54 bytes (a letter beyond ASCII may take more than "
+                                     "one); a name keeps at most 50 bytes.", "Input bedding file name")],
         "Enter number of models to run: ": [
             ("100,000", 'Not taken: 100 read, ",000" left over.\r\r\n'
                         " Write numbers without thousands separators: 100000", "Enter number of models"),
@@ -984,6 +1087,31 @@ def slips():
             # A comment behind " ! " is no left-over text.
             t.type([answer + (" ! kept" if prompt == "(2) Final" else "") + ENTER])
         check_as_piped(name, t, t.wait(), [a for _, a in BEDS])
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
+
+    # A number with thousands separators anywhere in a list is pointed out;
+    # a list written with commas between its values is not.
+    box = "Enter tip position limits as: xmin,xmax,ymin,ymax."
+    steps = BEDS[:6] + [(BEDS[6][0], "1"), ("(2) Constrain the tip position relative to a line?", "1"),
+                        (box, "-10 10 -5 5")] + BEDS[7:]
+    box_slips = [("-2,000 2,000 -5 5", 'Not taken: -2 0 2 0 read, "-5 5" left over.\r\r\n'
+                                        " Write numbers without thousands separators: -2000 2000 -5 5"),
+                 ("1 -1,500,000, 0 1 2", " Write numbers without thousands separators: 1 -1500000, 0 1 2"),
+                 ("1,2,3,4,5", 'Not taken: 1 2 3 4 read, ",5" left over.\r\r\n This question takes 4 numbers.'),
+                 ("-2,0 1 2 3", 'Not taken: -2 0 1 2 read, "3" left over.\r\r\n This question takes 4 numbers.')]
+    name = "thousands in a list"
+    t = Terminal()
+    try:
+        for prompt, answer in steps:
+            t.expect(prompt + "\r\r\n", name)
+            for slip, said in (box_slips if prompt == box else []):
+                t.type([slip + ENTER])
+                t.expect(said + "\r\r\n", "%s: %s" % (name, slip))
+                t.expect(prompt + "\r\r\n", "%s: %s asked again" % (name, slip))
+            t.type([answer + ENTER])
+        check_as_piped(name, t, t.wait(), [a for _, a in steps])
     except TimeoutError as e:
         check(name, False, str(e))
     t.close()
@@ -1117,8 +1245,8 @@ if PLAIN:
     groups = [plain_terminal, not_both_terminals]
 else:
     groups = [editing_keys, completion, locales, ways_out, pasted, terminal_kinds, not_both_terminals,
-              continuing, continuing_interrupted, revising, revision_interrupted, last_words, slips,
-              overwriting, warnings]
+              continuing, continuing_interrupted, revising, revision_interrupted, last_words, endings,
+              slips, overwriting, warnings]
 for group in groups:
     if not GROUPS or group.__name__ in GROUPS:
         group()

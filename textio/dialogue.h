@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "textio/options_file.h"
 #include "textio/question.h"
 #include "textio/reader.h"
+#include "textio/stop.h"
 
 namespace textio {
 
@@ -67,6 +69,9 @@ struct Dialogue {
   Input in;
   OptionsFile file;
   std::string_view section = "start";  ///< the section being asked, for stops
+  /// Why the run stopped, once it has: a person at a terminal who ended
+  /// the input is told other words than the stop's report.
+  std::optional<Cause> stopped_by;
   /// The first prompt line of the question being asked (a menu's title, not
   /// its last item; not an error line shown after a refused answer), for stops.
   std::string question;

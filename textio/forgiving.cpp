@@ -88,9 +88,15 @@ std::string values_read(std::span<const Target> targets) {
   return s;
 }
 
-/// 1,000 or 100,000,000: a number written with thousands separators.
+/// 1,000 or -100,000,000 or 1,234.5: a number written with thousands
+/// separators. 1,2 or 10,0 are lists, not such a number.
 bool thousands(std::string_view s) {
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  if (const std::size_t point = s.find('.'); point != std::string_view::npos) {
+    const std::string_view fraction = s.substr(point + 1);
+    if (fraction.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    s = s.substr(0, point);
+  }
   const std::size_t comma = s.find(',');
   if (comma == std::string_view::npos || comma == 0 || comma > 3) return false;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -100,17 +106,45 @@ bool thousands(std::string_view s) {
   return (s.size() - comma) % 4 == 0;
 }
 
+/// The answer with the separators taken out of every word that is a number
+/// written with thousands separators; empty when no word is one. A comma
+/// after such a word separates it from the next value and stays.
+std::string without_thousands(std::string_view answer) {
+  const auto word_end = [](char c) { return is_blank(c) || c == ';'; };
+  std::string mended;
+  bool any = false;
+  std::size_t i = 0;
+  while (i < answer.size()) {
+    if (word_end(answer[i])) {
+      mended += answer[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < answer.size() && !word_end(answer[end])) ++end;
+    std::size_t word_end_at = end;
+    while (word_end_at > i && answer[word_end_at - 1] == ',') --word_end_at;
+    if (const std::string_view word = answer.substr(i, word_end_at - i); thousands(word)) {
+      any = true;
+      for (const char ch : word)
+        if (ch != ',') mended += ch;
+      mended += answer.substr(word_end_at, end - word_end_at);
+    } else {
+      mended += answer.substr(i, end - i);
+    }
+    i = end;
+  }
+  return any ? mended : std::string();
+}
+
 std::string mend(std::string_view line, std::span<const Target> targets) {
   const Counts c = count(targets);
   const std::string_view answer = trim_blanks(before_comment(line));
   if (c.total() == 1 && c.names == 1 && !answer.empty() && answer.front() != '\'' &&
       answer.front() != '"')
     return "A name that holds / , ; or a blank must be quoted: " + quoted_answer(answer);
-  if (c.total() == 1 && c.names == 0 && thousands(answer)) {
-    std::string digits;
-    for (const char ch : answer)
-      if (ch != ',') digits += ch;
-    return "Write numbers without thousands separators: " + digits;
+  if (c.integers + c.reals > 0) {
+    if (const std::string mended = without_thousands(answer); !mended.empty())
+      return "Write numbers without thousands separators: " + escaped(mended, Escape::name);
   }
   return "This question takes " + what_it_takes(targets) + ".";
 }
@@ -186,8 +220,13 @@ std::vector<std::string> not_taken(const Input& in, std::span<const Target> targ
     return lines;
   }
   if (in.name_cut) {
-    lines.push_back("Not taken: the name has " + std::to_string(in.long_name) +
-                    " characters; names are cut at 50.");
+    /// The limit counts bytes, which a letter beyond ASCII has more of
+    /// (in UTF-8): said, or a name of 40 letters would seem under it.
+    const bool wide = std::any_of(in.typed_line.begin(), in.typed_line.end(),
+                                  [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+    lines.push_back("Not taken: the name has " + std::to_string(in.long_name) + " bytes" +
+                    (wide ? " (a letter beyond ASCII may take more than one)" : "") +
+                    "; a name keeps at most " + std::to_string(kNameLength) + " bytes.");
   }
   return lines;
 }

@@ -105,7 +105,14 @@ TEST(Forgiving, NamesAreQuotedWhereTheyMustBe) {
        "Not taken: \"my\" read, \"file's.txt\" left over.\r\n A name that holds / , ; or a blank "
        "must be quoted: 'my file''s.txt'"},
       {"too long", "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n'ok'\n",
-       "Not taken: the name has 60 characters; names are cut at 50."},
+       "Not taken: the name has 60 bytes; a name keeps at most 50 bytes."},
+      // 26 letters, 52 bytes in UTF-8: a person counting letters is told why.
+      {"too long in bytes",
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+       "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n'ok'\n",
+       "Not taken: the name has 52 bytes (a letter beyond ASCII may take more than one); a name "
+       "keeps at most 50 bytes."},
       {"quote not closed right", "'a'b\n'ok'\n",
        "Could not read the answer: a closing quote must be followed by a blank, a comma or the "
        "line end. This question takes a name."},
@@ -157,6 +164,37 @@ TEST(Forgiving, ChoiceQuestion) {
                               "Could not read \"no\": not a whole number. This question takes 1 "
                               "whole number.",
                               "Q? (0/1)", "Invalid Command", "Q? (0/1)"}));
+}
+
+/// A list whose answer was not taken because a number in it carries
+/// thousands separators is told so, wherever the number stands; a list
+/// written with commas between its values is not.
+TEST(Forgiving, ThousandsSeparatorsInAList) {
+  const struct {
+    const char* typed;
+    const char* mend;
+  } cases[] = {
+      {"-2,000 2,000 0 1000", "Write numbers without thousands separators: -2000 2000 0 1000"},
+      {"1 -2,000, 3 4 5", "Write numbers without thousands separators: 1 -2000, 3 4 5"},
+      {"1;+10,000,000 3 4 5", "Write numbers without thousands separators: 1;+10000000 3 4 5"},
+      {"1,234.5 6 7 8", "Write numbers without thousands separators: 1234.5 6 7 8"},
+      {"1,2,3,4,5", "This question takes 4 numbers."},
+      {"-2,0 1 2 3", "This question takes 4 numbers."},
+      {"10,00 1 2 3", "This question takes 4 numbers."},
+      {"1,0000 2 3 4", "This question takes 4 numbers."},
+      {"1 2 3 4 5 ! 1,000", "This question takes 4 numbers."},
+  };
+  for (const auto& c : cases) {
+    const std::string typed = std::string(c.typed) + "\n1 2 3 4\n";
+    Typed t(typed);
+    std::vector<double> v(4);
+    say(t.io, "Limits:");
+    read_targets(t.io, std::vector<Target>{target(std::span<double>(v))});
+    EXPECT_EQ(v, (std::vector<double>{1, 2, 3, 4})) << c.typed;
+    const std::string shown = t.shown();
+    EXPECT_NE(shown.find("\r\n " + std::string(c.mend) + "\r\n Limits:\r\n"), std::string::npos)
+        << c.typed << "\n" << shown;
+  }
 }
 
 /// End of input still ends the run.

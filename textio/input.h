@@ -54,7 +54,7 @@ class Input {
   /// The last answer left text after its values on its line (blanks
   /// aside), which the reader dropped.
   bool dropped_text = false;
-  /// The last answer held a name longer than the 50 characters kept.
+  /// The last answer held a name longer than the 50 bytes kept.
   bool name_cut = false;
   /// ... and the longest such name's length.
   std::size_t long_name = 0;

@@ -19,7 +19,7 @@ void check_fed_answer(const Dialogue& io) {
   if (io.in.dropped_text)
     throw Refused{io.fed.question, io.fed.index, "text is left over after the values it takes"};
   if (io.in.name_cut)
-    throw Refused{io.fed.question, io.fed.index, "a name longer than the 50 characters a name keeps"};
+    throw Refused{io.fed.question, io.fed.index, "a name longer than the 50 bytes a name keeps"};
 }
 
 void begin(Dialogue& io, const Question& q, std::int32_t index) {

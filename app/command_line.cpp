@@ -29,10 +29,7 @@ CommandLine parse_revision(int argc, const char* const* argv) {
       c.file = value;
       continue;
     }
-    const std::size_t eq = value.find('=');
-    if (eq == std::string_view::npos || eq == 0)
-      return refused("--set takes KEY=VALUE, not " + std::string(value));
-    c.settings.emplace_back(std::string(value.substr(0, eq)), std::string(value.substr(eq + 1)));
+    if (std::string why = add_setting(value, c.settings); !why.empty()) return refused(std::move(why));
   }
   if (c.file.empty()) return refused("--set needs --from FILE");
   return c;

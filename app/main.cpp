@@ -72,9 +72,7 @@ int main(int argc, char** argv) {
       if (editor && command.settings.empty()) {
         status = app::revise_at_terminal(command.file, io, textio::Sink{2, nullptr});
       } else {
-        std::vector<app::Setting> settings;
-        for (const auto& [key, value] : command.settings) settings.push_back({key, value});
-        status = app::revise_file(command.file, settings, textio::Sink{1, nullptr},
+        status = app::revise_file(command.file, command.settings, textio::Sink{1, nullptr},
                                   textio::Sink{2, nullptr});
       }
       break;

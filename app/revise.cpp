@@ -176,9 +176,10 @@ struct Failure {
 /// How feed_run runs and what it watches of the bytes written.
 struct FeedRun {
   bool trial = false;
-  /// Every name is taken as an existing file (a trial that looks for the
-  /// questions a branch asks).
-  bool any_file = false;
+  /// A walk for the questions a branch asks: every name is taken as an
+  /// existing file and lists of reals pass unread, so that a stand-in count
+  /// is not refused for an old list's length, and a long list costs nothing.
+  bool walk = false;
   /// Receives the question that ended a failed run.
   Failure* failure = nullptr;
   /// When set, a question without an answer is not the only one named:
@@ -265,7 +266,7 @@ std::vector<Failure> missing_answers(KeyedFeed& feed, const std::vector<Setting>
     Failure f;
     std::vector<textio::Asked> asked;
     std::string message;
-    const FeedRun how{.trial = true, .any_file = true, .failure = &f};
+    const FeedRun how{.trial = true, .walk = true, .failure = &f};
     if (feed_run(feed, settings, file, how, asked, message) == 0 || f.question == nullptr) break;
     const std::string k = key_name(*f.question, f.index);
     auto s = std::find_if(put.begin(), put.end(), [&](const StandIn& x) { return x.key == k; });
@@ -355,7 +356,8 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   io.feed = &feed;
   io.asked_log = &asked;
   io.refusals_stop = true;
-  io.assume_files_exist = how.any_file;
+  io.assume_files_exist = how.walk;
+  io.skim_real_lists = how.walk;
   const auto failed = [&](const textio::Question* q, std::int32_t index, std::string_view section,
                           bool unanswered) {
     if (how.failure != nullptr) *how.failure = Failure{q, index, section, unanswered};

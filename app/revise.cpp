@@ -303,8 +303,12 @@ std::string missing_message(const std::vector<Failure>& missing, bool complete) 
                   (missing.size() == 1 ? " question" : " questions") + ":\n";
   for (const Failure& f : missing) m += "  " + one(f) + "\n";
   if (!complete) m += "  and perhaps more after the last: no stand-in answer to it was taken\n";
-  m += "each after the first was found past a stand-in answer to those before it (the old file's "
-       "for its field, else the smallest allowed): the answers given may change which are asked";
+  if (missing.size() > 1)
+    m += "each after the first was found past a stand-in answer to those before it (the old "
+         "file's for its field, else the smallest allowed): the answers given may change which "
+         "are asked";
+  else
+    m += "the answer given may lead to more";
   return m;
 }
 

@@ -1,6 +1,8 @@
 #include "app/overwrite.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,17 +32,31 @@ bool same_file(std::string_view a, std::string_view b) {
   return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error);
 }
 
-Existing existing(std::string_view name) {
+Existing existing(std::string_view name, bool streamed) {
   struct stat st {};
   const std::string path(name);
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
     return {};
   Existing e{.exists = true};
-  std::string bytes;
-  int error = 0;
-  if (!read_whole(name, bytes, error)) return e;
-  std::string answers;
-  const Reading r = answers_of(bytes, name, answers);
+  Reading r;
+  if (streamed) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return e;
+    {
+      textio::LineReader lines(fd);
+      sections::Listener none;
+      sections::Answers a;
+      r = read_back(a, lines, none, false, Replayed{.exact_reals = false});
+      if (lines.error() != 0) r.outcome = Reading::Outcome::invalid;
+    }
+    ::close(fd);
+  } else {
+    std::string bytes;
+    int error = 0;
+    if (!read_whole(name, bytes, error)) return e;
+    std::string answers;
+    r = answers_of(bytes, name, answers);
+  }
   e.options_file = r.outcome != Reading::Outcome::invalid;
   switch (r.outcome) {
     case Reading::Outcome::complete:

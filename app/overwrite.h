@@ -18,7 +18,10 @@ struct Existing {
   /// ends early", "N bytes, not an options file"; empty when it cannot be read
   std::string what;
 };
-Existing existing(std::string_view name);
+/// streamed: read as it streams, numbers unchecked for the wizard's form
+/// (a file of any length, in little memory); else as the terminal's
+/// overwrite question reads it.
+Existing existing(std::string_view name, bool streamed = false);
 
 /// The same as one line (else empty): whether it reads as an options file,
 /// complete or not, and how many lines it has.

@@ -1,5 +1,8 @@
 #include "app/revise.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -118,7 +121,9 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     slot.assign(line);
     slot += '\n';
     if (old != nullptr) {
-      old->by_field.emplace(key_name(a.question->field, a.index), slot);
+      /// A question whose key is its field would have the answer by key.
+      if (a.question->key != a.question->field)
+        old->by_field.emplace(key_name(a.question->field, a.index), slot);
       if (keys.back() == sections::kErrsFileName.key) old->results = slot;
     }
   }
@@ -444,7 +449,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     /// file: a data file named by a slip is not lost.
     const std::string target = io.file.name();
     if (!same_file(target, file)) {
-      const Existing there = existing(target);
+      const Existing there = existing(target, true);
       if (there.exists && !there.options_file) {
         message = std::string(kProgram) + ": " + textio::escaped(target, textio::Escape::name) +
                   " is " + (there.what.empty() ? "a file that cannot be read" : there.what) +
@@ -514,8 +519,10 @@ FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<FreeAnswer>& free
   return how;
 }
 
-/// Each likely slip the file written shows, as the explainer's --check
-/// words it ("FILE:LINE: warning: ...").
+/// Each likely slip the file written shows, read back as the explainer's
+/// --check reads it and in its words ("FILE:LINE: warning: ..."). Read as
+/// it streams, and its numbers unchecked for the wizard's form: the wizard
+/// just wrote them.
 std::string warnings_of(const std::string& name) {
   struct Warnings : sections::Listener {
     std::string_view name;
@@ -526,12 +533,14 @@ std::string warnings_of(const std::string& name) {
     }
   } warnings;
   warnings.name = name;
-  std::string bytes;
-  int error = 0;
-  if (!read_whole(name, bytes, error)) return {};
-  textio::LineReader lines(bytes);
-  sections::Answers a;
-  read_back(a, lines, warnings, false);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  {
+    textio::LineReader lines(fd);
+    sections::Answers a;
+    read_back(a, lines, warnings, false, Replayed{.exact_reals = false});
+  }
+  ::close(fd);
   return warnings.lines;
 }
 
@@ -541,13 +550,12 @@ std::string warnings_of(const std::string& name) {
 /// would write over each other's results).
 std::string after_writing(std::string_view file, const std::string& written,
                           const std::string& replaced, const std::string& old_results,
-                          KeyedFeed& feed) {
+                          const std::string& results) {
   if (written.empty()) return {};
   std::string said = warnings_of(written);
   const std::string shown = textio::escaped(written, textio::Escape::name);
   if (!replaced.empty())
     said += std::string(kProgram) + ": " + shown + " replaced the file of that name: " + replaced + "\n";
-  const std::string& results = feed.answers[std::string(sections::kErrsFileName.key)];
   if (!same_file(written, file) && !results.empty() && results == old_results) {
     said += std::string(kProgram) + ": " + shown + " keeps the results file " +
             results.substr(0, results.size() - 1) + " of " +
@@ -636,7 +644,12 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   }
   textio::write_all(out, message + ": " + std::to_string(asked.size()) + " answers, " +
                              std::to_string(settings.size()) + " of them set.\n");
-  textio::write_all(diagnostics, after_writing(file, written, replaced, old.results, feed));
+  /// The answers and the old bytes go before the new file is read back.
+  const std::string results = std::move(feed.answers[std::string(sections::kErrsFileName.key)]);
+  feed.answers.clear();
+  std::string().swap(file_bytes);
+  std::string().swap(bytes);
+  textio::write_all(diagnostics, after_writing(file, written, replaced, old.results, results));
   return 0;
 }
 

@@ -281,8 +281,8 @@ std::vector<Failure> missing_answers(KeyedFeed& feed, const std::vector<Setting>
       continue;
     }
     /// An answer given that is refused past a stand-in may be refused for
-    /// it (a list longer than the count stood in): the last stand-in is
-    /// tried with its next value.
+    /// it (a list of integers longer than the count stood in): the last
+    /// stand-in is tried with its next value.
     if (s == put.end()) s = put.end() - 1;
     if (++s->at >= s->values.size()) {
       complete = false;

@@ -29,10 +29,7 @@ CommandLine parse_revision(int argc, const char* const* argv) {
       c.file = value;
       continue;
     }
-    const std::size_t eq = value.find('=');
-    if (eq == std::string_view::npos || eq == 0)
-      return refused("--set takes KEY=VALUE, not " + std::string(value));
-    c.settings.emplace_back(std::string(value.substr(0, eq)), std::string(value.substr(eq + 1)));
+    if (std::string why = add_setting(value, c.settings); !why.empty()) return refused(std::move(why));
   }
   if (c.file.empty()) return refused("--set needs --from FILE");
   return c;
@@ -109,7 +106,8 @@ std::string wizard_help() {
          "                   Enter or edit; otherwise nothing is asked\n"
          "  --set KEY=VALUE  with --from: the answer to the question of that key\n"
          "                   (trishear-options-explain FILE shows the keys),\n"
-         "                   written as it would be typed\n"
+         "                   written as it would be typed, on one line; each\n"
+         "                   KEY once\n"
          "  --help           this text\n"
          "  --version        the version\n"
          "\n"

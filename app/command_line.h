@@ -6,8 +6,9 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "app/setting.h"
 
 namespace app {
 
@@ -15,8 +16,8 @@ struct CommandLine {
   enum class Action { run, continue_file, revise_file, help, version, refuse };
   Action action = Action::run;
   std::string file;  ///< for continue_file and revise_file: the options file
-  /// For revise_file: the answers given by key, "KEY=VALUE" split.
-  std::vector<std::pair<std::string, std::string>> settings;
+  /// For revise_file: the answers given by key, in the order given.
+  std::vector<Setting> settings;
   std::string why;   ///< for refuse: what was wrong
 };
 

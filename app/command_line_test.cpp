@@ -32,8 +32,8 @@ TEST(CommandLine, FromWithSettings) {
   EXPECT_EQ(c.action, CommandLine::Action::revise_file);
   EXPECT_EQ(c.file, "base.txt");
   ASSERT_EQ(c.settings.size(), 2u);
-  EXPECT_EQ(c.settings[0], (std::pair<std::string, std::string>{"nmodels", "100000"}));
-  EXPECT_EQ(c.settings[1], (std::pair<std::string, std::string>{"save_file", "'a b.txt'"}));
+  EXPECT_EQ(c.settings[0], (Setting{"nmodels", "100000"}));
+  EXPECT_EQ(c.settings[1], (Setting{"save_file", "'a b.txt'"}));
 }
 
 /// Whatever else is given is refused, and says what was wrong: a run must
@@ -59,6 +59,11 @@ TEST(CommandLine, RefusesTheRest) {
       {{"--from", "a", "--from", "b"}, "--from takes one FILE"},
       {{"--from"}, "--from needs the FILE"},
       {{"--from", "a", "--bogus"}, "unknown option --bogus"},
+      {{"--from", "a", "--set", "nmodels=5\n7"},
+       "--set nmodels=5\\x0a7: a value is one answer line, without a line break or other "
+       "control character"},
+      {{"--from", "a", "--set", "nmodels=10", "--set", "nmodels=20"},
+       "--set nmodels=10 and --set nmodels=20 both answer nmodels; give one"},
   };
   for (const Case& c : cases) {
     const CommandLine r = parse(c.args);

@@ -480,10 +480,7 @@ int explain_main(int argc, const char* const* argv, Sink out, Sink err) {
     if (!options_end && arg == "--set") {
       if (i + 1 >= argc) return usage("--set needs KEY=VALUE");
       const std::string_view value = argv[++i];
-      const std::size_t eq = value.find('=');
-      if (eq == std::string_view::npos || eq == 0)
-        return usage("--set takes KEY=VALUE, not " + std::string(value));
-      settings.push_back(Setting{std::string(value.substr(0, eq)), std::string(value.substr(eq + 1))});
+      if (const std::string why = add_setting(value, settings); !why.empty()) return usage(why);
       continue;
     }
     if (!options_end && arg.size() > 1 && arg[0] == '-') {

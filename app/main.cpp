@@ -112,9 +112,8 @@ int main(int argc, char** argv) {
       if (editor && command.settings.empty()) {
         status = app::revise_at_terminal(command.file, io, diagnostics);
       } else {
-        std::vector<app::Setting> settings;
-        for (const auto& [key, value] : command.settings) settings.push_back({key, value});
-        status = app::revise_file(command.file, settings, textio::Sink{1, nullptr}, diagnostics);
+        status = app::revise_file(command.file, command.settings, textio::Sink{1, nullptr},
+                                  diagnostics);
       }
       break;
     default:

@@ -1,6 +1,8 @@
 #include "app/overwrite.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -22,34 +24,59 @@ constexpr std::string_view kOverwriteError =
 
 std::string lines_of(std::size_t n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }
 
+}  // namespace
+
 bool same_file(std::string_view a, std::string_view b) {
   if (a == b) return true;
   std::error_code error;
   return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error);
 }
 
-}  // namespace
-
-std::string existing_file(std::string_view name) {
+Existing existing(std::string_view name, bool streamed) {
   struct stat st {};
   const std::string path(name);
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
     return {};
-  std::string said = "The file " + textio::escaped(name, textio::Escape::name) + " exists";
-  std::string bytes;
-  int error = 0;
-  if (!read_whole(name, bytes, error)) return said + ".";
-  std::string answers;
-  const Reading r = answers_of(bytes, name, answers);
+  Existing e{.exists = true};
+  Reading r;
+  if (streamed) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return e;
+    {
+      textio::LineReader lines(fd);
+      sections::Listener none;
+      sections::Answers a;
+      r = read_back(a, lines, none, false, Replayed{.exact_reals = false});
+      if (lines.error() != 0) r.outcome = Reading::Outcome::invalid;
+    }
+    ::close(fd);
+  } else {
+    std::string bytes;
+    int error = 0;
+    if (!read_whole(name, bytes, error)) return e;
+    std::string answers;
+    r = answers_of(bytes, name, answers);
+  }
+  e.options_file = r.outcome != Reading::Outcome::invalid;
   switch (r.outcome) {
     case Reading::Outcome::complete:
-      return said + ": a complete options file of " + lines_of(r.lines) + ".";
+      e.what = "a complete options file of " + lines_of(r.lines);
+      break;
     case Reading::Outcome::ended:
-      return said + ": an options file of " + lines_of(r.lines) + " that ends early.";
+      e.what = "an options file of " + lines_of(r.lines) + " that ends early";
+      break;
     case Reading::Outcome::invalid:
+      e.what = std::to_string(st.st_size) + " bytes, not an options file";
       break;
   }
-  return said + ": " + std::to_string(st.st_size) + " bytes, not an options file.";
+  return e;
+}
+
+std::string existing_file(std::string_view name) {
+  const Existing e = existing(name);
+  if (!e.exists) return {};
+  const std::string said = "The file " + textio::escaped(name, textio::Escape::name) + " exists";
+  return e.what.empty() ? said + "." : said + ": " + e.what + ".";
 }
 
 bool may_overwrite(textio::Dialogue& io, std::string_view name, std::string_view own) {

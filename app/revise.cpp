@@ -1,14 +1,20 @@
 #include "app/revise.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "app/keyed.h"
+#include "app/overwrite.h"
 #include "app/read_back.h"
 #include "app/run.h"
 #include "sections/answers.h"
@@ -71,11 +77,19 @@ std::string fault_of(std::string_view bytes, std::string_view file) {
   return std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
 }
 
+/// What the old file answered, for what a revision says of the new one.
+struct OldAnswers {
+  /// Answer lines by the field their question fills (in a loop with its
+  /// place): a stand-in for a question of another branch that fills it.
+  std::map<std::string, std::string> by_field;
+  std::string results;  ///< the results-file answer line
+};
+
 /// Reads file into bytes and its answers by key into feed, as how reads
 /// them back; the settings in their place.
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
             std::vector<FreeAnswer>& free, std::string& message, std::string& bytes,
-            Replayed how = {}) {
+            Replayed how = {}, OldAnswers* old = nullptr) {
   int error = 0;
   if (!read_whole(file, bytes, error)) {
     message = std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
@@ -106,6 +120,12 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     slot.reserve(line.size() + 1);
     slot.assign(line);
     slot += '\n';
+    if (old != nullptr) {
+      /// A question whose key is its field would have the answer by key.
+      if (a.question->key != a.question->field)
+        old->by_field.emplace(key_name(a.question->field, a.index), slot);
+      if (keys.back() == sections::kErrsFileName.key) old->results = slot;
+    }
   }
   std::string().swap(g.stream);
   for (const FileAnswers::Free& f : g.free)
@@ -113,8 +133,20 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
   /// Settings that change no answer but the new file's name make the run
   /// the file's own, whatever its free answers hold.
   bool changes = false;
+  for (auto s = settings.begin(); s != settings.end(); ++s) {
+    if (all_digits(s->key)) {
+      const std::string given = s->key;
+      if (!key_of_line(g, *s, message)) return 2;
+      /// Named once by its line and once by its key, one answer is given twice.
+      for (auto t = settings.begin(); t != settings.end(); ++t) {
+        if (t == s || t->key != s->key) continue;
+        message = std::string(kProgram) + ": --set " + given + "=" + s->value + " and --set " +
+                  t->key + "=" + t->value + " both answer " + s->key + "; give one";
+        return 2;
+      }
+    }
+  }
   for (Setting& s : settings) {
-    if (all_digits(s.key) && !key_of_line(g, s, message)) return 2;
     std::string& slot = feed.answers[s.key];
     std::string line = s.value + "\n";
     changes = changes || (s.key != sections::kSaveFile.key && slot != line);
@@ -137,9 +169,31 @@ bool is_set(const std::vector<Setting>& settings, const std::string& key) {
   return false;
 }
 
+/// The question that ended a run, and whether it had no answer (else it
+/// refused the one it had).
+struct Failure {
+  const textio::Question* question = nullptr;
+  std::int32_t index = 0;
+  std::string_view section;
+  bool unanswered = false;
+};
+
 /// How feed_run runs and what it watches of the bytes written.
 struct FeedRun {
   bool trial = false;
+  /// A walk for the questions a branch asks: every name is taken as an
+  /// existing file and lists of reals pass unread, so that a stand-in count
+  /// is not refused for an old list's length, and a long list costs nothing.
+  bool walk = false;
+  /// Receives the question that ended a failed run.
+  Failure* failure = nullptr;
+  /// When set, a question without an answer is not the only one named:
+  /// the run goes on past each with a stand-in, these being the old file's.
+  const OldAnswers* old = nullptr;
+  /// Receive the name written and, when another options file stood there,
+  /// what it was.
+  std::string* written = nullptr;
+  std::string* replaced = nullptr;
   /// Receives the bytes the run writes.
   std::string* copy = nullptr;
   /// Lines of real lists to find among the records written; lists_matched
@@ -157,6 +211,145 @@ struct FeedRun {
   std::function<int(const std::vector<textio::Asked>&, std::string&)> before_keep;
 };
 
+int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
+             const FeedRun& how, std::vector<textio::Asked>& asked, std::string& message);
+
+/// Answers to try in place of one a question lacks: the old file's for the
+/// field it fills, else the smallest values it allows.
+std::vector<std::string> stand_ins(const textio::Question& q, std::int32_t index,
+                                   const OldAnswers& old) {
+  std::vector<std::string> v;
+  if (const auto it = old.by_field.find(key_name(q.field, index)); it != old.by_field.end())
+    v.push_back(it->second);
+  switch (q.kind) {
+    case textio::Kind::choice:
+    case textio::Kind::yes_no: {
+      const std::int64_t lo = q.allowed.lo == INT_MIN ? 0 : q.allowed.lo;
+      for (std::int64_t x = lo; x <= q.allowed.hi && x < lo + 10; ++x)
+        v.push_back(std::to_string(x) + "\n");
+      break;
+    }
+    case textio::Kind::existing_file:
+    case textio::Kind::name:
+      v.push_back("stand-in.txt\n");
+      break;
+    case textio::Kind::value:
+      /// One value (a count as the answers after it need), or a list of as
+      /// many as the question takes.
+      for (int n = 0; n <= 16; ++n) v.push_back(std::to_string(n) + "\n");
+      for (int n = 2; n <= 16; ++n) v.push_back(std::to_string(n) + "*1\n");
+      break;
+  }
+  return v;
+}
+
+/// The questions a revision leaves without an answer, first the one given:
+/// each is given a stand-in and the run tried again, until it goes through
+/// or no stand-in is taken (complete says which).
+std::vector<Failure> missing_answers(KeyedFeed& feed, const std::vector<Setting>& settings,
+                                     std::string_view file, const OldAnswers& old,
+                                     const Failure& first, bool& complete) {
+  struct StandIn {
+    std::string key;
+    std::vector<std::string> values;
+    std::size_t at = 0;
+  };
+  std::vector<Failure> missing;
+  std::vector<StandIn> put;
+  const auto stand_in = [&](const Failure& f) {
+    missing.push_back(f);
+    StandIn s{key_name(*f.question, f.index), stand_ins(*f.question, f.index, old)};
+    if (s.values.empty()) return false;
+    feed.answers[s.key] = s.values.front();
+    put.push_back(std::move(s));
+    return true;
+  };
+  complete = stand_in(first);
+  constexpr int kTrials = 400;
+  int trials = 0;
+  for (; complete && trials < kTrials; ++trials) {
+    Failure f;
+    std::vector<textio::Asked> asked;
+    std::string message;
+    const FeedRun how{.trial = true, .walk = true, .failure = &f};
+    if (feed_run(feed, settings, file, how, asked, message) == 0 || f.question == nullptr) break;
+    const std::string k = key_name(*f.question, f.index);
+    auto s = std::find_if(put.begin(), put.end(), [&](const StandIn& x) { return x.key == k; });
+    if (f.unanswered) {
+      if (s != put.end()) break;
+      complete = stand_in(f);
+      continue;
+    }
+    /// An answer given that is refused past a stand-in may be refused for
+    /// it (a list of integers longer than the count stood in): the last
+    /// stand-in is tried with its next value.
+    if (s == put.end()) s = put.end() - 1;
+    if (++s->at >= s->values.size()) {
+      complete = false;
+      break;
+    }
+    feed.answers[s->key] = s->values[s->at];
+  }
+  if (trials == kTrials) complete = false;
+  for (const StandIn& s : put) feed.answers.erase(s.key);
+  return missing;
+}
+
+/// The message for questions without an answer: one names its question
+/// and the --set that answers it; more each have a line, with a word that
+/// the later ones were found past stand-ins for the earlier.
+std::string missing_message(const std::vector<Failure>& missing, bool complete) {
+  const auto one = [](const Failure& f) {
+    return named(f.question, f.index, f.section) + "; --set " + key_name(*f.question, f.index) +
+           "=VALUE answers it";
+  };
+  if (missing.size() == 1 && complete) return std::string(kProgram) + ": no answer to " + one(missing[0]);
+  std::string m = std::string(kProgram) + ": no answer to " + std::to_string(missing.size()) +
+                  (missing.size() == 1 ? " question" : " questions") + ":\n";
+  for (const Failure& f : missing) m += "  " + one(f) + "\n";
+  if (!complete) m += "  and perhaps more after the last: no stand-in answer to it was taken\n";
+  if (missing.size() > 1)
+    m += "each after the first was found past a stand-in answer to those before it (the old "
+         "file's for its field, else the smallest allowed): the answers given may change which "
+         "are asked";
+  else
+    m += "the answer given may lead to more";
+  return m;
+}
+
+/// The closest keys the run asks to key, by edit distance: one to three.
+std::string closest_keys(std::string_view key, const std::vector<textio::Asked>& asked) {
+  const auto distance = [](std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::size_t diagonal = row[0];
+      row[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        const std::size_t above = row[j];
+        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        diagonal = above;
+      }
+    }
+    return row[b.size()];
+  };
+  std::vector<std::pair<std::size_t, std::string>> keys;
+  for (const textio::Asked& a : asked) {
+    std::string k = key_name(*a.question, a.index);
+    if (std::none_of(keys.begin(), keys.end(), [&](const auto& x) { return x.second == k; }))
+      keys.emplace_back(distance(key, k), std::move(k));
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::string s;
+  for (std::size_t i = 0; i < keys.size() && i < 3; ++i) {
+    /// Past the first, only as close as it.
+    if (i > 0 && keys[i].first > keys[0].first) break;
+    s += (i == 0 ? "" : ", ") + keys[i].second;
+  }
+  return s;
+}
+
 /// The run (with nothing written for a trial): 0 when every question has
 /// an answer it takes and every setting is asked; else the message, and 1
 /// for a question without an answer, 2 for the rest.
@@ -172,6 +365,12 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   io.feed = &feed;
   io.asked_log = &asked;
   io.refusals_stop = true;
+  io.assume_files_exist = how.walk;
+  io.skim_real_lists = how.walk;
+  const auto failed = [&](const textio::Question* q, std::int32_t index, std::string_view section,
+                          bool unanswered) {
+    if (how.failure != nullptr) *how.failure = Failure{q, index, section, unanswered};
+  };
   /// The new file is closed beside its name; it takes that place only once
   /// every setting is known to be asked.
   struct Drop {
@@ -203,11 +402,16 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     }
     if (!stopped) textio::check_fed_answer(io);
   } catch (const textio::Unanswered& u) {
-    const std::string k = key_name(*u.question, u.index);
-    message = std::string(kProgram) + ": no answer to " + named(u.question, u.index, io.section) +
-              "; --set " + k + "=VALUE answers it";
+    const Failure first{u.question, u.index, io.section, true};
+    failed(u.question, u.index, io.section, true);
+    bool complete = true;
+    message = missing_message(how.old != nullptr
+                                  ? missing_answers(feed, settings, file, *how.old, first, complete)
+                                  : std::vector<Failure>{first},
+                              complete);
     return 1;
   } catch (const textio::Refused& r) {
+    failed(r.question, r.index, io.fed.section, false);
     message = std::string(kProgram) + ": " + named(r.question, r.index, io.fed.section) +
               " refuses the answer " + value_of(r.question, r.index) + where_set(r.question, r.index) +
               ": " + r.error;
@@ -220,6 +424,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   }
   if (stopped) {
     const textio::Asked& at = io.fed;
+    failed(at.question, at.index, at.section, false);
     const std::string why = stopped->cause == textio::Cause::end_of_input
                                 ? "it holds fewer values than the question takes"
                                 : stopped->message;
@@ -230,7 +435,9 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   }
   for (const Setting& s : settings) {
     if (feed.used[s.key] > 0) continue;
-    message = std::string(kProgram) + ": --set " + s.key + ": the run asks no question of that key";
+    message = std::string(kProgram) + ": --set " + s.key +
+              ": the run asks no question of that key; the closest it asks: " +
+              closest_keys(s.key, asked);
     return 2;
   }
   if (how.same != nullptr) *how.same = io.file.same_as_reference();
@@ -238,6 +445,21 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   if (how.before_keep)
     if (const int status = how.before_keep(asked, message); status != 0) return status;
   if (!trial) {
+    /// Another file of that name is replaced only when it is an options
+    /// file: a data file named by a slip is not lost.
+    const std::string target = io.file.name();
+    if (!same_file(target, file)) {
+      const Existing there = existing(target, true);
+      if (there.exists && !there.options_file) {
+        message = std::string(kProgram) + ": " + textio::escaped(target, textio::Escape::name) +
+                  " is " + (there.what.empty() ? "a file that cannot be read" : there.what) +
+                  "; --set " + std::string(sections::kSaveFile.key) +
+                  "=NAME names another file to write";
+        return 2;
+      }
+      if (there.exists && how.replaced != nullptr) *how.replaced = there.what;
+    }
+    if (how.written != nullptr) *how.written = target;
     try {
       io.file.replace_named();
     } catch (const textio::Stop& stop) {
@@ -297,6 +519,53 @@ FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<FreeAnswer>& free
   return how;
 }
 
+/// Each likely slip the file written shows, read back as the explainer's
+/// --check reads it and in its words ("FILE:LINE: warning: ..."). Read as
+/// it streams, and its numbers unchecked for the wizard's form: the wizard
+/// just wrote them.
+std::string warnings_of(const std::string& name) {
+  struct Warnings : sections::Listener {
+    std::string_view name;
+    std::string lines;
+    void record(const sections::Entry& e) override {
+      for (const std::string& w : e.warnings)
+        lines += std::string(name) + ":" + std::to_string(e.line) + ": warning: " + w + "\n";
+    }
+  } warnings;
+  warnings.name = name;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  {
+    textio::LineReader lines(fd);
+    sections::Answers a;
+    read_back(a, lines, warnings, false, Replayed{.exact_reals = false});
+  }
+  ::close(fd);
+  return warnings.lines;
+}
+
+/// What a person running revisions in a script needs to hear of the file
+/// written: its warnings, the options file it replaced, and a results file
+/// it shares with the file it was made from (two inversion runs of them
+/// would write over each other's results).
+std::string after_writing(std::string_view file, const std::string& written,
+                          const std::string& replaced, const std::string& old_results,
+                          const std::string& results) {
+  if (written.empty()) return {};
+  std::string said = warnings_of(written);
+  const std::string shown = textio::escaped(written, textio::Escape::name);
+  if (!replaced.empty())
+    said += std::string(kProgram) + ": " + shown + " replaced the file of that name: " + replaced + "\n";
+  if (!same_file(written, file) && !results.empty() && results == old_results) {
+    said += std::string(kProgram) + ": " + shown + " keeps the results file " +
+            results.substr(0, results.size() - 1) + " of " +
+            textio::escaped(file, textio::Escape::name) +
+            ", so inversion runs of both write it; --set " +
+            std::string(sections::kErrsFileName.key) + "=NAME gives " + shown + " its own\n";
+  }
+  return said;
+}
+
 }  // namespace
 
 int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
@@ -304,16 +573,16 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
   KeyedFeed feed;
   std::vector<FreeAnswer> free;
   std::string file_bytes;
-  if (const int status = prepare(file, settings, feed, free, message, file_bytes);
+  OldAnswers old;
+  if (const int status = prepare(file, settings, feed, free, message, file_bytes, {}, &old);
       status != 0)
     return status;
   std::string().swap(file_bytes);
   std::vector<textio::Asked> asked;
   std::string bytes;
-  if (const int status = feed_run(feed, settings, file,
-                                  checked(true, feed, free, settings, file, bytes), asked,
-                                  message);
-      status != 0)
+  FeedRun how = checked(true, feed, free, settings, file, bytes);
+  how.old = &old;
+  if (const int status = feed_run(feed, settings, file, how, asked, message); status != 0)
     return status;
   for (const textio::Asked& a : asked) {
     const std::string k = key_name(*a.question, a.index);
@@ -337,11 +606,17 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   /// when they differ is the file read again with every check.
   std::string file_bytes;
   std::vector<std::string_view> lists;
+  OldAnswers old;
   int status = prepare(file, settings, feed, free, message, file_bytes,
-                       Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists});
+                       Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists},
+                       &old);
   std::string bytes;
+  std::string written, replaced;
   if (status == 0) {
     FeedRun how = checked(false, feed, free, settings, file, bytes);
+    how.old = &old;
+    how.written = &written;
+    how.replaced = &replaced;
     bool same = false;
     bool matched = false;
     how.reference = &file_bytes;
@@ -369,6 +644,12 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   }
   textio::write_all(out, message + ": " + std::to_string(asked.size()) + " answers, " +
                              std::to_string(settings.size()) + " of them set.\n");
+  /// The answers and the old bytes go before the new file is read back.
+  const std::string results = std::move(feed.answers[std::string(sections::kErrsFileName.key)]);
+  feed.answers.clear();
+  std::string().swap(file_bytes);
+  std::string().swap(bytes);
+  textio::write_all(diagnostics, after_writing(file, written, replaced, old.results, results));
   return 0;
 }
 

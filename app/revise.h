@@ -6,17 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/setting.h"
 #include "textio/console.h"
 #include "textio/dialogue.h"
 #include "textio/input.h"
 
 namespace app {
-
-/// "KEY=VALUE" as given to --set.
-struct Setting {
-  std::string key;
-  std::string value;
-};
 
 /// The answers of file by key, with the settings in place of theirs, or a
 /// message (FILE:LINE: ..., or what is wrong with a setting) and the exit

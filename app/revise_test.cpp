@@ -119,6 +119,27 @@ const Case kCases[] = {
      "--set 28: line 28 answers no question of its own"},
     {"a line the file lacks", {{"999", "5"}}, 2, "--set 999: the file has no record at line 999"},
     {"unknown key", {{"bogus", "1"}}, 2, "--set bogus: the run asks no question of that key"},
+    {"a mistyped key",
+     {{"nmodel", "5"}},
+     2,
+     "--set nmodel: the run asks no question of that key; the closest it asks: nmodels;"},
+    {"a key by its line and by name",
+     {{"17", "5"}, {"nmodels", "6"}},
+     2,
+     "--set 17=5 and --set nmodels=6 both answer nmodels; give one;"},
+    // A branch change names every answer the new branch lacks, not the
+    // first alone: each after the first is found past a stand-in.
+    {"a branch that lacks three answers",
+     {{"method", "7"}},
+     2,
+     "no answer to 3 questions:\n"
+     "  \"Do you want to save only every n models? (0/1)\" (key save_at_interval, section search "
+     "method); --set save_at_interval=VALUE answers it\n"
+     "  \"Enter number of model parameters: (currently expecting at least N)\" (key nparams_total, "
+     "section search method); --set nparams_total=VALUE answers it\n"
+     "  \"Enter number of temperature levels to use:\" (key nlevels, section search method); --set "
+     "nlevels=VALUE answers it\n"
+     "each after the first was found past a stand-in answer to those before it"},
     {"a key the branch never asks",
      {{"nlevels", "3"}},
      2,
@@ -194,6 +215,54 @@ INSTANTIATE_TEST_SUITE_P(Settings, Revise, testing::ValuesIn(kCases),
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+/// What a revision says of the file it wrote, on standard error: its
+/// warnings as the explainer's --check words them, another options file it
+/// replaced, a results file it shares with the file it came from. A file
+/// of the new name that is no options file is not replaced.
+TEST(Revise, SaysWhatItWrote) {
+  struct Said {
+    const char* name;
+    const char* dialogue;
+    std::vector<Setting> settings;
+    const char* there;  ///< what new.txt holds before, when it exists
+    int status;
+    std::string said;
+  };
+  const std::string typical_options = fixture::slurp(kTypical / "options");
+  const std::string keeps =
+      "trishear-options: new.txt keeps the results file 'results.txt' of base.txt, so inversion "
+      "runs of both write it; --set errs_file_name=NAME gives new.txt its own\n";
+  const Said cases[] = {
+      {"a warning, in place", "corr-type5-groups", {{"lc", "-5"}}, nullptr, 0,
+       "base.txt:18: warning: the correlation length is -5, not positive\n"},
+      {"a new name keeping the results file", "full-typical", {{"save_file", "new.txt"}}, nullptr,
+       0, keeps},
+      {"a new name with its own results file", "full-typical",
+       {{"save_file", "new.txt"}, {"errs_file_name", "r2.txt"}}, nullptr, 0, ""},
+      {"an options file replaced", "full-typical",
+       {{"save_file", "new.txt"}, {"errs_file_name", "r2.txt"}}, typical_options.c_str(), 0,
+       "trishear-options: new.txt replaced the file of that name: a complete options file of 28 "
+       "lines\n"},
+      {"a data file kept", "full-typical", {{"save_file", "new.txt"}}, "1 2\n3 4\n", 2,
+       "trishear-options: new.txt is 8 bytes, not an options file; --set save_file=NAME names "
+       "another file to write; nothing was written\n"},
+  };
+  for (const Said& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dialogue = fs::path(DIALOGUE_DIR) / c.dialogue;
+    const fixture::Workdir work("revise-said", dialogue, fixture::read_expect(dialogue / "expect"));
+    fixture::spit("base.txt", fixture::slurp(dialogue / "options"));
+    if (c.there != nullptr) fixture::spit("new.txt", c.there);
+    std::string out, err;
+    EXPECT_EQ(revise_file("base.txt", c.settings, textio::Sink{-1, &out}, textio::Sink{-1, &err}),
+              c.status);
+    EXPECT_EQ(err, c.said);
+    if (c.status != 0) {
+      EXPECT_EQ(fixture::slurp("new.txt"), c.there);
+    }
+  }
+}
 
 /// A list holding a number in another form than the wizard's (the same
 /// value, other digits) is refused as a faulty line, whether or not the

@@ -158,6 +158,22 @@ check "--set without an answer message" grep -q "set proposal_file=VALUE answers
 check "--set without an answer prints no answers" test ! -s out.txt
 trishear-options-explain --set nmodels=5 typical.txt >out.txt 2>err.txt
 check "--set without --answers exit status" test $? -eq 2
+# The wizard's --set parser, and its words: a value of more than one line
+# and a key given twice are the command line's fault.
+trishear-options-explain --answers --set $'nmodels=5\n7' typical.txt >out.txt 2>err.txt
+check "--set of two lines exit status" test $? -eq 2
+check "--set of two lines named" grep -qxF \
+  'trishear-options-explain: --set nmodels=5\x0a7: a value is one answer line, without a line break or other control character' err.txt
+check "--set of two lines prints no answers" test ! -s out.txt
+trishear-options-explain --answers --set nmodels=10 --set nmodels=20 typical.txt >out.txt 2>err.txt
+check "--set twice exit status" test $? -eq 2
+check "--set twice names both" grep -qx \
+  'trishear-options-explain: --set nmodels=10 and --set nmodels=20 both answer nmodels; give one' err.txt
+# A branch change names every answer it lacks, as the wizard's revision does.
+trishear-options-explain --answers --set method=7 typical.txt >out.txt 2>err.txt
+check "--set of another branch exit status" test $? -eq 1
+check "--set of another branch names each answer" test "$(grep -c '=VALUE answers it$' err.txt)" -eq 3
+check "--set of another branch prints no answers" test ! -s out.txt
 
 trishear-options-explain --diff typical.txt typical.txt >out.txt 2>err.txt
 check "--diff of the same answers exit status" test $? -eq 0

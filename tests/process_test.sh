@@ -210,4 +210,91 @@ cp stopped.txt ./-dash.txt
 ./wizard --continue -dash.txt <rest.txt >/dev/null 2>&1
 check "continue a name with a dash" cmp -s ./-dash.txt "$typical/options"
 
+
+# -- revising in a batch -------------------------------------------------------------
+
+# A value that is not one answer line, or a key given twice, is the command
+# line's fault: named as given, exit 2, the file not read or written.
+cp "$typical/options" base.txt
+refused=(
+  $'nmodels=5\n7|--set nmodels=5\\x0a7: a value is one answer line, without a line break or other control character'
+  $'errs_file_name=\'a\tb.txt\'|--set errs_file_name=\'a\\x09b.txt\': a value is one answer line'
+  $'nmo\x01dels=5|--set nmo\\x01dels=5: a key holds no control character'
+)
+for c in "${refused[@]}"; do
+  ./wizard --from base.txt --set "${c%%|*}" </dev/null >out.txt 2>err.txt
+  status=$?
+  check "refused ${c#*|}: exit status 2" test $status -eq 2
+  check "refused ${c#*|}: names it" grep -qF "trishear-options: ${c#*|}" err.txt
+  check "refused ${c#*|}: the file stays" cmp -s base.txt "$typical/options"
+done
+./wizard --from base.txt --set nmodels=10 --set nmodels=20 </dev/null >out.txt 2>err.txt
+check "a key set twice: exit status 2" test $? -eq 2
+check "a key set twice: both values named" \
+  grep -qx 'trishear-options: --set nmodels=10 and --set nmodels=20 both answer nmodels; give one' err.txt
+check "a key set twice: the file stays" cmp -s base.txt "$typical/options"
+./wizard --from base.txt --set 17=10 --set nmodels=20 </dev/null >out.txt 2>err.txt
+check "a key set by its line and by name: exit status 2" test $? -eq 2
+check "a key set by its line and by name: both named" \
+  grep -qx 'trishear-options: --set 17=10 and --set nmodels=20 both answer nmodels; give one; nothing was written' err.txt
+
+# What a revision says on standard error, each a whole line: the closest
+# keys to a mistyped one, the warnings of the file written as the
+# explainer's --check words them (the exit status as it is), a results file
+# shared with the file it was made from.
+while IFS='|' read -r name sets status said; do
+  cp "$typical/options" base.txt
+  rm -f new.txt
+  # shellcheck disable=SC2086  # the settings are words without blanks
+  ./wizard --from base.txt $sets </dev/null >out.txt 2>err.txt
+  check "$name: exit status" test $? -eq "$status"
+  check "$name: says so" grep -qxF "$said" err.txt
+done <<'CASES'
+a mistyped key|--set nmodel=5|2|trishear-options: --set nmodel: the run asks no question of that key; the closest it asks: nmodels; nothing was written
+a warning of the file written|--set nmodels=5|0|base.txt:20: warning: adaptation begins after model 1000, but the run has only 5 models: the adapted covariance matrix is never used
+a new name that keeps the results file|--set save_file=new.txt|0|trishear-options: new.txt keeps the results file 'results.txt' of base.txt, so inversion runs of both write it; --set errs_file_name=NAME gives new.txt its own
+CASES
+# A sweep as the README gives it: each file its own results, and not a word.
+cp "$typical/options" base.txt
+for n in 5000 20000; do
+  ./wizard --from base.txt --set nmodels=$n --set save_file=sweep-$n.txt \
+    --set errs_file_name=results-$n.txt </dev/null >out.txt 2>err.txt
+  check "sweep $n: exit status 0" test $? -eq 0
+  check "sweep $n: nothing on standard error" test ! -s err.txt
+done
+
+# A branch change names every answer the new branch lacks, each with its
+# --set, and writes nothing; given them, the revision goes through.
+./wizard --from base.txt --set method=7 </dev/null >out.txt 2>err.txt
+check "branch change: exit status 2" test $? -eq 2
+check "branch change: three answers named" test "$(grep -c '=VALUE answers it$' err.txt)" -eq 3
+for key in save_at_interval nparams_total nlevels; do
+  check "branch change: names --set $key" \
+    grep -q "(key $key, section search method); --set $key=VALUE answers it$" err.txt
+done
+check "branch change: says later ones may change" \
+  grep -q 'the answers given may change which are asked; nothing was written$' err.txt
+check "branch change: the file stays" cmp -s base.txt "$typical/options"
+./wizard --from base.txt --set method=7 --set save_at_interval=0 --set nparams_total=7 \
+  --set nlevels=3 </dev/null >out.txt 2>err.txt
+check "branch change answered: exit status 0" test $? -eq 0
+
+# Another file of the new name: an options file is replaced, and said to be;
+# a file that is no options file (a data file named by a slip) is not.
+cp "$typical/options" base.txt
+cp stopped.txt small.txt
+./wizard --from base.txt --set save_file=small.txt </dev/null >out.txt 2>err.txt
+check "replaced: exit status 0" test $? -eq 0
+check "replaced: says what it was" grep -qx \
+  "trishear-options: small.txt replaced the file of that name: an options file of $(wc -l <stopped.txt) lines that ends early" err.txt
+check "replaced: the revision in its place" cmp -s small.txt "$typical/options"
+printf 'x y z\n1 2 3\n' >data.txt
+cp data.txt data.before
+./wizard --from base.txt --set save_file=data.txt </dev/null >out.txt 2>err.txt
+check "a data file as the new name: exit status 2" test $? -eq 2
+check "a data file as the new name: untouched" cmp -s data.txt data.before
+check "a data file as the new name: says why" grep -qx \
+  'trishear-options: data.txt is 12 bytes, not an options file; --set save_file=NAME names another file to write; nothing was written' err.txt
+check "a data file as the new name: nothing left beside" bash -c '[ -z "$(ls -A | grep "^\.data")" ]'
+
 summary

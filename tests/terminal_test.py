@@ -1008,6 +1008,20 @@ def revising():
         except TimeoutError as e:
             check(name, False, str(e))
         t.close()
+    # The old answer is put in as text: a tab in a quoted name neither runs
+    # completion nor is lost, so Enter keeps the name as it was.
+    tabbed = answers[:-1] + ["'res\tx.txt'"]
+    _, base, _ = piped(tabbed)
+    name = "from, a tab in an answer kept"
+    t = Terminal(args=["--from", "options.txt"], files={"options.txt": base})
+    try:
+        for prompt, _ in BEDS:
+            t.expect(prompt + "\r\r\n", name)
+            t.type([ENTER])
+        check_as_piped(name, t, t.wait(), tabbed)
+    except TimeoutError as e:
+        check(name, False, str(e))
+    t.close()
 
 
 def revision_interrupted():

@@ -191,6 +191,33 @@ unsigned char complete(EditLine* el, int) {
   return CC_ERROR;
 }
 
+/// What the editor's functions reach through its client data.
+struct EditorData {
+  WideDecoder decoder;
+  std::wstring prefill;  ///< the next line's starting text, until it is put in
+};
+
+EditorData& data_of(EditLine* el) {
+  void* data = nullptr;
+  el_get(el, EL_CLIENTDATA, &data);
+  return *static_cast<EditorData*>(data);
+}
+
+/// A key sequence no terminal sends, bound to put_prefill: the only key
+/// pushed to start a line with the file's answer.
+constexpr const char* kPrefillKey = "\\e[=prefill~";
+constexpr const wchar_t* kPrefillKeyPushed = L"\033[=prefill~";
+
+/// Puts the line's starting text in as text: pushed as keys, a tab in it
+/// would complete a name and other control bytes would edit the line.
+unsigned char put_prefill(EditLine* el, int) {
+  EditorData& data = data_of(el);
+  if (data.prefill.empty()) return CC_NORM;
+  const int status = el_winsertstr(el, data.prefill.c_str());
+  data.prefill.clear();
+  return status == 0 ? CC_REFRESH : CC_ERROR;
+}
+
 /// The prompt lines are the dialogue's own, written before the editor reads.
 char* no_prompt(EditLine*) {
   static char none[] = "";
@@ -230,9 +257,7 @@ locale_t editor_locale() {
 /// still works on the rest of the line (as it would not if such a line
 /// were read without the editor).
 int read_key(EditLine* el, wchar_t* c) {
-  void* data = nullptr;
-  el_get(el, EL_CLIENTDATA, &data);
-  WideDecoder& decoder = *static_cast<WideDecoder*>(data);
+  WideDecoder& decoder = data_of(el).decoder;
   for (;;) {
     if (decoder.take(*c)) return 1;
     unsigned char byte = 0;
@@ -271,12 +296,11 @@ class LineEditor final : public LineSource {
 
  private:
   locale_t locale_ = nullptr;
-  WideDecoder decoder_;
+  EditorData data_;
   FILE* errors_ = nullptr;
   HistoryW* history_ = nullptr;
   EditLine* el_ = nullptr;
   std::string line_;
-  std::wstring prefill_;  ///< the next line's starting text
 };
 
 bool LineEditor::open() {
@@ -297,7 +321,7 @@ bool LineEditor::open() {
   history_w(history_, &ev, H_SETSIZE, 1000);
   history_w(history_, &ev, H_SETUNIQUE, 1);
   el_wset(el_, EL_HIST, history_w, history_);
-  el_wset(el_, EL_CLIENTDATA, &decoder_);
+  el_wset(el_, EL_CLIENTDATA, &data_);
   el_wset(el_, EL_GETCFN, read_key);
   el_set(el_, EL_EDITOR, "emacs");
   el_set(el_, EL_SIGNAL, 0);
@@ -316,6 +340,8 @@ bool LineEditor::open() {
   el_set(el_, EL_BIND, "^D", "answer-end-or-delete", nullptr);
   el_set(el_, EL_BIND, "^W", "answer-delete-value", nullptr);
   el_set(el_, EL_BIND, "^U", "vi-kill-line-prev", nullptr);
+  el_wset(el_, EL_ADDFN, L"answer-prefill", L"Start the line with the file's answer", put_prefill);
+  el_set(el_, EL_BIND, kPrefillKey, "answer-prefill", nullptr);
   // Home, End and Delete as the common terminals send them, whatever the
   // terminal description says.
   for (const char* key : {"\\e[H", "\\eOH", "\\e[1~", "\\e[7~"})
@@ -341,11 +367,8 @@ LineEditor::~LineEditor() {
 std::string_view LineEditor::next_line() {
   const InLocale in(locale_);
   int count = 0;
-  if (!prefill_.empty()) {
-    /// Pushed as if typed: the line starts with it, cursor at its end.
-    el_wpush(el_, prefill_.c_str());
-    prefill_.clear();
-  }
+  /// The line starts with it, cursor at its end.
+  if (!data_.prefill.empty()) el_wpush(el_, kPrefillKeyPushed);
   const wchar_t* typed = el_wgets(el_, &count);
   if (typed == nullptr || count <= 0) return {};
   std::wstring_view chars(typed, static_cast<std::size_t>(count));
@@ -361,7 +384,7 @@ std::string_view LineEditor::next_line() {
 
 void LineEditor::prefill(std::string_view text) {
   const InLocale in(locale_);
-  prefill_ = decode_bytes(text);
+  data_.prefill = decode_bytes(text);
 }
 
 void LineEditor::remember(std::string_view lines) {

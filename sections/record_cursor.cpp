@@ -123,6 +123,7 @@ void RecordCursor::begin_entry(Record kind, std::string_view field, std::string_
   entry_.field = field;
   entry_.key = current_ != nullptr ? current_->key : std::string_view{};
   entry_.index = current_ != nullptr ? index_ : 0;
+  entry_.asked = current_;
   entry_.kind = kind;
   entry_.keyword = {};
   entry_.integer = 0;
@@ -332,8 +333,8 @@ void RecordCursor::end_of_file() {
 
 void RecordCursor::reading(std::string text) { entry_.reading = std::move(text); }
 
-void RecordCursor::derived(std::string_view name, std::int64_t value) {
-  entry_.derived.emplace_back(name, value);
+void RecordCursor::derived(const textio::Derived& what, std::int64_t value) {
+  entry_.derived.emplace_back(&what, value);
 }
 
 void RecordCursor::count_must_be(std::size_t count, std::int64_t want, std::string_view why) {

@@ -28,6 +28,8 @@ struct Entry {
   std::string_view section;
   std::string question;    ///< the prompt it answers, or what its keyword means
   std::string_view key;    ///< the question's key, when a described question wrote it
+  /// That question's description: the parts and subject a listing shows.
+  const textio::Question* asked = nullptr;
   std::int32_t index = 0;  ///< its place in a loop of that question (from 1), 0 outside one
   std::string_view field;  ///< the run state's field
   Record kind = Record::empty;
@@ -37,7 +39,7 @@ struct Entry {
   std::span<const i32> ints;      ///< integer list records
   Name name;                      ///< name records
   std::string reading;            ///< how a person reads the value, when it says more
-  std::vector<std::pair<std::string_view, std::int64_t>> derived;  ///< implied, never written
+  std::vector<std::pair<const textio::Derived*, std::int64_t>> derived;  ///< implied, never written
   bool file_checked = false;  ///< a name the wizard tested for existence
   bool file_missing = false;  ///< ... and that does not exist now, seen from here
   /// Likely slips the record shows: values the wizard takes that cannot be
@@ -152,7 +154,7 @@ class RecordCursor {
 
   // -- what the last record means
   void reading(std::string text);
-  void derived(std::string_view name, std::int64_t value);
+  void derived(const textio::Derived& what, std::int64_t value);
   /// A list of count values where the wizard writes want (none for want 0
   /// or less); why names what sets want.
   void count_must_be(std::size_t count, std::int64_t want, std::string_view why);

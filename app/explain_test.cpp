@@ -150,10 +150,10 @@ TEST(Explain, BrokenFiles) {
        "b.txt:7: ", "the integer record nangles (\"Enter number of fault segments with different "
                     "ramp angles\"); here stands \" fault_concave_up\""},
       {"misspelt keyword", "full-typical", [](auto& l) { l[12] = " final_tip_in_upper_segmen"; },
-       "b.txt:13: ", "the key record \"let_trishear_intersect_axes\", the key record "
-                     "\"final_tip_in_upper_segment\", the key record \"limit_fault_x\", the key "
-                     "record \"fault_concave_up\" or the key record \"fault_concave_up_not_required\"; "
-                     "here stands \" final_tip_in_upper_segmen\""},
+       "b.txt:13: ", "the keyword record \"let_trishear_intersect_axes\", the keyword record "
+                     "\"final_tip_in_upper_segment\", the keyword record \"limit_fault_x\", the "
+                     "keyword record \"fault_concave_up\" or the keyword record "
+                     "\"fault_concave_up_not_required\"; here stands \" final_tip_in_upper_segmen\""},
       {"one spline knot", "full-typical",
        [](auto& l) {
          l[5] = "           8";

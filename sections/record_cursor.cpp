@@ -283,14 +283,14 @@ void RecordCursor::key(Key k, std::string_view field, std::string_view question)
   if (next_key({k}, field, question) == 0) return;
   // Not there: the failed look named it among the alternatives.
   alternatives_.pop_back();
-  fail("the key record \"" + std::string(k.word) + "\"", shown_here());
+  fail("the keyword record \"" + std::string(k.word) + "\"", shown_here());
 }
 
 int RecordCursor::next_key(std::initializer_list<Key> keys, std::string_view field,
                            std::string_view question) {
   if (!peek()) {
     std::vector<std::string> named;
-    for (const Key& k : keys) named.push_back("the key record \"" + std::string(k.word) + "\"");
+    for (const Key& k : keys) named.push_back("the keyword record \"" + std::string(k.word) + "\"");
     at_end(either(named), question);
   }
   const std::string_view line = lines_.text();
@@ -298,7 +298,7 @@ int RecordCursor::next_key(std::initializer_list<Key> keys, std::string_view fie
   for (const Key& k : keys) {
     if (line.size() == k.word.size() + 1 && line[0] == ' ' && line.substr(1) == k.word) {
       if (lines_.end() != LineReader::End::crlf)
-        fail("the key record \"" + std::string(k.word) + "\"", line_end_problem());
+        fail("the keyword record \"" + std::string(k.word) + "\"", line_end_problem());
       begin_entry(Record::key, field, k.meaning);
       entry_.keyword = k.word;
       return i;
@@ -306,7 +306,7 @@ int RecordCursor::next_key(std::initializer_list<Key> keys, std::string_view fie
     ++i;
   }
   for (const Key& k : keys)
-    alternatives_.push_back("the key record \"" + std::string(k.word) + "\"");
+    alternatives_.push_back("the keyword record \"" + std::string(k.word) + "\"");
   return -1;
 }
 

@@ -367,6 +367,13 @@ int revised_answers(std::string_view file, const std::vector<Setting>& settings,
   return 0;
 }
 
+/// " (SUBJECT)" after the quoted prompt of the question asked next, where
+/// the prompt does not say what it is about.
+std::string subject_of(const sections::Ended& e) {
+  if (e.asked == nullptr || e.asked->subject.empty()) return {};
+  return " (" + std::string(e.asked->subject) + ")";
+}
+
 }  // namespace
 
 std::string summary_of(const Reading& r) {
@@ -377,7 +384,7 @@ std::string summary_of(const Reading& r) {
       return (r.lines == 0 ? std::string("ends early: the file is empty")
                            : "ends early after line " + std::to_string(r.lines)) +
              "; the wizard asks next, in section " + std::string(r.ended.section) + ": \"" +
-             shortened(r.ended.question) + "\"\n";
+             shortened(r.ended.question) + "\"" + subject_of(r.ended) + "\n";
     case Reading::Outcome::invalid:
       return "not as the wizard writes it from line " + std::to_string(r.invalid.line) + " on\n";
   }

@@ -36,7 +36,7 @@ i32 RecordSource::yes_no(const Question& q) {
 
 i32 RecordSource::written_again(const Question& q, const Question* asked_before) {
   Describing d(cursor_, q);
-  if (asked_before != nullptr) cursor_.asked_first(textio::listing(*asked_before), asked_before->key);
+  if (asked_before != nullptr) cursor_.asked_first(*asked_before);
   const i32 v = cursor_.int_record(q.field, d.listing(), textio::Allowed{1, 1});
   cursor_.reading("1  yes");
   return v;
@@ -121,7 +121,7 @@ int RecordSource::next_key_of(const Question& q) {
 }
 
 void RecordSource::asked_first(const Question& q) {
-  cursor_.asked_first(textio::listing(q), q.key);
+  cursor_.asked_first(q);
 }
 
 void RecordSource::counted_list(const Question& q, Array<double>& into, std::int64_t want,

@@ -65,9 +65,11 @@ void RecordCursor::at_end(std::string expectation, std::string_view question) {
     log_.file_ended();
     if (asked_first_.empty()) {
       const Question* asked = ending_ != nullptr ? ending_ : current_;
-      throw Ended{section_, std::string(question), asked != nullptr ? asked->key : ""};
+      throw Ended{section_, std::string(question), asked != nullptr ? asked->key : "", asked};
     }
-    throw Ended{section_, asked_first_, asked_first_key_};
+    throw Ended{section_, asked_first_,
+                asked_first_q_ != nullptr ? asked_first_q_->key : std::string_view{},
+                asked_first_q_};
   }
   alternatives_.push_back(std::move(expectation));
   throw Invalid{last_line_, "the file ends after this line, where the wizard writes " +
@@ -115,7 +117,7 @@ void RecordCursor::begin_entry(Record kind, std::string_view field, std::string_
   last_line_ = lines_.number();
   alternatives_.clear();
   asked_first_.clear();
-  asked_first_key_ = {};
+  asked_first_q_ = nullptr;
   at_once_ = false;
   entry_.line = last_line_;
   entry_.section = section_;
@@ -365,9 +367,9 @@ RecordCursor::Describing::~Describing() {
   c_.index_ = 0;
 }
 
-void RecordCursor::asked_first(std::string_view question, std::string_view key) {
-  asked_first_ = question;
-  asked_first_key_ = key;
+void RecordCursor::asked_first(const Question& q) {
+  asked_first_ = textio::listing(q);
+  asked_first_q_ = &q;
 }
 
 }  // namespace sections

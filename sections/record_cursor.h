@@ -59,6 +59,7 @@ struct Ended {
   std::string_view section;
   std::string question;
   std::string_view key;  ///< the question's key, when it is described
+  const textio::Question* asked = nullptr;  ///< its description, when it has one
 };
 
 /// A line that no record can be at its place, or a file that ends where no
@@ -126,9 +127,12 @@ class RecordCursor {
   /// The question asked before the next record when it is not the one the
   /// record answers (a count that is not written, say): named when the
   /// file ends before that record.
-  void asked_first(std::string_view question) { asked_first_ = question; }
-  /// ... a described question, whose key an end there names.
-  void asked_first(std::string_view question, std::string_view key);
+  void asked_first(std::string_view question) {
+    asked_first_ = question;
+    asked_first_q_ = nullptr;
+  }
+  /// ... a described question, which an end there names.
+  void asked_first(const Question& q);
   /// The wizard writes the next record right after the last one, with no
   /// question between: a file that ends here is not where a run stops.
   void next_written_at_once() { at_once_ = true; }
@@ -197,7 +201,7 @@ class RecordCursor {
   Entry entry_;
   std::vector<double> few_;  ///< values of a real record, for the report
   std::string asked_first_;
-  std::string_view asked_first_key_;
+  const Question* asked_first_q_ = nullptr;
   /// The described question of the record being read, for its entry.
   const Question* current_ = nullptr;
   const Question* ending_ = nullptr;  ///< asked when the file ends at current_'s record

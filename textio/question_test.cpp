@@ -9,7 +9,7 @@ namespace textio {
 namespace {
 
 /// A prompt that ends in its own punctuation takes no second colon; one cut
-/// short keeps it, as do blanks at the prompt's end.
+/// short keeps it; blanks after the punctuation do not count.
 TEST(Answered, ColonOnlyWherePromptHasNoPunctuation) {
   struct Case {
     std::string_view prompt;

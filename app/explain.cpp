@@ -98,6 +98,11 @@ std::string list_text(std::span<const T> values, Show show) {
 }
 
 std::string value_text(const Entry& e) {
+  /// Several named values, each with its name.
+  if (e.asked != nullptr && (e.kind == Record::real || e.kind == Record::real_list)) {
+    std::string labelled = textio::parts_text(e.asked->parts, e.reals);
+    if (!labelled.empty()) return labelled;
+  }
   switch (e.kind) {
     case Record::key: return std::string(e.question);
     case Record::int32:
@@ -166,16 +171,21 @@ class Listing : public Listener {
       section_ = e.section;
       out_.put("-- " + std::string(section_) + "\n");
     }
-    std::string s = line_number(e.line) + "  ";
+    /// "key" stands for the --set key alone: a key record is a keyword.
+    std::string what;
     if (e.kind == Record::key) {
-      s += "key " + std::string(e.keyword);
+      what = "keyword " + std::string(e.keyword) + ":";
     } else if (e.kind == Record::empty) {
-      s += "empty line";
+      what = "empty line";
+    } else if (e.kind == Record::int32 && e.asked != nullptr && !e.asked->written_again.empty()) {
+      what = e.asked->written_again;
+    } else if (e.asked != nullptr && !e.asked->subject.empty() &&
+               e.question == textio::listing(*e.asked)) {
+      what = shortened(textio::listing_with_subject(*e.asked));
     } else {
-      s += shortened(e.question);
+      what = shortened(e.question);
     }
-    s += s.back() == ':' ? " " : ": ";
-    s += value_text(e);
+    std::string s = line_number(e.line) + "  " + textio::answered(what, value_text(e));
     if (e.file_missing) s += "  -- does not exist here";
     /// The question's key as --set and --diff name it (in a loop with its
     /// place); the field when no described question wrote the record.
@@ -188,8 +198,8 @@ class Listing : public Listener {
     if (!e.derived.empty()) {
       s += "        derived:";
       bool first = true;
-      for (const auto& [name, value] : e.derived) {
-        s += (first ? " " : ", ") + std::string(name) + " = " + std::to_string(value);
+      for (const auto& [means, value] : e.derived) {
+        s += (first ? " " : "; ") + textio::derived_text(*means, value);
         first = false;
       }
       s += "\n";
@@ -219,9 +229,8 @@ void Listing::unwritten(std::string_view file_name) {
   std::string text;
   const auto put_line = [&] {
     const textio::Asked& q = asked[line];
-    std::string s = "     -  " + shortened(textio::listing(*q.question));
-    s += s.back() == ':' ? " " : ": ";
-    s += line == 0 ? name_text(file_name) : text;
+    std::string s = "     -  " + textio::answered(shortened(textio::listing_with_subject(*q.question)),
+                                                 line == 0 ? name_text(file_name) : text);
     s += "   [" + key_name(*q.question, q.index) + "]\n";
     out_.put(s);
   };
@@ -358,6 +367,13 @@ int revised_answers(std::string_view file, const std::vector<Setting>& settings,
   return 0;
 }
 
+/// " (SUBJECT)" after the quoted prompt of the question asked next, where
+/// the prompt does not say what it is about.
+std::string subject_of(const sections::Ended& e) {
+  if (e.asked == nullptr || e.asked->subject.empty()) return {};
+  return " (" + std::string(e.asked->subject) + ")";
+}
+
 }  // namespace
 
 std::string summary_of(const Reading& r) {
@@ -368,7 +384,7 @@ std::string summary_of(const Reading& r) {
       return (r.lines == 0 ? std::string("ends early: the file is empty")
                            : "ends early after line " + std::to_string(r.lines)) +
              "; the wizard asks next, in section " + std::string(r.ended.section) + ": \"" +
-             shortened(r.ended.question) + "\"\n";
+             shortened(r.ended.question) + "\"" + subject_of(r.ended) + "\n";
     case Reading::Outcome::invalid:
       return "not as the wizard writes it from line " + std::to_string(r.invalid.line) + " on\n";
   }

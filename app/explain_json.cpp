@@ -20,7 +20,7 @@ using textio::Record;
 
 std::string_view kind_name(Record kind) {
   switch (kind) {
-    case Record::key: return "key";
+    case Record::key: return "keyword";
     case Record::int32: return "integer";
     case Record::int64: return "long_integer";
     case Record::real: return "real";
@@ -87,7 +87,7 @@ void JsonDocument::record(const Entry& e) {
   if (!e.reading.empty()) j["reading"] = e.reading;
   if (!e.derived.empty()) {
     Json d = Json::object();
-    for (const auto& [name, value] : e.derived) d[std::string(name)] = value;
+    for (const auto& [what, value] : e.derived) d[std::string(what->name)] = value;
     j["derived"] = std::move(d);
   }
   if (!e.warnings.empty()) j["warnings"] = e.warnings;

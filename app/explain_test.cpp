@@ -12,12 +12,14 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "app/keyed.h"
 #include "app/revise.h"
 #include "app/run.h"
 #include "tests/fixture.h"
@@ -148,10 +150,10 @@ TEST(Explain, BrokenFiles) {
        "b.txt:7: ", "the integer record nangles (\"Enter number of fault segments with different "
                     "ramp angles\"); here stands \" fault_concave_up\""},
       {"misspelt keyword", "full-typical", [](auto& l) { l[12] = " final_tip_in_upper_segmen"; },
-       "b.txt:13: ", "the key record \"let_trishear_intersect_axes\", the key record "
-                     "\"final_tip_in_upper_segment\", the key record \"limit_fault_x\", the key "
-                     "record \"fault_concave_up\" or the key record \"fault_concave_up_not_required\"; "
-                     "here stands \" final_tip_in_upper_segmen\""},
+       "b.txt:13: ", "the keyword record \"let_trishear_intersect_axes\", the keyword record "
+                     "\"final_tip_in_upper_segment\", the keyword record \"limit_fault_x\", the "
+                     "keyword record \"fault_concave_up\" or the keyword record "
+                     "\"fault_concave_up_not_required\"; here stands \" final_tip_in_upper_segmen\""},
       {"one spline knot", "full-typical",
        [](auto& l) {
          l[5] = "           8";
@@ -475,18 +477,35 @@ TEST(Explain, AnswersWaitForTheEndOfTheFile) {
   EXPECT_EQ(r.err, expected.err);
 }
 
-/// The listing of a complete run, as a person reads it. EXPLAIN_UPDATE=1
-/// rewrites the expected listing from the run instead (review the diff).
-TEST(Explain, ListingOfATypicalRun) {
+/// The listings of runs, whole or stopped, as a person reads them: every
+/// fixture with a listing file, read in a folder that holds its data files.
+/// EXPLAIN_UPDATE=1 rewrites the expected listings from the runs instead
+/// (review the diff).
+TEST(Explain, ListingsOfRuns) {
+  const char* u = std::getenv("EXPLAIN_UPDATE");
+  const bool update = u != nullptr && std::string(u) == "1";
+  std::size_t listed = 0;
+  for (const std::string& c : fixture::case_names(DIALOGUE_DIR)) {
+    const fs::path dir = fs::path(DIALOGUE_DIR) / c;
+    if (!fs::exists(dir / "listing")) continue;
+    SCOPED_TRACE(c);
+    const auto expect = fixture::read_expect(dir / "expect");
+    const fixture::Workdir work("explain-listing", dir, expect);
+    const Result r = explain_bytes(slurp(dir / "options"), Mode::list, "options.txt");
+    EXPECT_EQ(r.status, expect.count("stop") == 0 ? 0 : 1);
+    EXPECT_EQ(r.err, "");
+    if (update) spit(dir / "listing", r.out);
+    EXPECT_EQ(r.out, slurp(dir / "listing"));
+    ++listed;
+  }
+  EXPECT_GE(listed, 5u);
+}
+
+/// Where a data file of the typical run is missing, its line says so, and
+/// checking notes it.
+TEST(Explain, ListingOfAMissingFile) {
   const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
   const fixture::Workdir work("explain-listing", dir, fixture::read_expect(dir / "expect"));
-  const Result r = explain_bytes(slurp(dir / "options"), Mode::list, "options.txt");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  if (const char* u = std::getenv("EXPLAIN_UPDATE"); u != nullptr && std::string(u) == "1")
-    spit(dir / "listing", r.out);
-  EXPECT_EQ(r.out, slurp(dir / "listing"));
-  // Where a data file is missing, its line says so.
   fs::remove("dip.txt");
   const Result missing = explain_bytes(slurp(dir / "options"), Mode::list, "options.txt");
   EXPECT_NE(missing.out.find("     4  Input dip file name (with extension): dip.txt  -- does not exist here"),
@@ -697,6 +716,45 @@ TEST(Explain, AKeyNamesOneQuestion) {
   EXPECT_GT(files, 50u);
   EXPECT_GT(seen.field.size(), 50u);
   for (const std::string& clash : seen.clashes) ADD_FAILURE() << clash;
+}
+
+/// Over every fixture's options file: a keyword that introduces the value
+/// on the next line goes by the answer that makes it written, not by the
+/// value's question, so the two lines do not show one key as two answers
+/// (a keyword and the integer record that writes its yes again are one
+/// answer); and every real record of several values labels each.
+TEST(Explain, KeywordsAndPartsOfEveryRecord) {
+  struct Seen : sections::Listener {
+    std::string keyword_key;  ///< the key of a keyword on the line before
+    std::vector<std::string> introduced, unlabelled;
+    void record(const sections::Entry& e) override {
+      const std::string key = e.key.empty() ? "" : key_name(e.key, e.index);
+      const bool again = e.kind == textio::Record::int32 && e.asked != nullptr &&
+                         !e.asked->written_again.empty();
+      if (e.kind != textio::Record::key && !again && !key.empty() && key == keyword_key)
+        introduced.push_back(key);
+      keyword_key = e.kind == textio::Record::key ? key : "";
+      if (e.kind == textio::Record::real && e.reals.size() > 1 &&
+          (e.asked == nullptr || e.asked->parts.size() != e.reals.size()))
+        unlabelled.push_back(key);
+    }
+  };
+  std::size_t files = 0;
+  for (const std::string& c : fixture::case_names(DIALOGUE_DIR)) {
+    const fs::path options = fs::path(DIALOGUE_DIR) / c / "options";
+    if (!fs::exists(options)) continue;
+    SCOPED_TRACE(c);
+    const std::string bytes = slurp(options);
+    textio::LineReader lines(bytes);
+    sections::Answers a;
+    Seen seen;
+    read_back(a, lines, seen, false);
+    for (const std::string& k : seen.introduced)
+      ADD_FAILURE() << k << ": a keyword and the answer it introduces";
+    for (const std::string& k : seen.unlabelled) ADD_FAILURE() << k << ": values without names";
+    ++files;
+  }
+  EXPECT_GT(files, 50u);
 }
 
 /// Over every fixture's options file, whole or stopped: every question the
@@ -951,6 +1009,8 @@ TEST(Explain, Json) {
   EXPECT_EQ(model["count"], 7);
   EXPECT_EQ(model["values"][6], 1.5);
   EXPECT_EQ(doc["records"][12]["keyword"], "final_tip_in_upper_segment");
+  // A keyword record is a keyword, never a key: "key" is the --set key.
+  EXPECT_EQ(doc["records"][12]["kind"], "keyword");
   EXPECT_EQ(fault["key"], "faulttype");
 
   // A record written inside a loop: the key with its place, as --set takes it.

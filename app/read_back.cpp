@@ -31,8 +31,9 @@ void records_in_order(Answers& a, RecordSource& b) {
     /// Written with the last section's last answer, and a run can stop
     /// after it, at the results-file question.
     b.next_written_at_once();
-    const Name n = b.name_record(
-        "file_name", "the last existing-file name, written again as the uncertainties are fitted");
+    const std::string named =
+        std::string(last_file_named(a)) + ", named again as the uncertainties are fitted";
+    const Name n = b.name_record("file_name", named);
     if (n != a.file_name)
       b.refuse("the name record file_name, the last existing-file name " +
                    textio::shown_line(a.file_name.trimmed()),

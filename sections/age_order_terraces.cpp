@@ -1,4 +1,5 @@
 #include "sections/back.h"
+#include "sections/implied.h"
 #include "sections/slips.h"
 #include "sections/sections.h"
 #include "textio/questions.h"
@@ -30,20 +31,25 @@ constexpr std::string_view kOrderTypeLines[] = {
     "(2) Prevent beds from crossing only in the domain of x coordinates spanned by both "
     "restored beds.",
     "(3) Prevent beds from crossing anywhere within a specified domain."};
+/// Its keyword comes with every age order of 1 or 2, whatever this answer:
+/// it shows the age order's answer, not this one.
 constexpr Keyword kOrderTypeKeys[] = {{"beds_order_type", "how the order is determined follows"}};
 constexpr Question kOrderType{.key = "beds_order_type",
                               .field = "beds_order_type",
                               .kind = Kind::choice,
                               .lines = kOrderTypeLines,
                               .record = Record::int32,
-                              .keywords = kOrderTypeKeys};
+                              .keywords = kOrderTypeKeys,
+                              .keywords_shown_by = &kBedsAge};
 
 constexpr std::string_view kDomainLines[] = {
     "Enter minimum and maximum x coordinates of the domain to consider."};
+constexpr std::string_view kDomainParts[] = {"min x", "max x"};
 constexpr Question kDomain{.key = "bed_domain_x",
                            .field = "bed_domain_x",
                            .lines = kDomainLines,
-                           .record = Record::real_list};
+                           .record = Record::real_list,
+                           .parts = kDomainParts};
 /// The domain's limits, as warnings name them.
 constexpr std::string_view kDomainWhat = "x of the bed-order domain";
 
@@ -146,7 +152,7 @@ void age_order_terraces_back(Answers& a, RecordSource& b) {
   b.asked_first(kTerraces);
   b.real_list(kTerraceDips, a.terr_dip_deg);
   a.nterr = static_cast<i32>(a.terr_dip_deg.size());
-  b.derived("nterr", a.nterr);
+  b.derived(kNterrMeans, a.nterr);
   b.answer_count(kTerraces, a.nterr);
   b.answer(a.terr_dip_deg.span());
   b.commit();

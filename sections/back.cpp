@@ -6,6 +6,15 @@ namespace sections {
 
 using Describing = RecordCursor::Describing;
 
+namespace {
+
+/// The question whose key q's key records go by.
+const Question& keywords_owner(const Question& q) {
+  return q.keywords_shown_by != nullptr ? *q.keywords_shown_by : q;
+}
+
+}  // namespace
+
 i32 RecordSource::int_record(const Question& q, textio::Allowed allowed) {
   Describing d(cursor_, q);
   if (allowed.lo == textio::kAnyInt.lo && allowed.hi == textio::kAnyInt.hi)
@@ -23,6 +32,14 @@ i32 RecordSource::looped_int_record(const Question& q, std::int32_t index) {
 i32 RecordSource::yes_no(const Question& q) {
   Describing d(cursor_, q);
   return cursor_.yes_no(q.field, d.listing());
+}
+
+i32 RecordSource::written_again(const Question& q, const Question* asked_before) {
+  Describing d(cursor_, q);
+  if (asked_before != nullptr) cursor_.asked_first(*asked_before);
+  const i32 v = cursor_.int_record(q.field, d.listing(), textio::Allowed{1, 1});
+  cursor_.reading("1  yes");
+  return v;
 }
 
 i64 RecordSource::long_record(const Question& q) {
@@ -60,44 +77,51 @@ Name RecordSource::name_record(const Question& q) {
   return cursor_.name_record(q.field, d.listing());
 }
 
+/// Each reads q's key records under the question they go by; a file that
+/// ends there names q, the question the wizard asks next.
 void RecordSource::key(const Question& q, std::size_t i) {
-  Describing d(cursor_, q);
-  cursor_.key(q.keywords[i], q.field, d.listing());
+  const Question& owner = keywords_owner(q);
+  Describing d(cursor_, owner, &q);
+  cursor_.key(q.keywords[i], owner.field, textio::listing(q));
 }
 
 bool RecordSource::next_key(const Question& q, std::size_t i, const Question* ends_at) {
-  Describing d(cursor_, q, ends_at);
-  const std::string asked =
-      ends_at != nullptr ? textio::listing(*ends_at) : std::string(d.listing());
-  return cursor_.next_key({q.keywords[i]}, q.field, asked) == 0;
+  const Question& owner = keywords_owner(q);
+  const Question& asked = ends_at != nullptr ? *ends_at : q;
+  Describing d(cursor_, owner, &asked);
+  return cursor_.next_key({q.keywords[i]}, owner.field, textio::listing(asked)) == 0;
 }
 
 int RecordSource::key_of(const Question& q) {
-  Describing d(cursor_, q);
+  const Question& owner = keywords_owner(q);
+  Describing d(cursor_, owner, &q);
+  const std::string asked = textio::listing(q);
   switch (q.keywords.size()) {
     case 2:
-      return cursor_.key_of({q.keywords[0], q.keywords[1]}, q.field, d.listing());
+      return cursor_.key_of({q.keywords[0], q.keywords[1]}, owner.field, asked);
     case 3:
-      return cursor_.key_of({q.keywords[0], q.keywords[1], q.keywords[2]}, q.field, d.listing());
+      return cursor_.key_of({q.keywords[0], q.keywords[1], q.keywords[2]}, owner.field, asked);
     default:
-      return cursor_.key_of({q.keywords[0]}, q.field, d.listing());
+      return cursor_.key_of({q.keywords[0]}, owner.field, asked);
   }
 }
 
 int RecordSource::next_key_of(const Question& q) {
-  Describing d(cursor_, q);
+  const Question& owner = keywords_owner(q);
+  Describing d(cursor_, owner, &q);
+  const std::string asked = textio::listing(q);
   switch (q.keywords.size()) {
     case 2:
-      return cursor_.next_key({q.keywords[0], q.keywords[1]}, q.field, d.listing());
+      return cursor_.next_key({q.keywords[0], q.keywords[1]}, owner.field, asked);
     case 3:
-      return cursor_.next_key({q.keywords[0], q.keywords[1], q.keywords[2]}, q.field, d.listing());
+      return cursor_.next_key({q.keywords[0], q.keywords[1], q.keywords[2]}, owner.field, asked);
     default:
-      return cursor_.next_key({q.keywords[0]}, q.field, d.listing());
+      return cursor_.next_key({q.keywords[0]}, owner.field, asked);
   }
 }
 
 void RecordSource::asked_first(const Question& q) {
-  cursor_.asked_first(textio::listing(q), q.key);
+  cursor_.asked_first(q);
 }
 
 void RecordSource::counted_list(const Question& q, Array<double>& into, std::int64_t want,

@@ -106,6 +106,10 @@ class RecordSource {
   i32 int_record(const Question& q, textio::Allowed allowed);
   /// 0 or 1, read as "0  no" or "1  yes".
   i32 yes_no(const Question& q);
+  /// q's integer record of a yes its keyword has shown already: only 1.
+  /// asked_before: the question the wizard asks between the keyword and
+  /// this record, named when the file ends there.
+  i32 written_again(const Question& q, const Question* asked_before = nullptr);
   i64 long_record(const Question& q);
   void real_record(const Question& q, std::span<double> values);
   void real_list(const Question& q, Array<double>& into);
@@ -133,7 +137,7 @@ class RecordSource {
 
   // -- what the last record means
   void reading(std::string text) { cursor_.reading(std::move(text)); }
-  void derived(std::string_view name, std::int64_t value) { cursor_.derived(name, value); }
+  void derived(const textio::Derived& what, std::int64_t value) { cursor_.derived(what, value); }
   void count_must_be(std::size_t count, std::int64_t want, std::string_view why) {
     cursor_.count_must_be(count, want, why);
   }

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "sections/back.h"
+#include "sections/implied.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -34,13 +35,17 @@ constexpr Question kGrouping{.key = "diff_sigma_bed",
 
 /// nbeds is asked here as in the objective function: another question.
 constexpr std::string_view kNumberOfBedsLines[] = {"Enter number of beds: "};
-constexpr Question kSigmaNbeds{.key = "sigma_nbeds", .field = "nbeds", .lines = kNumberOfBedsLines};
+constexpr Question kSigmaNbeds{.key = "sigma_nbeds",
+                               .field = "nbeds",
+                               .lines = kNumberOfBedsLines,
+                               .subject = "each with its own uncertainty"};
 
 constexpr std::string_view kGroupsLines[] = {"Enter number of groups: "};
 constexpr Question kGroups{.key = "n_sigma_bed_groups",
                            .field = "n_sigma_bed_groups",
                            .lines = kGroupsLines,
-                           .record = Record::int32};
+                           .record = Record::int32,
+                           .subject = "of beds, one uncertainty each"};
 
 constexpr std::string_view kGroupStartLines[] = {"Enter number of first bed in group "};
 constexpr Question kGroupStart{.key = "sigma_bed_group_start",
@@ -53,7 +58,8 @@ constexpr std::string_view kXyDiffLines[] = {
     "Are x and y uncertainties different for bed data? (0/1)"};
 constexpr Keyword kXyDiffKeys[] = {
     {"sigma_xy_diff", "x and y positions of bed points have their own uncertainties"}};
-/// Its integer record goes out only with the x and y lists.
+/// Its integer record goes out only with the x and y lists, after the
+/// keyword has shown the yes.
 constexpr Question kXyDiff{.key = "sigma_xy_diff",
                            .field = "sigma_xy_diff",
                            .kind = Kind::yes_no,
@@ -62,7 +68,8 @@ constexpr Question kXyDiff{.key = "sigma_xy_diff",
                            .error = "Invalid Command",
                            .again = Again::none,
                            .record = Record::int32,
-                           .keywords = kXyDiffKeys};
+                           .keywords = kXyDiffKeys,
+                           .written_again = "the x-and-y answer again, with the x and y lists"};
 
 constexpr std::string_view kAlike = "Enter Uncertainty in Bed Data for all ";
 constexpr std::string_view kAlikeOne[] = {"Enter Uncertainty in Bed Data: "};
@@ -221,7 +228,7 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
   const auto length_is_count = [&](std::size_t n) {
     if (a.diff_sigma_bed == 1) {
       a.nbeds = static_cast<i32>(n);
-      b.derived("nbeds", a.nbeds);
+      b.derived(kNbedsMeans, a.nbeds);
       b.fill_held(a.nbeds);
     } else {
       b.count_must_be(n, bed_uncertainty_count(a),
@@ -240,10 +247,8 @@ void bed_uncertainties_back(Answers& a, RecordSource& b) {
     b.commit();
     return;
   }
-  /// The integer 1 goes out with both lists, after both answers: a file
-  /// that ends before it stops at the x values.
-  b.asked_first(bed_list_asked(kSigmaBedX, a));
-  b.int_record(kXyDiff, Allowed{1, 1});
+  /// The integer 1 goes out with both lists, after both answers.
+  b.written_again(kXyDiff, &bed_list_asked(kSigmaBedX, a));
   b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);
   b.warn(slips::not_positive(kSigmaBedX.what, a.sigma_bed_x.span()));
   length_is_count(a.sigma_bed_x.size());

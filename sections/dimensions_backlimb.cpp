@@ -74,8 +74,8 @@ void dimensions_backlimb_back(Answers& a, RecordSource& b) {
   b.answer(a.npovers);
   b.commit();
   const Implied v = implied(a);
-  b.derived("nsegs", v.nsegs);
-  b.derived("nbends", v.nbends);
+  b.derived(kNsegsMeans, v.nsegs);
+  b.derived(kNbendsMeans, v.nbends);
 
   a.backlimb_fold_type = b.int_record(kBacklimb);
   b.reading(menu_reading(kBacklimbMenu, a.backlimb_fold_type));

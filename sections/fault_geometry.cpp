@@ -110,7 +110,8 @@ constexpr Question kShape{.key = "fault_shape",
                           .lines = kShapeMenu,
                           .allowed = {1, 2},
                           .error = "Invalid Command",
-                          .keywords = kShapeKeys};
+                          .keywords = kShapeKeys,
+                          .subject = "listric fault"};
 
 constexpr std::string_view kEllipseMenu[] = {
     "How should the ellipse geometry be parameterized?",
@@ -119,6 +120,8 @@ constexpr std::string_view kEllipseMenu[] = {
     "    (2) base elevation, top elevation, eccentricity"};
 constexpr Keyword kEllipseKeys[] = {
     {"ellipse_parameterization", "the ellipse parameterization follows"}};
+/// Its keyword comes with every ellipse, whatever this answer: it shows
+/// the shape's answer, not this one.
 constexpr Question kEllipse{.key = "ellipse_parameterization",
                             .field = "ellipse_parameterization",
                             .kind = Kind::choice,
@@ -126,7 +129,8 @@ constexpr Question kEllipse{.key = "ellipse_parameterization",
                             .allowed = {1, 2},
                             .error = "Error: Unrecognized ellipse parameterization.",
                             .record = Record::int32,
-                            .keywords = kEllipseKeys};
+                            .keywords = kEllipseKeys,
+                            .keywords_shown_by = &kShape};
 
 constexpr std::string_view kKnotsLines[] = {
     "Enter number of spline knots (control points).",
@@ -323,7 +327,7 @@ void fault_geometry_back(Answers& a, RecordSource& b) {
       break;
   }
   /// The segmented faults have their parameter count from their constraints.
-  if (a.faulttype <= 5) b.derived("nparams", implied(a).nparams);
+  if (a.faulttype <= 5) b.derived(kNparamsMeans, implied(a).nparams);
 }
 
 }  // namespace sections

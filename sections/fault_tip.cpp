@@ -52,26 +52,32 @@ constexpr Question kConstrainInitialTip{.key = "constrain_initial_tip",
 constexpr std::string_view kConstraintMenu[] = {
     "Do you want to:", "(1) Constrain the tip position within a box?",
     "(2) Constrain the tip position relative to a line?"};
+/// The menu's header names no tip: the listing names it.
 constexpr Question kConstraintType{.key = "constraint_type",
                                    .field = "constraint_type",
                                    .kind = Kind::choice,
                                    .lines = kConstraintMenu,
                                    .allowed = {1, 2},
                                    .error = "Invalid Command",
-                                   .record = Record::int32};
+                                   .record = Record::int32,
+                                   .subject = "the non-parameter tip"};
 
 constexpr std::string_view kBoxLines[] = {"Enter tip position limits as: xmin,xmax,ymin,ymax."};
+constexpr std::string_view kBoxParts[] = {"xmin", "xmax", "ymin", "ymax"};
 constexpr Question kBox{.key = "np_tip_limits",
                         .field = "np_tip_xmin np_tip_xmax np_tip_ymin np_tip_ymax",
                         .lines = kBoxLines,
-                        .record = Record::real};
+                        .record = Record::real,
+                        .parts = kBoxParts};
 
 constexpr std::string_view kLineLines[] = {
     "Enter line as: line dip (in degrees, positive down to left), y-intercept."};
+constexpr std::string_view kLineParts[] = {"dip", "y-intercept"};
 constexpr Question kLine{.key = "constraint_line",
                          .field = "constraint_dip constraint_intercept",
                          .lines = kLineLines,
-                         .record = Record::real};
+                         .record = Record::real,
+                         .parts = kLineParts};
 
 /// The side question names the sides as they look for the line's dip, so
 /// each look has its own question; the answer is taken as typed.

@@ -86,4 +86,10 @@ inline bool asked(Section s, const Answers& a) {
 /// file when the uncertainties are fitted.
 inline bool writes_closing_file_name(const Answers& a) { return a.fit_sigma == 1; }
 
+/// The file the last existing-file name names once the search method is
+/// known: method 3 asks for its proposal file after the parameter file.
+inline std::string_view last_file_named(const Answers& a) {
+  return a.method == 3 ? "the proposal file" : "the parameter file";
+}
+
 }  // namespace sections

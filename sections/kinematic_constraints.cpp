@@ -125,10 +125,13 @@ constexpr Question kLimitFaultX{.key = "limit_fault_x_pts",
 
 constexpr std::string_view kFaultXLimitsLines[] = {
     "Enter minimum and maximum allowed x values for fault bends."};
+/// Both pairs of limits are typed minimum first.
+constexpr std::string_view kXLimitsParts[] = {"min x", "max x"};
 constexpr Question kFaultXLimits{.key = "fault_x_limits",
                                  .field = "fault_x_limits",
                                  .lines = kFaultXLimitsLines,
-                                 .record = Record::real_list};
+                                 .record = Record::real_list,
+                                 .parts = kXLimitsParts};
 
 /// Either answer writes a keyword: the first for a yes, the second for a no.
 constexpr std::string_view kConcaveLines[] = {
@@ -168,7 +171,8 @@ constexpr std::string_view kSynclineXLimitsLines[] = {
 constexpr Question kSynclineXLimits{.key = "x_backlimb_syncline_limits",
                                     .field = "x_backlimb_syncline_limits",
                                     .lines = kSynclineXLimitsLines,
-                                    .record = Record::real_list};
+                                    .record = Record::real_list,
+                                    .parts = kXLimitsParts};
 
 /// What each pair of limits bounds, as warnings name it.
 constexpr std::string_view kFaultXLimitsWhat = "x of the fault bends";
@@ -265,7 +269,7 @@ void kinematic_constraints_back(Answers& a, RecordSource& b) {
     }
     b.commit();
   }
-  b.derived("nparams", implied(a).nparams);
+  b.derived(kNparamsMeans, implied(a).nparams);
 
   a.phi_le_ramp = b.yes_no(kPhiBelowRamp);
   b.answer(a.phi_le_ramp);

@@ -1,8 +1,10 @@
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "sections/back.h"
+#include "sections/implied.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -62,10 +64,14 @@ constexpr Question kLimitBedDips{.key = "limit_bed_dips",
 /// nbeds is asked for the dip limits, for the known line and again for the
 /// bed uncertainties; none of them writes it.
 constexpr std::string_view kNumberOfBedsLines[] = {"Enter number of beds: "};
-constexpr Question kDipLimitsNbeds{
-    .key = "dip_limits_nbeds", .field = "nbeds", .lines = kNumberOfBedsLines};
-constexpr Question kKnownLineNbeds{
-    .key = "known_line_nbeds", .field = "nbeds", .lines = kNumberOfBedsLines};
+constexpr Question kDipLimitsNbeds{.key = "dip_limits_nbeds",
+                                   .field = "nbeds",
+                                   .lines = kNumberOfBedsLines,
+                                   .subject = "with restored dip limits"};
+constexpr Question kKnownLineNbeds{.key = "known_line_nbeds",
+                                   .field = "nbeds",
+                                   .lines = kNumberOfBedsLines,
+                                   .subject = "with known lines"};
 
 constexpr std::string_view kMinBedDipsLines[] = {"Enter minimum dips for all ", " beds:"};
 constexpr Question kMinBedDips{.key = "min_bed_dips",
@@ -115,7 +121,8 @@ constexpr std::string_view kBedGroupsLines[] = {"Enter number of groups: "};
 constexpr Question kBedGroups{.key = "n_bed_groups",
                               .field = "n_bed_groups",
                               .lines = kBedGroupsLines,
-                              .record = Record::int32};
+                              .record = Record::int32,
+                              .subject = "of beds, one restored dip each"};
 
 constexpr std::string_view kBedGroupStartLines[] = {"Enter number of first bed in group "};
 constexpr Question kBedGroupStart{.key = "bed_group_start",
@@ -261,9 +268,11 @@ void regional_dip_back(Answers& a, RecordSource& b, const Question& q) {
 }
 
 /// The name record that fit types 5 and 6 end with: the last existing-file
-/// name, never asked here.
+/// name, never asked here; the listing names the file and why it is there.
 void file_name_again_back(Answers& a, RecordSource& b) {
-  const Name n = b.name_record("file_name", "the last existing-file name, written again");
+  const std::string named = std::string(last_file_named(a)) + ", named again for fit type " +
+                            std::to_string(a.fittype);
+  const Name n = b.name_record("file_name", named);
   if (n != a.file_name)
     b.refuse("the name record file_name, the last existing-file name " +
                  shown_line(a.file_name.trimmed()),
@@ -301,7 +310,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
       b.asked_first(kDipLimitsNbeds);
       b.real_list(kMinBedDips, a.min_bed_dips);
       a.nbeds = static_cast<i32>(a.min_bed_dips.size());
-      b.derived("nbeds", a.nbeds);
+      b.derived(kNbedsMeans, a.nbeds);
       b.answer_count(kDipLimitsNbeds, a.nbeds);
       b.answer(a.min_bed_dips.span());
       b.commit();
@@ -314,7 +323,7 @@ void objective_function_back(Answers& a, RecordSource& b) {
       regional_dip_back(a, b, kKnownLineRegdip);
       b.real_list(kIntercepts, a.intercepts);
       a.nbeds = static_cast<i32>(a.intercepts.size());
-      b.derived("nbeds", a.nbeds);
+      b.derived(kNbedsMeans, a.nbeds);
       b.answer(a.regdip);
       b.answer_count(kKnownLineNbeds, a.nbeds);
       b.answer(a.intercepts.span());

@@ -28,7 +28,8 @@ constexpr Question kUseRestoredDip{.key = "use_sigma_restored_dip",
                                    .allowed = kYesNo,
                                    .error = "Invalid Command",
                                    .record = Record::int32,
-                                   .keywords = kUseRestoredDipKeys};
+                                   .keywords = kUseRestoredDipKeys,
+                                   .written_again = "the restored-dip answer again, after its keyword"};
 
 constexpr std::string_view kRestoredDipLines[] = {"Enter Uncertainty in Restored State Dip Data: "};
 constexpr Question kRestoredDip{.key = "sigma_restored_dip",
@@ -174,7 +175,7 @@ void other_uncertainties_back(Answers& a, RecordSource& b) {
     if (b.next_key(kUseRestoredDip)) {
       a.use_sigma_restored_dip = 1;
       b.answer(1);
-      b.int_record(kUseRestoredDip, Allowed{1, 1});
+      b.written_again(kUseRestoredDip);
       b.commit();
       if (values) one_value_back(b, kRestoredDip, a.sigma_restored_dip, kRestoredDipWhat);
     } else {

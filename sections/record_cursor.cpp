@@ -65,9 +65,11 @@ void RecordCursor::at_end(std::string expectation, std::string_view question) {
     log_.file_ended();
     if (asked_first_.empty()) {
       const Question* asked = ending_ != nullptr ? ending_ : current_;
-      throw Ended{section_, std::string(question), asked != nullptr ? asked->key : ""};
+      throw Ended{section_, std::string(question), asked != nullptr ? asked->key : "", asked};
     }
-    throw Ended{section_, asked_first_, asked_first_key_};
+    throw Ended{section_, asked_first_,
+                asked_first_q_ != nullptr ? asked_first_q_->key : std::string_view{},
+                asked_first_q_};
   }
   alternatives_.push_back(std::move(expectation));
   throw Invalid{last_line_, "the file ends after this line, where the wizard writes " +
@@ -115,7 +117,7 @@ void RecordCursor::begin_entry(Record kind, std::string_view field, std::string_
   last_line_ = lines_.number();
   alternatives_.clear();
   asked_first_.clear();
-  asked_first_key_ = {};
+  asked_first_q_ = nullptr;
   at_once_ = false;
   entry_.line = last_line_;
   entry_.section = section_;
@@ -123,6 +125,7 @@ void RecordCursor::begin_entry(Record kind, std::string_view field, std::string_
   entry_.field = field;
   entry_.key = current_ != nullptr ? current_->key : std::string_view{};
   entry_.index = current_ != nullptr ? index_ : 0;
+  entry_.asked = current_;
   entry_.kind = kind;
   entry_.keyword = {};
   entry_.integer = 0;
@@ -282,14 +285,14 @@ void RecordCursor::key(Key k, std::string_view field, std::string_view question)
   if (next_key({k}, field, question) == 0) return;
   // Not there: the failed look named it among the alternatives.
   alternatives_.pop_back();
-  fail("the key record \"" + std::string(k.word) + "\"", shown_here());
+  fail("the keyword record \"" + std::string(k.word) + "\"", shown_here());
 }
 
 int RecordCursor::next_key(std::initializer_list<Key> keys, std::string_view field,
                            std::string_view question) {
   if (!peek()) {
     std::vector<std::string> named;
-    for (const Key& k : keys) named.push_back("the key record \"" + std::string(k.word) + "\"");
+    for (const Key& k : keys) named.push_back("the keyword record \"" + std::string(k.word) + "\"");
     at_end(either(named), question);
   }
   const std::string_view line = lines_.text();
@@ -297,7 +300,7 @@ int RecordCursor::next_key(std::initializer_list<Key> keys, std::string_view fie
   for (const Key& k : keys) {
     if (line.size() == k.word.size() + 1 && line[0] == ' ' && line.substr(1) == k.word) {
       if (lines_.end() != LineReader::End::crlf)
-        fail("the key record \"" + std::string(k.word) + "\"", line_end_problem());
+        fail("the keyword record \"" + std::string(k.word) + "\"", line_end_problem());
       begin_entry(Record::key, field, k.meaning);
       entry_.keyword = k.word;
       return i;
@@ -305,7 +308,7 @@ int RecordCursor::next_key(std::initializer_list<Key> keys, std::string_view fie
     ++i;
   }
   for (const Key& k : keys)
-    alternatives_.push_back("the key record \"" + std::string(k.word) + "\"");
+    alternatives_.push_back("the keyword record \"" + std::string(k.word) + "\"");
   return -1;
 }
 
@@ -332,8 +335,8 @@ void RecordCursor::end_of_file() {
 
 void RecordCursor::reading(std::string text) { entry_.reading = std::move(text); }
 
-void RecordCursor::derived(std::string_view name, std::int64_t value) {
-  entry_.derived.emplace_back(name, value);
+void RecordCursor::derived(const textio::Derived& what, std::int64_t value) {
+  entry_.derived.emplace_back(&what, value);
 }
 
 void RecordCursor::count_must_be(std::size_t count, std::int64_t want, std::string_view why) {
@@ -364,9 +367,9 @@ RecordCursor::Describing::~Describing() {
   c_.index_ = 0;
 }
 
-void RecordCursor::asked_first(std::string_view question, std::string_view key) {
-  asked_first_ = question;
-  asked_first_key_ = key;
+void RecordCursor::asked_first(const Question& q) {
+  asked_first_ = textio::listing(q);
+  asked_first_q_ = &q;
 }
 
 }  // namespace sections

@@ -28,6 +28,8 @@ struct Entry {
   std::string_view section;
   std::string question;    ///< the prompt it answers, or what its keyword means
   std::string_view key;    ///< the question's key, when a described question wrote it
+  /// That question's description: the parts and subject a listing shows.
+  const textio::Question* asked = nullptr;
   std::int32_t index = 0;  ///< its place in a loop of that question (from 1), 0 outside one
   std::string_view field;  ///< the run state's field
   Record kind = Record::empty;
@@ -37,7 +39,7 @@ struct Entry {
   std::span<const i32> ints;      ///< integer list records
   Name name;                      ///< name records
   std::string reading;            ///< how a person reads the value, when it says more
-  std::vector<std::pair<std::string_view, std::int64_t>> derived;  ///< implied, never written
+  std::vector<std::pair<const textio::Derived*, std::int64_t>> derived;  ///< implied, never written
   bool file_checked = false;  ///< a name the wizard tested for existence
   bool file_missing = false;  ///< ... and that does not exist now, seen from here
   /// Likely slips the record shows: values the wizard takes that cannot be
@@ -57,6 +59,7 @@ struct Ended {
   std::string_view section;
   std::string question;
   std::string_view key;  ///< the question's key, when it is described
+  const textio::Question* asked = nullptr;  ///< its description, when it has one
 };
 
 /// A line that no record can be at its place, or a file that ends where no
@@ -124,9 +127,12 @@ class RecordCursor {
   /// The question asked before the next record when it is not the one the
   /// record answers (a count that is not written, say): named when the
   /// file ends before that record.
-  void asked_first(std::string_view question) { asked_first_ = question; }
-  /// ... a described question, whose key an end there names.
-  void asked_first(std::string_view question, std::string_view key);
+  void asked_first(std::string_view question) {
+    asked_first_ = question;
+    asked_first_q_ = nullptr;
+  }
+  /// ... a described question, which an end there names.
+  void asked_first(const Question& q);
   /// The wizard writes the next record right after the last one, with no
   /// question between: a file that ends here is not where a run stops.
   void next_written_at_once() { at_once_ = true; }
@@ -152,7 +158,7 @@ class RecordCursor {
 
   // -- what the last record means
   void reading(std::string text);
-  void derived(std::string_view name, std::int64_t value);
+  void derived(const textio::Derived& what, std::int64_t value);
   /// A list of count values where the wizard writes want (none for want 0
   /// or less); why names what sets want.
   void count_must_be(std::size_t count, std::int64_t want, std::string_view why);
@@ -195,7 +201,7 @@ class RecordCursor {
   Entry entry_;
   std::vector<double> few_;  ///< values of a real record, for the report
   std::string asked_first_;
-  std::string_view asked_first_key_;
+  const Question* asked_first_q_ = nullptr;
   /// The described question of the record being read, for its entry.
   const Question* current_ = nullptr;
   const Question* ending_ = nullptr;  ///< asked when the file ends at current_'s record

@@ -19,6 +19,9 @@ constexpr std::string_view kResultLines[] = {
     "(3) Chi-square statistic (Quorvan, 2005)",
     "(4) Probability (unnormalized) for data correlated along a bed",
     "(5) Uncorrelated and correlated probability along a bed (combination of 1 and 4)"};
+/// The wizard's own "1 and 4" means the probabilities of menu lines 2 and
+/// 4; the listing says so beside it.
+constexpr std::string_view kCombinationGloss = "that is, of result types 2 and 4";
 /// The section refuses some of the allowed values as well, by the method
 /// and the data types.
 constexpr Question kResult{.key = "resulttype",
@@ -119,7 +122,8 @@ void result_type_back(Answers& a, RecordSource& b) {
           finding);
   }
   a.resulttype = r;
-  b.reading(menu_reading(kResultLines, r));
+  b.reading(menu_reading(kResultLines, r) +
+            (r == 5 ? "  (" + std::string(kCombinationGloss) + ")" : std::string()));
   b.answer(r);
   b.commit();
   if (r == 1 || r == 3) return;

@@ -81,12 +81,15 @@ constexpr Question kInitialModel{.key = "init_mod_rand",
 constexpr std::string_view kTotalLines[] = {
     "Enter number of model parameters: (currently expecting at least ", ")"};
 constexpr Keyword kTotalKeys[] = {{"nparams_total", "the total number of model parameters follows"}};
+/// Its keyword comes with every specified initial model of method 7: it
+/// shows that answer, not this one.
 constexpr Question kTotal{.key = "nparams_total",
                           .field = "nparams_total",
                           .lines = kTotalLines,
                           .numbered = true,
                           .record = Record::int32,
-                          .keywords = kTotalKeys};
+                          .keywords = kTotalKeys,
+                          .keywords_shown_by = &kInitialModel};
 
 constexpr std::string_view kInitialValuesLines[] = {"Enter initial values for all ",
                                                     "  parameters: "};

@@ -1,5 +1,7 @@
 #include "textio/question.h"
 
+#include "textio/answer_text.h"
+
 namespace textio {
 
 namespace {
@@ -23,6 +25,55 @@ std::string listing(const Question& q) {
   if (!tail.empty() && tail.front() == ' ') s += ' ';
   s += trim(tail);
   return std::string(trim(s));
+}
+
+std::string listing_with_subject(const Question& q) {
+  std::string s = listing(q);
+  if (q.subject.empty()) return s;
+  const bool colon = !s.empty() && s.back() == ':';
+  if (colon) s.pop_back();
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  s += " (" + std::string(q.subject) + ")";
+  if (colon) s += ':';
+  return s;
+}
+
+std::string answered(std::string_view prompt, std::string_view answer) {
+  while (!prompt.empty() && prompt.back() == ' ') prompt.remove_suffix(1);
+  std::string s(prompt);
+  const bool cut = prompt.size() >= 3 && prompt.substr(prompt.size() - 3) == "...";
+  const bool punctuated =
+      !prompt.empty() && (prompt.back() == '.' || prompt.back() == ':' || prompt.back() == '?');
+  s += punctuated && !cut ? " " : ": ";
+  s += answer;
+  return s;
+}
+
+std::string parts_text(std::span<const std::string_view> parts, std::span<const double> values) {
+  if (parts.empty() || parts.size() != values.size()) return {};
+  std::string s;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) s += ", ";
+    s += parts[i];
+    s += ' ';
+    s += real_answer(values[i]);
+  }
+  return s;
+}
+
+std::string derived_text(const Derived& d, std::int64_t value) {
+  const std::string n = std::to_string(value);
+  std::string s = n + " " + std::string(d.what) + " (" + std::string(d.name) + ")";
+  if (d.meaning.empty()) return s;
+  s += ": ";
+  std::string_view m = d.meaning;
+  for (std::size_t at = m.find("{}"); at != std::string_view::npos; at = m.find("{}")) {
+    s += m.substr(0, at);
+    s += n;
+    m.remove_prefix(at + 2);
+  }
+  s += m;
+  return s;
 }
 
 }  // namespace textio

@@ -61,11 +61,49 @@ struct Question {
   std::optional<Record> record;
   /// The key records its answer may give, in the order the section uses them.
   std::span<const Keyword> keywords;
+  /// An answer of several named values: their names in the order typed,
+  /// by which a listing labels each value ("xmin -2000, xmax 5000").
+  std::span<const std::string_view> parts;
+  /// What the question is about, where its prompt does not say ("Do you
+  /// want to:"); a listing names it beside the prompt.
+  std::string_view subject;
+  /// Where its keyword shows the answer and its integer record only writes
+  /// the same answer again: how a listing names that integer record.
+  std::string_view written_again;
+  /// The question whose answer decides that this one's key records are
+  /// written, when it is not this one (a keyword that only introduces the
+  /// value that follows): the records go by that question's key.
+  const Question* keywords_shown_by = nullptr;
 };
 
 /// How listings and messages name the question: its first prompt line
 /// without blanks at either end, a shown number standing as N.
 std::string listing(const Question& q);
+
+/// The listing's name of q: listing(q) with q's subject, in parentheses
+/// before the prompt's closing colon.
+std::string listing_with_subject(const Question& q);
+
+/// "prompt: answer" as a listing shows it; a prompt that ends in its own
+/// "." ":" or "?" takes no colon more. A prompt cut short ("...") keeps
+/// the colon: the dots mark the cut, not the prompt's end.
+std::string answered(std::string_view prompt, std::string_view answer);
+
+/// values labelled by their parts' names ("xmin -2000, xmax 5000"), or ""
+/// when there is not one name a value.
+std::string parts_text(std::span<const std::string_view> parts, std::span<const double> values);
+
+/// A value the answers imply but no record holds: how a listing tells what
+/// it is and what it means for the questions that use it.
+struct Derived {
+  std::string_view name;  ///< the run state's field
+  std::string_view what;  ///< what it counts, after the number
+  /// What follows from it, "{}" standing for the value; may be empty.
+  std::string_view meaning;
+};
+
+/// "7 model parameters (nparams): ... 7 values ...".
+std::string derived_text(const Derived& d, std::int64_t value);
 
 /// The question's key record i.
 inline std::string_view keyword(const Question& q, std::size_t i = 0) {

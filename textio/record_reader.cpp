@@ -134,7 +134,7 @@ std::string parse_fields(std::string_view line, std::span<T> values, std::size_t
 
 std::string_view record_name(Record kind) {
   switch (kind) {
-    case Record::key: return "key record";
+    case Record::key: return "keyword record";
     case Record::int32: return "integer record";
     case Record::int64: return "long integer record";
     case Record::real: return "real record";

@@ -20,7 +20,7 @@ using textio::Record;
 
 std::string_view kind_name(Record kind) {
   switch (kind) {
-    case Record::key: return "keyword";
+    case Record::key: return "key";
     case Record::int32: return "integer";
     case Record::int64: return "long_integer";
     case Record::real: return "real";

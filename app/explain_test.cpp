@@ -1009,8 +1009,9 @@ TEST(Explain, Json) {
   EXPECT_EQ(model["count"], 7);
   EXPECT_EQ(model["values"][6], 1.5);
   EXPECT_EQ(doc["records"][12]["keyword"], "final_tip_in_upper_segment");
-  // A keyword record is a keyword, never a key: "key" is the --set key.
-  EXPECT_EQ(doc["records"][12]["kind"], "keyword");
+  // The record kind keeps the name scripts already read ("key"); the
+  // record's --set key is its own field.
+  EXPECT_EQ(doc["records"][12]["kind"], "key");
   EXPECT_EQ(fault["key"], "faulttype");
 
   // A record written inside a loop: the key with its place, as --set takes it.

@@ -43,6 +43,16 @@ cp "$fixtures/full-typical/options" typical.txt
 trishear-options-explain typical.txt >out.txt 2>err.txt
 check "complete file exit status" test $? -eq 0
 check "complete file summary" grep -q "^complete: 28 lines" out.txt
+# A name that begins with a dash follows "--", as the help says, in every mode.
+cp typical.txt ./-typical.txt
+trishear-options-explain --check -- -typical.txt >out.txt 2>err.txt
+check "-- before a dash name: --check" grep -q "^complete: 28 lines" out.txt
+trishear-options-explain -- -typical.txt >out.txt 2>err.txt
+check "-- before a dash name: listing" grep -q "^complete: 28 lines" out.txt
+trishear-options-explain --diff -- -typical.txt typical.txt >out.txt 2>err.txt
+check "-- before a dash name: --diff finds them alike" test $? -eq 0
+trishear-options-explain -typical.txt >out.txt 2>err.txt
+check "a dash name without --: an option" grep -q "unknown option -typical.txt" err.txt
 # A file that can be read by its owner only; root reads anything, so this
 # runs as nobody.
 as_other=()

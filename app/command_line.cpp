@@ -22,8 +22,9 @@ CommandLine parse_revision(int argc, const char* const* argv) {
       return refused("no argument is taken: " + std::string(arg));
     }
     if (i + 1 >= argc) return refused(std::string(arg) + " needs " + (arg == "--from" ? "the FILE" : "KEY=VALUE"));
-    const std::string_view value = argv[++i];
+    std::string_view value = argv[++i];
     if (arg == "--from") {
+      if (value == "--" && i + 1 < argc) value = argv[++i];
       if (!c.file.empty()) return refused("--from takes one FILE");
       if (value.empty()) return refused("--from needs the FILE");
       c.file = value;
@@ -54,13 +55,16 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       return c;
     }
     c.action = CommandLine::Action::continue_file;
-    c.file = argv[2];
+    /// "--continue -- FILE" is FILE too, as "--" goes before a name that
+    /// begins with a dash elsewhere.
+    const int at = argc > 3 && std::string_view(argv[2]) == "--" ? 3 : 2;
+    c.file = argv[at];
     if (c.file.empty()) {
       c.action = CommandLine::Action::refuse;
       c.why = "--continue needs the FILE to continue";
       return c;
     }
-    if (argc > 3) {
+    if (argc > at + 1) {
       c.action = CommandLine::Action::refuse;
       c.why = "--continue takes one FILE";
     }
@@ -68,9 +72,19 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   } else if (arg == "--from" || arg == "--set") {
     return parse_revision(argc, argv);
   } else {
+    /// One FILE, alone or after "--", is looked at only to say how to go on
+    /// with it when it is an options file.
+    const bool after_dashes = arg == "--" && argc > 2;
+    const std::string_view file = after_dashes ? std::string_view(argv[2]) : arg;
+    if (argc == (after_dashes ? 3 : 2) && !file.empty() && (after_dashes || file[0] != '-')) {
+      c.action = CommandLine::Action::named_file;
+      c.file = file;
+      return c;
+    }
     c.action = CommandLine::Action::refuse;
-    c.why = arg.size() > 1 && arg[0] == '-' ? "unknown option " + std::string(arg)
-                                            : "no argument is taken: " + std::string(arg);
+    c.why = !after_dashes && arg.size() > 1 && arg[0] == '-' && arg != "--"
+                ? "unknown option " + std::string(arg)
+                : "no argument is taken: " + std::string(file);
     return c;
   }
   if (argc > 2) {
@@ -110,6 +124,10 @@ std::string wizard_help() {
          "                   KEY once\n"
          "  --help           this text\n"
          "  --version        the version\n"
+         "\n"
+         "A FILE whose name begins with '-' may follow \"--\" (--continue -- FILE).\n"
+         "An options file named without an option is not run: the wizard says\n"
+         "which command goes on with it, --continue or --from, and exits with 2.\n"
          "\n"
          "Exit status: 0 a complete options file; 1 memory ran out; 2 an answer\n"
          "that cannot be read, the end of the answers, an options file that cannot\n"

@@ -26,6 +26,30 @@ TEST(CommandLine, ContinueTakesOneFile) {
   EXPECT_EQ(c.file, "-x.txt");
 }
 
+/// "--" goes before a name that begins with a dash, wherever a FILE stands.
+TEST(CommandLine, FileAfterDashes) {
+  struct Case {
+    std::vector<const char*> args;
+    CommandLine::Action action;
+    const char* file;
+  };
+  const Case cases[] = {
+      {{"--continue", "--", "-x.txt"}, CommandLine::Action::continue_file, "-x.txt"},
+      {{"--continue", "--"}, CommandLine::Action::continue_file, "--"},
+      {{"--from", "--", "-x.txt"}, CommandLine::Action::revise_file, "-x.txt"},
+      {{"--from", "--", "-x.txt", "--set", "nmodels=5"}, CommandLine::Action::revise_file, "-x.txt"},
+      {{"--from", "-x.txt"}, CommandLine::Action::revise_file, "-x.txt"},
+      {{"--", "-x.txt"}, CommandLine::Action::named_file, "-x.txt"},
+      {{"b1.txt"}, CommandLine::Action::named_file, "b1.txt"},
+      {{"a"}, CommandLine::Action::named_file, "a"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine r = parse(c.args);
+    EXPECT_EQ(r.action, c.action) << c.file;
+    EXPECT_EQ(r.file, c.file);
+  }
+}
+
 TEST(CommandLine, FromWithSettings) {
   const CommandLine c =
       parse({"--set", "nmodels=100000", "--from", "base.txt", "--set", "save_file='a b.txt'"});
@@ -46,8 +70,14 @@ TEST(CommandLine, RefusesTheRest) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
       {{"-x.txt"}, "unknown option -x.txt"},
-      {{"answers.txt"}, "no argument is taken: answers.txt"},
+      {{"answers.txt", "b.txt"}, "no argument is taken: answers.txt"},
       {{"-"}, "no argument is taken: -"},
+      {{""}, "no argument is taken: "},
+      {{"--"}, "no argument is taken: --"},
+      {{"--", "a", "b"}, "no argument is taken: a"},
+      {{"--", ""}, "no argument is taken: "},
+      {{"--continue", "--", "a", "b"}, "--continue takes one FILE"},
+      {{"--continue", "--", ""}, "--continue needs the FILE to continue"},
       {{"--help", "x"}, "--help takes no argument"},
       {{"--version", "--help"}, "--version takes no argument"},
       {{"--continue"}, "--continue needs the FILE to continue"},

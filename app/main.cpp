@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/continue_file.h"
+#include "app/named_file.h"
 #include "app/revise.h"
 #include "app/resume.h"
 #include "app/run.h"
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
                                std::string("trishear-options ") + TRISHEAR_OPTIONS_VERSION + "\n")
                  ? 0
                  : 2;
+    case app::CommandLine::Action::named_file:
+      textio::write_all(textio::Sink{2, nullptr},
+                        app::about_named_file(command.file, app::wizard_command(argv[0])));
+      return 2;
     case app::CommandLine::Action::refuse:
       textio::write_all(textio::Sink{2, nullptr},
                         "trishear-options: " + command.why + "\n" + app::wizard_usage());

@@ -43,6 +43,16 @@ cp "$fixtures/full-typical/options" typical.txt
 trishear-options-explain typical.txt >out.txt 2>err.txt
 check "complete file exit status" test $? -eq 0
 check "complete file summary" grep -q "^complete: 28 lines" out.txt
+# A name that begins with a dash follows "--", as the help says, in every mode.
+cp typical.txt ./-typical.txt
+trishear-options-explain --check -- -typical.txt >out.txt 2>err.txt
+check "-- before a dash name: --check" grep -q "^complete: 28 lines" out.txt
+trishear-options-explain -- -typical.txt >out.txt 2>err.txt
+check "-- before a dash name: listing" grep -q "^complete: 28 lines" out.txt
+trishear-options-explain --diff -- -typical.txt typical.txt >out.txt 2>err.txt
+check "-- before a dash name: --diff finds them alike" test $? -eq 0
+trishear-options-explain -typical.txt >out.txt 2>err.txt
+check "a dash name without --: an option" grep -q "unknown option -typical.txt" err.txt
 # A file that can be read by its owner only; root reads anything, so this
 # runs as nobody.
 as_other=()
@@ -60,6 +70,40 @@ if [ "$(id -u)" != 0 ] || [ ${#as_other[@]} -gt 0 ]; then
   check "unreadable file exit status" test $? -eq 2
   check "unreadable file message" grep -q "cannot open secret.txt: Permission denied" err.txt
 fi
+
+# -- the README's quick start, in a copy of examples/ ---------------------------------
+
+# The example data hold every file the typical answers name, and each step
+# of the quick start does what the README says of it.
+cp -r "$(dirname "$(readlink -f "$0")")/../examples" quick
+cd quick || exit 1
+trishear-options <typical-answers.txt >/dev/null 2>../err.txt
+check "quick start: the piped run is complete" test $? -eq 0
+trishear-options-explain --check opts.txt >/dev/null 2>&1
+check "quick start: --check finds it whole" test $? -eq 0
+cp opts.txt whole.txt
+head -n 23 typical-answers.txt | trishear-options >/dev/null 2>../err.txt
+check "quick start: the cut run stops" test $? -eq 2
+check "quick start: at the end of the input" grep -q 'End of file' ../err.txt
+tail -n +24 typical-answers.txt | trishear-options --continue opts.txt >../out.txt 2>../err.txt
+check "quick start: --continue completes it" test $? -eq 0
+check "quick start: ... replaying 23 answers" grep -q '^ Continuing opts.txt: 23 answers replayed' ../out.txt
+check "quick start: ... into the whole run's file" cmp -s opts.txt whole.txt
+trishear-options --from opts.txt --set nmodels=500000 --set save_file=long.txt >/dev/null 2>&1
+check "quick start: one answer changed" test $? -eq 0
+for n in 1000 10000 100000; do
+  trishear-options --from opts.txt --set nmodels=$n \
+    --set save_file=run$n.txt --set errs_file_name=results$n.txt >/dev/null 2>&1
+  check "quick start: sweep $n" test $? -eq 0
+  trishear-options-explain run$n.txt >../out.txt 2>&1
+  check "quick start: sweep $n: its models" grep -Eq "Enter number of models to run: $n " ../out.txt
+  check "quick start: sweep $n: its results file" grep -q "results$n.txt" ../out.txt
+done
+trishear-options-explain --diff opts.txt long.txt >../out.txt 2>&1
+check "quick start: --diff finds them different" test $? -eq 1
+check "quick start: --diff names the answer" grep -q '^changed nmodels: ' ../out.txt
+check "quick start: opts.txt as it was" cmp -s opts.txt whole.txt
+cd .. || exit 1
 
 # -- continuing a stopped run -----------------------------------------------------
 

@@ -209,6 +209,50 @@ rm -f answers.fifo
 cp stopped.txt ./-dash.txt
 ./wizard --continue -dash.txt <rest.txt >/dev/null 2>&1
 check "continue a name with a dash" cmp -s ./-dash.txt "$typical/options"
+# ... and so is one after "--".
+cp stopped.txt ./-dash.txt
+./wizard --continue -- -dash.txt <rest.txt >/dev/null 2>&1
+check "continue -- a name with a dash" cmp -s ./-dash.txt "$typical/options"
+
+# -- an options file named without an option ----------------------------------------
+
+# Nothing is asked or written and the exit status stays 2; an options file is
+# read only to name the command that goes on with it. Answers piped in are
+# not taken.
+cp stopped.txt alone-stopped.txt
+cp "$typical/options" alone-complete.txt
+cp stopped.txt ./-alone.txt
+: >alone-empty.txt
+printf 'x y bed\n' >alone-data.txt
+mkdir -p alone-folder
+rm -f alone.fifo
+mkfifo alone.fifo
+named_alone() {  # name, expected standard error (a pattern), arguments...
+  local name=$1 want=$2
+  shift 2
+  local before
+  before=$(ls -l --time-style=+%s.%N -I alone.out -I alone.err)
+  timeout 10 ./wizard "$@" <"$typical/answers" >alone.out 2>alone.err
+  check "$name: exit status 2" test $? -eq 2
+  check "$name: asks nothing" test ! -s alone.out
+  check "$name: writes nothing" test "$before" = "$(ls -l --time-style=+%s.%N -I alone.out -I alone.err)"
+  check "$name: says so" grep -qE "$want" alone.err
+}
+named_alone "stopped file named" \
+  "^trishear-options: no argument is taken; 'alone-stopped.txt' is the options file of a run that stopped after line 19, in section search method\. To continue it:$" \
+  alone-stopped.txt
+check "stopped file named: the command" grep -qx "  ./wizard --continue 'alone-stopped.txt'" alone.err
+check "stopped file named: no usage" bash -c '! grep -q "^usage:" alone.err'
+named_alone "complete file named" \
+  "^trishear-options: no argument is taken; 'alone-complete.txt' is a complete options file \(28 lines\)\. To run it again with answers changed:$" \
+  alone-complete.txt
+check "complete file named: the command" \
+  grep -qxF "  ./wizard --from 'alone-complete.txt' [--set KEY=VALUE]..." alone.err
+named_alone "dash file after --" "^  \./wizard --continue '-alone\.txt'$" -- -alone.txt
+for refused in alone-missing.txt alone-empty.txt alone-data.txt faulty.txt alone-folder alone.fifo; do
+  named_alone "$refused named" "^trishear-options: no argument is taken: $refused$" "$refused"
+  check "$refused named: the usage" grep -q '^usage: trishear-options$' alone.err
+done
 
 
 # -- revising in a batch -------------------------------------------------------------

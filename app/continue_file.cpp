@@ -11,7 +11,7 @@
 #include "app/run.h"
 #include "textio/line.h"
 #include "textio/options_file.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 
 #include "app/read_back.h"
 #include "sections/answers.h"
-#include "sections/back.h"
+#include "sections/record_source.h"
 #include "textio/console.h"
 #include "textio/record_reader.h"
 

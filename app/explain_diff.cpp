@@ -15,7 +15,7 @@
 #include "app/keyed.h"
 #include "app/read_back.h"
 #include "textio/answer_text.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 namespace app {
 

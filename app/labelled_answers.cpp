@@ -4,7 +4,7 @@
 
 #include "app/keyed.h"
 #include "app/run.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 #include "textio/stop.h"
 
 namespace app {

@@ -55,7 +55,7 @@
 #include "textio/dialogue.h"
 #include "textio/input.h"
 #include "textio/name.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 
 namespace {
 

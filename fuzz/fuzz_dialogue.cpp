@@ -49,7 +49,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/explain.h"
+#include "app/read_back.h"
 #include "app/run.h"
 #include "fuzz/scratch.h"
 #include "textio/dialogue.h"

@@ -72,6 +72,12 @@ struct FileAnswers : sections::Listener {
 Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
                      Replayed how = {});
 
+/// "NAME:LINE: message" when bytes, the file named name, read with every
+/// check (each number in the wizard's own form too), hold a line the wizard
+/// cannot have written; empty for a file without one. A reading that took
+/// numbers unchecked calls it once, for the message of a faulty file.
+std::string strict_fault(std::string_view bytes, std::string_view name);
+
 /// The whole of a file's bytes; false with the system's error number when
 /// it cannot be read.
 bool read_whole(std::string_view file, std::string& bytes, int& error);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/keyed.h"
+#include "app/labelled_answers.h"
 #include "app/overwrite.h"
 #include "app/read_back.h"
 #include "app/run.h"
@@ -66,17 +67,6 @@ struct UndecidedAnswer {
   std::string alternate;
 };
 
-/// "FILE:LINE: ..." when bytes, read with every check, hold a line the
-/// wizard cannot have written; else empty.
-std::string fault_of(std::string_view bytes, std::string_view file) {
-  sections::Listener checked;
-  textio::LineReader lines(bytes);
-  sections::Answers a;
-  const Reading r = read_back(a, lines, checked, false);
-  if (r.outcome != Reading::Outcome::invalid) return {};
-  return std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
-}
-
 /// What the old file answered, for what a revision says of the new one.
 struct OldAnswers {
   /// Answer lines by the field their question fills (in a loop with its
@@ -101,7 +91,7 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
   if (r.outcome == Reading::Outcome::invalid) {
     message = how.exact_reals ? std::string(file) + ":" + std::to_string(r.invalid.line) + ": " +
                                     r.invalid.message
-                              : fault_of(bytes, file);
+                              : strict_fault(bytes, file);
     return 2;
   }
   /// Each answer line goes to its question's key: one copy of its text.
@@ -589,7 +579,7 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
     std::string line = feed.answers[k];
     if (!line.empty() && line.back() == '\n') line.pop_back();
     stream += line;
-    if (labels) stream += " ! " + k + ": " + textio::listing(*a.question);
+    if (labels) stream += label_of(a);
     stream += '\n';
   }
   return 0;
@@ -623,20 +613,24 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
     how.same = &same;
     how.lists = lists;
     how.lists_matched = &matched;
+    /// The file read again with every check, once at most: its numbers
+    /// were taken unchecked, and the message of a faulty line is its own.
+    std::optional<std::string> fault;
+    const auto fault_once = [&]() -> const std::string& {
+      if (!fault) fault = strict_fault(file_bytes, file);
+      return *fault;
+    };
     how.before_keep = [&, undecided_check = std::move(how.before_keep)](
                           const std::vector<textio::Asked>& asked_, std::string& message_) {
       /// Each list written again in the wizard's digits was in its form.
-      if (!same && !matched) {
-        if (std::string fault = fault_of(file_bytes, file); !fault.empty()) {
-          message_ = std::move(fault);
-          return 2;
-        }
+      if (!same && !matched && !fault_once().empty()) {
+        message_ = fault_once();
+        return 2;
       }
       return undecided_check ? undecided_check(asked_, message_) : 0;
     };
     status = feed_run(feed, settings, file, how, asked, message);
-    if (status != 0)
-      if (std::string fault = fault_of(file_bytes, file); !fault.empty()) message = std::move(fault);
+    if (status != 0 && !fault_once().empty()) message = fault_once();
   }
   if (status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");

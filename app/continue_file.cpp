@@ -11,7 +11,7 @@
 #include "app/run.h"
 #include "textio/line.h"
 #include "textio/options_file.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 namespace app {
 
@@ -84,16 +84,8 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   const Reading r = read_answers(bytes, file, g,
                                  Replayed{.record_form = editor == nullptr, .exact_reals = false});
   const std::string where = std::string(file) + ":";
-  /// The message of a faulty file, read with every check: empty for a good one.
-  const auto fault = [&]() -> std::string {
-    sections::Listener checked;
-    textio::LineReader lines(bytes);
-    sections::Answers a;
-    const Reading strict = read_back(a, lines, checked, false);
-    if (strict.outcome != Reading::Outcome::invalid) return {};
-    return where + std::to_string(strict.invalid.line) + ": " + strict.invalid.message;
-  };
-  if (r.outcome == Reading::Outcome::invalid) return fail(fault());
+  /// Each way out below reads the file again with every check, once.
+  if (r.outcome == Reading::Outcome::invalid) return fail(strict_fault(bytes, file));
   if (r.outcome == Reading::Outcome::complete) {
     textio::write_all(out, textio::make_line(std::string(file) +
                                              " is a complete options file: nothing to continue."));
@@ -122,13 +114,14 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     return run(io, diagnostics, RunOptions{.continuing = true});
   } catch (const textio::Differs&) {
     io.out.pending.clear();
-    const std::string message = fault();
+    const std::string message = strict_fault(bytes, file);
     return fail(!message.empty() ? message
                                  : where + " the answers read back do not write it again; "
                                            "nothing was written");
   } catch (const textio::Refused& refused) {
     io.out.pending.clear();
-    if (const std::string message = fault(); !message.empty()) return fail(message);
+    if (const std::string message = strict_fault(bytes, file); !message.empty())
+      return fail(message);
     const std::size_t line = line_of(g, refused.question, asked);
     std::string message = where;
     if (line > 0) message += std::to_string(line) + ":";

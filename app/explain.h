@@ -9,17 +9,13 @@
 
 #include "app/read_back.h"
 #include "sections/answers.h"
-#include "sections/back.h"
+#include "sections/record_source.h"
 #include "textio/console.h"
 #include "textio/record_reader.h"
 
 namespace app {
 
 enum class Mode { list, check, answers, json };
-
-/// The summary line of a reading: complete, where it ends, or where it
-/// stops being the wizard's.
-std::string summary_of(const Reading& r);
 
 /// The explainer on the file lines reads. name is the file as given on the
 /// command line (it is the first answer of --answers, and begins every
@@ -29,7 +25,8 @@ std::string summary_of(const Reading& r);
 int explain(textio::LineReader& lines, std::string_view name, Mode mode, textio::Sink out,
             textio::Sink err);
 
-/// The whole program: arguments, opening the file, explain().
-int explain_main(int argc, const char* const* argv, textio::Sink out, textio::Sink err);
+/// Whether name can be given to the wizard as the options file's name (the
+/// first answer of --answers); else says why not on err.
+bool answerable_name(std::string_view name, const textio::Sink& err);
 
 }  // namespace app

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/explain.h"
 #include "app/keyed.h"
 #include "app/read_back.h"
+#include "app/reading_summary.h"
 #include "textio/answer_text.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 namespace app {
 

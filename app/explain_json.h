@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/explain.h"
 #include "app/held_output.h"
+#include "app/read_back.h"
 
 namespace app {
 

@@ -12,13 +12,13 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "app/explain_command_line.h"
 #include "app/keyed.h"
 #include "app/revise.h"
 #include "app/run.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "textio/dialogue.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 namespace app {
 

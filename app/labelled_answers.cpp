@@ -1,11 +1,7 @@
 #include "app/labelled_answers.h"
 
-#include <optional>
-
 #include "app/keyed.h"
-#include "app/run.h"
-#include "textio/question.h"
-#include "textio/stop.h"
+#include "textio/question_description.h"
 
 namespace app {
 

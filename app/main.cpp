@@ -12,13 +12,13 @@
 #include "app/command_line.h"
 #include "app/continue_file.h"
 #include "app/named_file.h"
-#include "app/revise.h"
 #include "app/resume.h"
+#include "app/revise.h"
 #include "app/run.h"
 #include "app/terminal_end.h"
 #include "textio/last_words.h"
 #include "textio/line_editor.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 
 #ifndef TRISHEAR_OPTIONS_VERSION
 #define TRISHEAR_OPTIONS_VERSION "0.0.0"

@@ -10,8 +10,8 @@
 
 #include "app/read_back.h"
 #include "textio/answer_text.h"
-#include "textio/question.h"
-#include "textio/questions.h"
+#include "textio/question_description.h"
+#include "textio/question_kinds.h"
 
 namespace app {
 

@@ -88,6 +88,15 @@ Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers&
   return read_back(a, lines, into, true, how);
 }
 
+std::string strict_fault(std::string_view bytes, std::string_view name) {
+  Listener checked;
+  textio::LineReader lines(bytes);
+  Answers a;
+  const Reading r = read_back(a, lines, checked, false);
+  if (r.outcome != Reading::Outcome::invalid) return {};
+  return std::string(name) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
+}
+
 bool read_whole(std::string_view file, std::string& bytes, int& error) {
   const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

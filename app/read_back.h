@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sections/answers.h"
-#include "sections/back.h"
+#include "sections/record_source.h"
 #include "textio/record_reader.h"
 
 namespace app {
@@ -48,8 +48,8 @@ struct FileAnswers : sections::Listener {
   void record(const sections::Entry& e) override { records.push_back({e.key, e.index, e.line}); }
   void answers(std::string_view text) override { stream += text; }
   /// Lines count from the file's name, the first answer.
-  void free_answer(std::size_t line, std::int64_t alternate) override {
-    free.push_back({line + 1, alternate});
+  void undecided_answer(std::size_t line, std::int64_t alternate) override {
+    undecided.push_back({line + 1, alternate});
   }
 
   struct Line {
@@ -61,16 +61,22 @@ struct FileAnswers : sections::Listener {
   std::string stream;
   /// Answers the file does not decide: the line of stream and another value
   /// that writes the same records.
-  struct Free {
+  struct Undecided {
     std::size_t line;
     std::int64_t alternate;
   };
-  std::vector<Free> free;
+  std::vector<Undecided> undecided;
 };
 
 /// Reads bytes, the file named name, into into.
 Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
                      Replayed how = {});
+
+/// "NAME:LINE: message" when bytes, the file named name, read with every
+/// check (each number in the wizard's own form too), hold a line the wizard
+/// cannot have written; empty for a file without one. A reading that took
+/// numbers unchecked calls it once, for the message of a faulty file.
+std::string strict_fault(std::string_view bytes, std::string_view name);
 
 /// The whole of a file's bytes; false with the system's error number when
 /// it cannot be read.

@@ -14,16 +14,17 @@
 #include <utility>
 
 #include "app/keyed.h"
+#include "app/labelled_answers.h"
 #include "app/overwrite.h"
 #include "app/read_back.h"
 #include "app/run.h"
 #include "sections/answers.h"
 #include "sections/run_questions.h"
 #include "textio/answer_text.h"
-#include "textio/record_reader.h"
 #include "textio/dialogue.h"
-#include "textio/question.h"
-#include "textio/questions.h"
+#include "textio/question_description.h"
+#include "textio/question_kinds.h"
+#include "textio/record_reader.h"
 #include "textio/stop.h"
 
 namespace app {
@@ -61,21 +62,10 @@ bool key_of_line(const FileAnswers& g, Setting& s, std::string& message) {
 
 /// An answer the file does not decide, by key, and another value it
 /// equally allows (an answer line).
-struct FreeAnswer {
+struct UndecidedAnswer {
   std::string key;
   std::string alternate;
 };
-
-/// "FILE:LINE: ..." when bytes, read with every check, hold a line the
-/// wizard cannot have written; else empty.
-std::string fault_of(std::string_view bytes, std::string_view file) {
-  sections::Listener checked;
-  textio::LineReader lines(bytes);
-  sections::Answers a;
-  const Reading r = read_back(a, lines, checked, false);
-  if (r.outcome != Reading::Outcome::invalid) return {};
-  return std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
-}
 
 /// What the old file answered, for what a revision says of the new one.
 struct OldAnswers {
@@ -88,7 +78,7 @@ struct OldAnswers {
 /// Reads file into bytes and its answers by key into feed, as how reads
 /// them back; the settings in their place.
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
-            std::vector<FreeAnswer>& free, std::string& message, std::string& bytes,
+            std::vector<UndecidedAnswer>& undecided, std::string& message, std::string& bytes,
             Replayed how = {}, OldAnswers* old = nullptr) {
   int error = 0;
   if (!read_whole(file, bytes, error)) {
@@ -101,7 +91,7 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
   if (r.outcome == Reading::Outcome::invalid) {
     message = how.exact_reals ? std::string(file) + ":" + std::to_string(r.invalid.line) + ": " +
                                     r.invalid.message
-                              : fault_of(bytes, file);
+                              : strict_fault(bytes, file);
     return 2;
   }
   /// Each answer line goes to its question's key: one copy of its text.
@@ -128,10 +118,11 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     }
   }
   std::string().swap(g.stream);
-  for (const FileAnswers::Free& f : g.free)
-    if (f.line < keys.size()) free.push_back({keys[f.line], std::to_string(f.alternate) + "\n"});
+  for (const FileAnswers::Undecided& f : g.undecided)
+    if (f.line < keys.size())
+      undecided.push_back({keys[f.line], std::to_string(f.alternate) + "\n"});
   /// Settings that change no answer but the new file's name make the run
-  /// the file's own, whatever its free answers hold.
+  /// the file's own, whatever its undecided answers hold.
   bool changes = false;
   for (auto s = settings.begin(); s != settings.end(); ++s) {
     if (all_digits(s->key)) {
@@ -151,9 +142,9 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     std::string line = s.value + "\n";
     changes = changes || (s.key != sections::kSaveFile.key && slot != line);
     slot = std::move(line);
-    std::erase_if(free, [&](const FreeAnswer& f) { return f.key == s.key; });
+    std::erase_if(undecided, [&](const UndecidedAnswer& f) { return f.key == s.key; });
   }
-  if (!changes) free.clear();
+  if (!changes) undecided.clear();
   return 0;
 }
 
@@ -472,20 +463,20 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   return 0;
 }
 
-/// The revision, which wrote bytes, keeps its free answers only while
+/// The revision, which wrote bytes, keeps its undecided answers only while
 /// none can change what it writes: each used is tried with its alternate,
 /// and one that changes the bytes or the outcome counts as unanswered
 /// (status 1 and the message of a question without an answer).
-int check_free_answers(KeyedFeed& feed, const std::vector<FreeAnswer>& free,
-                       const std::vector<Setting>& settings, std::string_view file,
-                       const std::vector<textio::Asked>& asked, const std::string& bytes,
-                       std::string& message) {
+int check_undecided_answers(KeyedFeed& feed, const std::vector<UndecidedAnswer>& undecided,
+                            const std::vector<Setting>& settings, std::string_view file,
+                            const std::vector<textio::Asked>& asked, const std::string& bytes,
+                            std::string& message) {
   std::vector<std::string> tried;
   for (const textio::Asked& a : asked) {
     const std::string k = key_name(*a.question, a.index);
-    const auto f = std::find_if(free.begin(), free.end(),
-                                [&](const FreeAnswer& x) { return x.key == k; });
-    if (f == free.end() || std::find(tried.begin(), tried.end(), k) != tried.end()) continue;
+    const auto f = std::find_if(undecided.begin(), undecided.end(),
+                                [&](const UndecidedAnswer& x) { return x.key == k; });
+    if (f == undecided.end() || std::find(tried.begin(), tried.end(), k) != tried.end()) continue;
     tried.push_back(k);
     std::string& slot = feed.answers[k];
     std::string kept = std::exchange(slot, f->alternate);
@@ -503,18 +494,17 @@ int check_free_answers(KeyedFeed& feed, const std::vector<FreeAnswer>& free,
   return 0;
 }
 
-/// How a run checks its free answers before it is kept: nothing when there
+/// How a run checks its undecided answers before it is kept: nothing when there
 /// are none to check.
-FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<FreeAnswer>& free,
-                const std::vector<Setting>& settings, std::string_view file,
-                std::string& bytes) {
+FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<UndecidedAnswer>& undecided,
+                const std::vector<Setting>& settings, std::string_view file, std::string& bytes) {
   FeedRun how{.trial = trial};
-  if (free.empty()) return how;
+  if (undecided.empty()) return how;
   how.copy = &bytes;
   how.trace = true;
-  how.before_keep = [&feed, &free, &settings, file, &bytes](
+  how.before_keep = [&feed, &undecided, &settings, file, &bytes](
                         const std::vector<textio::Asked>& asked, std::string& message) {
-    return check_free_answers(feed, free, settings, file, asked, bytes, message);
+    return check_undecided_answers(feed, undecided, settings, file, asked, bytes, message);
   };
   return how;
 }
@@ -571,16 +561,16 @@ std::string after_writing(std::string_view file, const std::string& written,
 int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
                    std::string& stream, std::string& message) {
   KeyedFeed feed;
-  std::vector<FreeAnswer> free;
+  std::vector<UndecidedAnswer> undecided;
   std::string file_bytes;
   OldAnswers old;
-  if (const int status = prepare(file, settings, feed, free, message, file_bytes, {}, &old);
+  if (const int status = prepare(file, settings, feed, undecided, message, file_bytes, {}, &old);
       status != 0)
     return status;
   std::string().swap(file_bytes);
   std::vector<textio::Asked> asked;
   std::string bytes;
-  FeedRun how = checked(true, feed, free, settings, file, bytes);
+  FeedRun how = checked(true, feed, undecided, settings, file, bytes);
   how.old = &old;
   if (const int status = feed_run(feed, settings, file, how, asked, message); status != 0)
     return status;
@@ -589,7 +579,7 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
     std::string line = feed.answers[k];
     if (!line.empty() && line.back() == '\n') line.pop_back();
     stream += line;
-    if (labels) stream += " ! " + k + ": " + textio::listing(*a.question);
+    if (labels) stream += label_of(a);
     stream += '\n';
   }
   return 0;
@@ -600,20 +590,20 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   KeyedFeed feed;
   std::string message;
   std::vector<textio::Asked> asked;
-  std::vector<FreeAnswer> free;
+  std::vector<UndecidedAnswer> undecided;
   /// The lists' numbers are read back unchecked and replayed in the file's
   /// digits; the revision compares what it writes with the file, and only
   /// when they differ is the file read again with every check.
   std::string file_bytes;
   std::vector<std::string_view> lists;
   OldAnswers old;
-  int status = prepare(file, settings, feed, free, message, file_bytes,
-                       Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists},
-                       &old);
+  int status =
+      prepare(file, settings, feed, undecided, message, file_bytes,
+              Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, &old);
   std::string bytes;
   std::string written, replaced;
   if (status == 0) {
-    FeedRun how = checked(false, feed, free, settings, file, bytes);
+    FeedRun how = checked(false, feed, undecided, settings, file, bytes);
     how.old = &old;
     how.written = &written;
     how.replaced = &replaced;
@@ -623,20 +613,24 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
     how.same = &same;
     how.lists = lists;
     how.lists_matched = &matched;
-    how.before_keep = [&, free_check = std::move(how.before_keep)](
+    /// The file read again with every check, once at most: its numbers
+    /// were taken unchecked, and the message of a faulty line is its own.
+    std::optional<std::string> fault;
+    const auto fault_once = [&]() -> const std::string& {
+      if (!fault) fault = strict_fault(file_bytes, file);
+      return *fault;
+    };
+    how.before_keep = [&, undecided_check = std::move(how.before_keep)](
                           const std::vector<textio::Asked>& asked_, std::string& message_) {
       /// Each list written again in the wizard's digits was in its form.
-      if (!same && !matched) {
-        if (std::string fault = fault_of(file_bytes, file); !fault.empty()) {
-          message_ = std::move(fault);
-          return 2;
-        }
+      if (!same && !matched && !fault_once().empty()) {
+        message_ = fault_once();
+        return 2;
       }
-      return free_check ? free_check(asked_, message_) : 0;
+      return undecided_check ? undecided_check(asked_, message_) : 0;
     };
     status = feed_run(feed, settings, file, how, asked, message);
-    if (status != 0)
-      if (std::string fault = fault_of(file_bytes, file); !fault.empty()) message = std::move(fault);
+    if (status != 0 && !fault_once().empty()) message = fault_once();
   }
   if (status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
@@ -657,9 +651,9 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
   KeyedFeed feed;
   std::string message;
   std::vector<Setting> none;
-  std::vector<FreeAnswer> free;
+  std::vector<UndecidedAnswer> undecided;
   std::string file_bytes;
-  if (const int status = prepare(file, none, feed, free, message, file_bytes); status != 0) {
+  if (const int status = prepare(file, none, feed, undecided, message, file_bytes); status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
     return status;
   }

@@ -293,6 +293,25 @@ TEST(Revise, ANumberInAnotherFormIsRefused) {
   }
 }
 
+/// A number in another form than the wizard's passes a reading that takes
+/// numbers unchecked; the strict reading names its line, and a file the
+/// wizard wrote has no fault.
+TEST(StrictFault, NamesTheLineTheUncheckedReadingPasses) {
+  const std::string good = fixture::slurp(kTypical / "options");
+  EXPECT_EQ(strict_fault(good, "good.txt"), "");
+  std::string base = good;
+  std::size_t at = 0;
+  for (int line = 1; line < 19; ++line) at = base.find("\r\n", at) + 2;  // the initial model
+  char other[32];
+  std::snprintf(other, sizeof other, "%25.17e", std::stod(base.substr(at + 27, 25)));
+  base.replace(at + 27, 25, other);
+  FileAnswers g;
+  EXPECT_NE(read_answers(base, "base.txt", g, Replayed{.exact_reals = false}).outcome,
+            Reading::Outcome::invalid);
+  EXPECT_EQ(strict_fault(base, "base.txt").rfind("base.txt:19: the wizard writes here", 0), 0u)
+      << strict_fault(base, "base.txt");
+}
+
 /// A branch change drops the questions the new branch never asks, and the
 /// answers it keeps still land on their own questions.
 TEST(Revise, BranchChangeDropsQuestions) {

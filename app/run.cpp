@@ -4,14 +4,14 @@
 #include <new>
 #include <string>
 
-#include "sections/answers.h"
 #include "app/diagnostic.h"
 #include "app/overwrite.h"
+#include "sections/answers.h"
 #include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 #include "textio/records.h"
 #include "textio/stop.h"
 #include "textio/warning.h"

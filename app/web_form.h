@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 namespace app {
 

@@ -49,13 +49,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/explain.h"
+#include "app/read_back.h"
 #include "app/run.h"
 #include "fuzz/scratch.h"
 #include "textio/dialogue.h"
 #include "textio/input.h"
 #include "textio/name.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "sections/back.h"
 #include "sections/implied.h"
-#include "sections/slips.h"
+#include "sections/record_source.h"
 #include "sections/sections.h"
-#include "textio/questions.h"
+#include "sections/slips.h"
+#include "textio/question_kinds.h"
 #include "textio/records.h"
 #include "textio/warning.h"
 

@@ -60,12 +60,12 @@ void AnswerLog::fill_held_with_fallback() {
   fill_held(v);
   /// Any other value writes what the fallback writes; one is enough to
   /// try whether it matters.
-  out_.free_answer(line, v < std::numeric_limits<std::int32_t>::max() ? v + 1 : v - 1);
+  out_.undecided_answer(line, v < std::numeric_limits<std::int32_t>::max() ? v + 1 : v - 1);
 }
 
-void AnswerLog::mark_free(std::int64_t alternate) {
+void AnswerLog::mark_undecided(std::int64_t alternate) {
   if (!enabled_ || lines_ == 0) return;
-  out_.free_answer(lines_ - 1, alternate);
+  out_.undecided_answer(lines_ - 1, alternate);
 }
 
 void AnswerLog::hold_answer(std::int64_t fallback) {

@@ -21,7 +21,7 @@ class AnswerSink {
   /// The answer on line `line` of the text given (counted from 0) is one the
   /// file does not decide: `alternate` writes the same records. A revision
   /// may keep it only while it cannot change what is written.
-  virtual void free_answer(std::size_t /*line*/, std::int64_t /*alternate*/) {}
+  virtual void undecided_answer(std::size_t /*line*/, std::int64_t /*alternate*/) {}
 };
 
 /// Answers as a reading of the records gives them. The reader says when it
@@ -72,12 +72,12 @@ class AnswerLog {
   /// before is taken, so once filled it is as sure as the answers before it.
   void hold_answer(std::int64_t fallback);
   void fill_held(std::int64_t value);
-  /// No record shows the held answer's value: the fallback stands there, a
-  /// free answer.
+  /// No record shows the held answer's value: the fallback stands there, an
+  /// undecided answer.
   void fill_held_with_fallback();
 
-  /// The last answer given is free: alternate writes the same records.
-  void mark_free(std::int64_t alternate);
+  /// The last answer given is undecided: alternate writes the same records.
+  void mark_undecided(std::int64_t alternate);
 
   /// Answers of long lists go out in pieces of about this size.
   static constexpr std::size_t kPiece = 64 * 1024;

@@ -1,10 +1,10 @@
 #include <cstdint>
 
-#include "sections/back.h"
 #include "sections/implied.h"
+#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 #include "textio/records.h"
 
 namespace sections {

@@ -3,10 +3,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sections/back.h"
+#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 #include "textio/records.h"
 #include "textio/warning.h"
 

@@ -353,15 +353,15 @@ void RecordCursor::refuse(std::string expectation, std::string finding) {
   throw Invalid{last_line_, "the wizard writes here " + expectation + "; here stands " + finding};
 }
 
-RecordCursor::Describing::Describing(RecordCursor& c, const Question& q, const Question* ending,
-                                     std::int32_t index)
+RecordCursor::QuestionScope::QuestionScope(RecordCursor& c, const Question& q,
+                                           const Question* ending, std::int32_t index)
     : c_(c), listing_(textio::listing(q)) {
   c_.current_ = &q;
   c_.ending_ = ending;
   c_.index_ = index;
 }
 
-RecordCursor::Describing::~Describing() {
+RecordCursor::QuestionScope::~QuestionScope() {
   c_.current_ = nullptr;
   c_.ending_ = nullptr;
   c_.index_ = 0;

@@ -15,7 +15,7 @@
 
 #include "sections/answer_log.h"
 #include "sections/answers.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 #include "textio/record_reader.h"
 
 namespace sections {
@@ -140,14 +140,14 @@ class RecordCursor {
   /// Names q as the question of the records read while it lives: their
   /// entries carry its key, and a file that ends there names it (or
   /// ending) as the question asked next.
-  class Describing {
+  class QuestionScope {
    public:
     /// index: q's place in a loop, 0 outside one.
-    Describing(RecordCursor& c, const Question& q, const Question* ending = nullptr,
-               std::int32_t index = 0);
-    ~Describing();
-    Describing(const Describing&) = delete;
-    Describing& operator=(const Describing&) = delete;
+    QuestionScope(RecordCursor& c, const Question& q, const Question* ending = nullptr,
+                  std::int32_t index = 0);
+    ~QuestionScope();
+    QuestionScope(const QuestionScope&) = delete;
+    QuestionScope& operator=(const QuestionScope&) = delete;
     /// q's wording, as the records read under it are reported.
     std::string_view listing() const { return listing_; }
 

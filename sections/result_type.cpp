@@ -1,9 +1,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sections/back.h"
+#include "sections/record_source.h"
 #include "sections/sections.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 #include "textio/records.h"
 
 namespace sections {

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "sections/back.h"
 #include "sections/implied.h"
+#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 #include "textio/records.h"
 #include "textio/warning.h"
 

@@ -1,6 +1,6 @@
 #include "sections/sections.h"
 
-#include "sections/back.h"
+#include "sections/record_source.h"
 
 namespace sections {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "sections/answers.h"
-#include "sections/back.h"
+#include "sections/record_source.h"
 #include "textio/dialogue.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 namespace sections {
 

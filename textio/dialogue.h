@@ -13,7 +13,7 @@
 #include "textio/console.h"
 #include "textio/input.h"
 #include "textio/options_file.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 #include "textio/reader.h"
 #include "textio/stop.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "textio/array.h"
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 
 namespace textio {
 namespace {

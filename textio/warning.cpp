@@ -1,6 +1,6 @@
 #include "textio/warning.h"
 
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 
 namespace textio {
 

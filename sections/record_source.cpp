@@ -1,10 +1,10 @@
-#include "sections/back.h"
+#include "sections/record_source.h"
 
 #include <algorithm>
 
 namespace sections {
 
-using Describing = RecordCursor::Describing;
+using QuestionScope = RecordCursor::QuestionScope;
 
 namespace {
 
@@ -16,26 +16,26 @@ const Question& keywords_owner(const Question& q) {
 }  // namespace
 
 i32 RecordSource::int_record(const Question& q, textio::Allowed allowed) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   if (allowed.lo == textio::kAnyInt.lo && allowed.hi == textio::kAnyInt.hi)
     return cursor_.int_record(q.field, d.listing());
   return cursor_.int_record(q.field, d.listing(), allowed);
 }
 
 i32 RecordSource::looped_int_record(const Question& q, std::int32_t index) {
-  Describing d(cursor_, q, nullptr, index);
+  QuestionScope d(cursor_, q, nullptr, index);
   if (q.allowed.lo == textio::kAnyInt.lo && q.allowed.hi == textio::kAnyInt.hi)
     return cursor_.int_record(q.field, d.listing());
   return cursor_.int_record(q.field, d.listing(), q.allowed);
 }
 
 i32 RecordSource::yes_no(const Question& q) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   return cursor_.yes_no(q.field, d.listing());
 }
 
 i32 RecordSource::written_again(const Question& q, const Question* asked_before) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   if (asked_before != nullptr) cursor_.asked_first(*asked_before);
   const i32 v = cursor_.int_record(q.field, d.listing(), textio::Allowed{1, 1});
   cursor_.reading("1  yes");
@@ -43,37 +43,37 @@ i32 RecordSource::written_again(const Question& q, const Question* asked_before)
 }
 
 i64 RecordSource::long_record(const Question& q) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   return cursor_.long_record(q.field, d.listing());
 }
 
 void RecordSource::real_record(const Question& q, std::span<double> values) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   cursor_.real_record(q.field, d.listing(), values);
 }
 
 void RecordSource::real_list(const Question& q, Array<double>& into) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   cursor_.real_list(q.field, d.listing(), into);
 }
 
 void RecordSource::real_list(const Question& q, std::span<double> out) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   cursor_.real_list(q.field, d.listing(), out);
 }
 
 void RecordSource::int_list(const Question& q, Array<i32>& into) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   cursor_.int_list(q.field, d.listing(), into);
 }
 
 Name RecordSource::file_record(const Question& q) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   return cursor_.file_record(q.field, d.listing());
 }
 
 Name RecordSource::name_record(const Question& q) {
-  Describing d(cursor_, q);
+  QuestionScope d(cursor_, q);
   return cursor_.name_record(q.field, d.listing());
 }
 
@@ -81,20 +81,20 @@ Name RecordSource::name_record(const Question& q) {
 /// ends there names q, the question the wizard asks next.
 void RecordSource::key(const Question& q, std::size_t i) {
   const Question& owner = keywords_owner(q);
-  Describing d(cursor_, owner, &q);
+  QuestionScope d(cursor_, owner, &q);
   cursor_.key(q.keywords[i], owner.field, textio::listing(q));
 }
 
 bool RecordSource::next_key(const Question& q, std::size_t i, const Question* ends_at) {
   const Question& owner = keywords_owner(q);
   const Question& asked = ends_at != nullptr ? *ends_at : q;
-  Describing d(cursor_, owner, &asked);
+  QuestionScope d(cursor_, owner, &asked);
   return cursor_.next_key({q.keywords[i]}, owner.field, textio::listing(asked)) == 0;
 }
 
 int RecordSource::key_of(const Question& q) {
   const Question& owner = keywords_owner(q);
-  Describing d(cursor_, owner, &q);
+  QuestionScope d(cursor_, owner, &q);
   const std::string asked = textio::listing(q);
   switch (q.keywords.size()) {
     case 2:
@@ -108,7 +108,7 @@ int RecordSource::key_of(const Question& q) {
 
 int RecordSource::next_key_of(const Question& q) {
   const Question& owner = keywords_owner(q);
-  Describing d(cursor_, owner, &q);
+  QuestionScope d(cursor_, owner, &q);
   const std::string asked = textio::listing(q);
   switch (q.keywords.size()) {
     case 2:
@@ -120,9 +120,7 @@ int RecordSource::next_key_of(const Question& q) {
   }
 }
 
-void RecordSource::asked_first(const Question& q) {
-  cursor_.asked_first(q);
-}
+void RecordSource::asked_first(const Question& q) { cursor_.asked_first(q); }
 
 void RecordSource::counted_list(const Question& q, Array<double>& into, std::int64_t want,
                                 std::string_view why) {
@@ -136,15 +134,15 @@ void RecordSource::answer_unwritten(const Question& q) {
   log_.answer(std::int64_t{0});
   const auto writing = static_cast<std::int64_t>(q.keywords.size());
   if (q.allowed.hi > writing) {
-    log_.mark_free(std::max<std::int64_t>(writing + 1, q.allowed.lo));
+    log_.mark_undecided(std::max<std::int64_t>(writing + 1, q.allowed.lo));
   } else if (q.allowed.lo < 0) {
-    log_.mark_free(-1);
+    log_.mark_undecided(-1);
   }
 }
 
 void RecordSource::answer_count(const Question& q, i32 count) {
   log_.answer(count);
-  if (count == 0 && q.allowed.contains(-1)) log_.mark_free(-1);
+  if (count == 0 && q.allowed.contains(-1)) log_.mark_undecided(-1);
 }
 
 std::string menu_reading(std::span<const std::string_view> menu, i32 value) {

@@ -1,4 +1,4 @@
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 #include "textio/answer_text.h"
 

@@ -20,8 +20,8 @@
 #include "sections/answers.h"
 #include "sections/flow.h"
 #include "sections/record_cursor.h"
-#include "textio/question.h"
-#include "textio/questions.h"
+#include "textio/question_description.h"
+#include "textio/question_kinds.h"
 #include "textio/record_reader.h"
 
 namespace sections {

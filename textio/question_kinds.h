@@ -8,15 +8,15 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
-#include <string_view>
 
 #include "textio/array.h"
 #include "textio/dialogue.h"
 #include "textio/line.h"
 #include "textio/name.h"
-#include "textio/question.h"
+#include "textio/question_description.h"
 #include "textio/reader.h"
 #include "textio/skim.h"
 
@@ -42,8 +42,7 @@ void forgive(Dialogue& io);
 /// be read or is not read exactly is not taken: the targets get back their
 /// values, the person is told why and the question is shown again. allowed:
 /// the values a choice question takes, for the pre-filled answer.
-void read_targets(Dialogue& io, std::span<const Target> targets,
-                  const Allowed* allowed = nullptr);
+void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* allowed = nullptr);
 
 /// Marks q as the question being asked (index: its place in a loop, 0
 /// outside one).

@@ -1,4 +1,4 @@
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 
 #include "textio/exists.h"
 #include "textio/forgiving.h"
@@ -111,7 +111,7 @@ void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* 
     /// An old answer the question would not take comes up empty.
     io.prefill_waiting = false;
     io.in.prefill(would_take(io.prefill_text, targets, allowed) ? std::string_view(io.prefill_text)
-                                                                 : std::string_view{});
+                                                                : std::string_view{});
   }
   if (!io.forgiving || io.out.quiet || io.feed != nullptr) {
     read_answer(io.in, targets);

@@ -1,4 +1,4 @@
-#include "textio/question.h"
+#include "textio/question_description.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ TEST(Answered, ColonOnlyWherePromptHasNoPunctuation) {
     std::string_view shown;
   };
   const Case cases[] = {
-      {"Enter tip position limits as: xmin,xmax,ymin,ymax.", "Enter tip position limits as: xmin,xmax,ymin,ymax. 7"},
+      {"Enter tip position limits as: xmin,xmax,ymin,ymax.",
+       "Enter tip position limits as: xmin,xmax,ymin,ymax. 7"},
       {"Enter number of different data types: ", "Enter number of different data types: 7"},
       {"Choose type of backlimb deformation:", "Choose type of backlimb deformation: 7"},
       {"Fit for y intercepts of beds (0/1)?", "Fit for y intercepts of beds (0/1)? 7"},

@@ -1,4 +1,4 @@
-#include "textio/questions.h"
+#include "textio/question_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(Say, LayoutOfTextsAndIntegers) {
   c.io.out.flush();
   const std::string ten(10, ' ');
   EXPECT_EQ(c.out, " Enter number of first bed in group  " + ten + "2\r\n" +  //
-                       " ab " + ten + "3 " + ten + "4 c\r\n" +                    //
+                       " ab " + ten + "3 " + ten + "4 c\r\n" +                //
                        "\r\n");
 }
 
@@ -49,7 +49,8 @@ TEST(AskChoice, RefusalShowsAllLinesOrNone) {
   {
     Console c("0\n3\n2\n");
     std::int32_t v = 0;
-    ask_choice(c.io, v, {"Tip position is:", "(1) Initial", "(2) Final"}, Allowed{1, 2}, "Invalid Command");
+    ask_choice(c.io, v, {"Tip position is:", "(1) Initial", "(2) Final"}, Allowed{1, 2},
+               "Invalid Command");
     c.io.out.flush();
     EXPECT_EQ(v, 2);
     const std::string menu = " Tip position is:\r\n (1) Initial\r\n (2) Final\r\n";

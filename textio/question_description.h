@@ -106,8 +106,6 @@ struct Derived {
 std::string derived_text(const Derived& d, std::int64_t value);
 
 /// The question's key record i.
-inline std::string_view keyword(const Question& q, std::size_t i = 0) {
-  return q.keywords[i].word;
-}
+inline std::string_view keyword(const Question& q, std::size_t i = 0) { return q.keywords[i].word; }
 
 }  // namespace textio

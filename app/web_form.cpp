@@ -42,6 +42,12 @@ std::string stand_in(std::span<const Target> targets, const textio::Allowed* all
   return "/\n";
 }
 
+/// An answer that ends before the values it takes.
+struct TooFew {
+  std::size_t given;
+  std::size_t wanted;
+};
+
 /// A refusal found by a whole walk (a section's own test): the answer
 /// tried in its place next.
 struct Replaced {
@@ -85,6 +91,8 @@ class FormFeed : public textio::AnswerFeed {
                const textio::Allowed* allowed) override {
     FormQuestion& f = out_.back();
     f.takes = textio::what_it_takes(targets);
+    if (targets.size() == 1)
+      if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0])) f.single = v->size() == 1;
     if (f.state == FormQuestion::State::answered) check(f, targets, allowed);
     if (f.state != FormQuestion::State::answered) {
       const auto r = replaced_.find(f.key);
@@ -126,6 +134,8 @@ class FormFeed : public textio::AnswerFeed {
     textio::HeldValues held(targets);
     textio::Input in(text_, text_.size(), nullptr);
     in.keep_dropped = true;
+    /// A terminal would wait for another line; the form has only this one.
+    in.on_wait = [](std::size_t given, std::size_t wanted) { throw TooFew{given, wanted}; };
     try {
       textio::read_answer(in, targets);
       f.why = textio::not_taken(in, targets);
@@ -149,6 +159,13 @@ class FormFeed : public textio::AnswerFeed {
           f.why.push_back("No file of that name is in this folder.");
         }
       }
+    } catch (const TooFew& few) {
+      const std::size_t left = few.wanted - few.given;
+      f.state = FormQuestion::State::refused;
+      f.error = "too few values";
+      f.why = {std::to_string(left) + (left == 1 ? " more value" : " more values") +
+               " wanted: " + std::to_string(few.given) + " of " + std::to_string(few.wanted) +
+               " given."};
     } catch (const textio::Stop& stop) {
       if (stop.cause != textio::Cause::bad_answer) throw;
       f.state = FormQuestion::State::refused;

@@ -60,6 +60,13 @@ TEST_F(WebForm, TheTypicalRunsAnswersMakeAWholeFormInTheWizardsOrder) {
   EXPECT_EQ(method->menu[4].first, 5);
   EXPECT_EQ(method->menu[4].second, "(5) Adaptive Metropolis");
   EXPECT_EQ(method->lines.front(), " Choose Method: ");
+  EXPECT_TRUE(method->single);
+  /// The data-type list has a menu too, but takes as many items as counted.
+  const FormQuestion* list = find(f, "datalist");
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->single);
+  EXPECT_FALSE(list->menu.empty());
+  EXPECT_EQ(list->takes, "2 whole numbers");
 }
 
 /// Each case: the answers changed from the typical run's, then what the form
@@ -86,6 +93,9 @@ TEST_F(WebForm, ChangedAnswers) {
        nullptr, nullptr},
       {"a data file not in the folder", {{"bed_data_file", "nowhere.txt"}}, "bed_data_file",
        "bed_data_file", "Invalid File Name", nullptr, nullptr},
+      {"too few values once the fault type wants more",
+       {{"faulttype", "2"}, {"ramp_decoly_at_tipy", "0"}}, "init_model", "init_model",
+       "too few values", "errs_file_name", "nangles"},
       {"a missing answer in the middle", {{"method", ""}}, "method", nullptr, nullptr,
        "errs_file_name", nullptr},
       {"method 1 asks no number of models", {{"method", "1"}}, "", nullptr, nullptr, nullptr,

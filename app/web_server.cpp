@@ -130,6 +130,7 @@ Json form_json(const State& s, const Form& form) {
     for (const auto& [v, text] : f.menu) menu.push_back({{"value", v}, {"text", text}});
     q["menu"] = menu;
     q["takes"] = f.takes;
+    q["single"] = f.single;
     q["state"] = state_name(f.state);
     const auto it = s.answers.find(f.key);
     const std::string answer = it != s.answers.end() ? it->second : std::string();

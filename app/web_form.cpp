@@ -91,7 +91,9 @@ class FormFeed : public textio::AnswerFeed {
                const textio::Allowed* allowed) override {
     FormQuestion& f = out_.back();
     f.takes = textio::what_it_takes(targets);
-    if (targets.size() == 1)
+    /// A list of menu numbers stays a list even when it counts one.
+    const bool list = f.question->record == textio::Record::int_list;
+    if (targets.size() == 1 && !list)
       if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0])) f.single = v->size() == 1;
     if (f.state == FormQuestion::State::answered) check(f, targets, allowed);
     if (f.state != FormQuestion::State::answered) {

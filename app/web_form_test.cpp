@@ -67,6 +67,12 @@ TEST_F(WebForm, TheTypicalRunsAnswersMakeAWholeFormInTheWizardsOrder) {
   EXPECT_FALSE(list->single);
   EXPECT_FALSE(list->menu.empty());
   EXPECT_EQ(list->takes, "2 whole numbers");
+  auto one = typical();
+  one["ndatatypes"] = "1";
+  one["datalist"] = "1";
+  const FormQuestion* one_type = find(app::walk_form(one), "datalist");
+  ASSERT_NE(one_type, nullptr);
+  EXPECT_FALSE(one_type->single);
 }
 
 /// Each case: the answers changed from the typical run's, then what the form

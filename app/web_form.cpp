@@ -120,7 +120,8 @@ class FormFeed : public textio::AnswerFeed {
       if (n++ < shown) {
         f.lines.push_back(line);
       } else if (line.rfind(" Warning: ", 0) == 0) {
-        f.warnings.push_back(line.substr(10));
+        /// A stand-in's slips are no one's: only a given answer is warned of.
+        if (f.state == FormQuestion::State::answered) f.warnings.push_back(line.substr(10));
       } else {
         f.notes.push_back(line);
       }

@@ -139,6 +139,10 @@ TEST_F(WebForm, ChangedAnswers) {
     if (c.absent != nullptr) {
       EXPECT_EQ(find(f, c.absent), nullptr);
     }
+    for (const FormQuestion& q : f.questions)
+      if (q.state != State::answered) {
+        EXPECT_TRUE(q.warnings.empty()) << q.key << ": a stand-in warned of";
+      }
   }
 }
 

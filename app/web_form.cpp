@@ -42,6 +42,9 @@ std::string stand_in(std::span<const Target> targets, const textio::Allowed* all
   return "/\n";
 }
 
+/// Answers longer than this are read once per walk (see reading()).
+constexpr std::size_t kReadOnce = 4096;
+
 /// An answer that ends before the values it takes.
 struct TooFew {
   std::size_t given;
@@ -95,7 +98,21 @@ class FormFeed : public textio::AnswerFeed {
     const bool list = f.question->record == textio::Record::int_list;
     if (targets.size() == 1 && !list)
       if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0])) f.single = v->size() == 1;
-    if (f.state == FormQuestion::State::answered) check(f, targets, allowed);
+    if (f.state == FormQuestion::State::answered) {
+      /// A long list taken whole keeps the values the check read, and the
+      /// walk is handed a slash, which leaves them as they stand: a list of
+      /// a million values is read once per walk, not twice.
+      const bool keep = text_.size() > kReadOnce &&
+                        std::none_of(targets.begin(), targets.end(), [](const Target& t) {
+                          return std::holds_alternative<std::span<textio::Name>>(t);
+                        });
+      check(f, targets, allowed, keep);
+      if (keep && f.state == FormQuestion::State::answered) {
+        text_ = "/\n";
+        in.replay_first(text_);
+        return;
+      }
+    }
     if (f.state != FormQuestion::State::answered) {
       const auto r = replaced_.find(f.key);
       text_ = r != replaced_.end() ? r->second.text : stand_in(targets, allowed);
@@ -133,7 +150,8 @@ class FormFeed : public textio::AnswerFeed {
   /// Whether the answer is taken as given: read whole, nothing left over, no
   /// name cut, allowed, a named file there. Else the question is refused
   /// with the words a person at a terminal gets.
-  void check(FormQuestion& f, std::span<const Target> targets, const textio::Allowed* allowed) {
+  void check(FormQuestion& f, std::span<const Target> targets, const textio::Allowed* allowed,
+             bool keep) {
     textio::HeldValues held(targets);
     textio::Input in(text_, text_.size(), nullptr);
     in.keep_dropped = true;
@@ -175,7 +193,7 @@ class FormFeed : public textio::AnswerFeed {
       f.error = stop.message;
       f.why = {textio::unreadable(stop, targets)};
     }
-    held.restore(targets);
+    if (!keep || f.state != FormQuestion::State::answered) held.restore(targets);
   }
 
   static void menu_of(FormQuestion& f) {

@@ -88,6 +88,8 @@ struct Case {
 };
 
 TEST_F(WebForm, ChangedAnswers) {
+  /// A first value padded past the length at which a list is read once.
+  const std::string kLong = "0" + std::string(5000, ' ');
   const Case cases[] = {
       {"nothing answered walks the whole default branch", {{"*", ""}}, "save_file", nullptr,
        nullptr, "errs_file_name", nullptr},
@@ -102,6 +104,12 @@ TEST_F(WebForm, ChangedAnswers) {
       {"too few values once the fault type wants more",
        {{"faulttype", "2"}, {"ramp_decoly_at_tipy", "0"}}, "init_model", "init_model",
        "too few values", "errs_file_name", "nangles"},
+      {"a long list taken whole", {{"init_model", kLong + "-1000 1000 -500 25 60 1.5"}}, "",
+       nullptr, nullptr, "errs_file_name", nullptr},
+      {"a long list short of a value", {{"init_model", kLong + "-1000 1000 -500 25 60"}},
+       "init_model", "init_model", "too few values", "errs_file_name", nullptr},
+      {"a long list with a letter", {{"init_model", kLong + "-1000 1000 -500 25 60 x"}},
+       "init_model", "init_model", nullptr, "errs_file_name", nullptr},
       {"a missing answer in the middle", {{"method", ""}}, "method", nullptr, nullptr,
        "errs_file_name", nullptr},
       {"method 1 asks no number of models", {{"method", "1"}}, "", nullptr, nullptr, nullptr,

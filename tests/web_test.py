@@ -181,7 +181,8 @@ class Page:
         return self.d.find_element(By.CSS_SELECTOR, '.q[data-key="%s"]' % key)
 
     def status(self):
-        return self.d.find_element(By.ID, "status").text
+        """The news of the page: what assistive technology reads out."""
+        return self.d.find_element(By.CSS_SELECTOR, '[role="status"]').text
 
     def set(self, key, value):
         """Answers key as a person does: a radio button clicked, or text

@@ -14,6 +14,7 @@ limit; nothing sleeps for a fixed time.
 """
 
 import http.client
+import json
 import os
 import re
 import shutil
@@ -363,6 +364,19 @@ def stopped_file(driver):
               str(active.get_attribute("name")))
         page.shot("form-from-stopped", first_open.get_attribute("data-key")
                   if first_open is not None else None)
+
+        # Another tab changes an answer: this page's next change is refused
+        # as stale, and the page reloads with the other tab's answers.
+        r, data = server.request("GET", "/form")
+        revision = json.loads(data)["revision"]
+        r, _ = server.request("POST", "/answer", body=json.dumps(
+            {"revision": revision, "key": "save_file", "value": "other.txt"}))
+        key = first_open.get_attribute("data-key")
+        page.set(key, "2")
+        wait_for("the reload", lambda: page.revision() == revision + 1 and
+                 driver.find_element(By.NAME, "save_file").get_attribute("value") == "other.txt")
+        check("a stale change is refused and the page shows the other tab's answers",
+              driver.find_element(By.NAME, key).get_attribute("value") == "")
     finally:
         server.stop()
         shutil.rmtree(folder)

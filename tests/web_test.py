@@ -248,6 +248,14 @@ def typical_run(driver):
               str(active.get_attribute("name")))
         page.shot("form-fresh")
         answers = typical_answers()
+        # Without a mouse: typed into the focused box, Enter moves on to the
+        # next question without an answer.
+        active.send_keys(answers[0][1], Keys.ENTER)
+        wait_for("the first answer", lambda: page.revision() > 1)
+        wait_for("the focus to move on",
+                 lambda: driver.switch_to.active_element.get_attribute("name") == answers[1][0])
+        check("Enter moves the focus to the question now current",
+              page.box(answers[1][0]).get_attribute("aria-current") == "step")
         for key, value in answers:
             page.set(key, value)
         check("the typical answers ask exactly the typical questions",

@@ -98,6 +98,7 @@ std::string wizard_usage() {
   return "usage: trishear-options\n"
          "       trishear-options --continue FILE\n"
          "       trishear-options --from FILE [--set KEY=VALUE]...\n"
+         "       trishear-options --web [--from FILE] [--port N]\n"
          "       trishear-options --help | --version\n";
 }
 
@@ -122,6 +123,11 @@ std::string wizard_help() {
          "                   (trishear-options-explain FILE shows the keys),\n"
          "                   written as it would be typed, on one line; each\n"
          "                   KEY once\n"
+         "  --web            the same questions as a form in the browser, served\n"
+         "                   on 127.0.0.1 from the current folder; prints the\n"
+         "                   address to open (with its token) and runs until\n"
+         "                   Ctrl-C, which writes answers not yet saved to a\n"
+         "                   file it names; --port N takes that port\n"
          "  --help           this text\n"
          "  --version        the version\n"
          "\n"

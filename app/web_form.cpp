@@ -42,6 +42,15 @@ std::string stand_in(std::span<const Target> targets, const textio::Allowed* all
   return "/\n";
 }
 
+/// Answers longer than this are read once per walk (see reading()).
+constexpr std::size_t kReadOnce = 4096;
+
+/// An answer that ends before the values it takes.
+struct TooFew {
+  std::size_t given;
+  std::size_t wanted;
+};
+
 /// A refusal found by a whole walk (a section's own test): the answer
 /// tried in its place next.
 struct Replaced {
@@ -85,7 +94,25 @@ class FormFeed : public textio::AnswerFeed {
                const textio::Allowed* allowed) override {
     FormQuestion& f = out_.back();
     f.takes = textio::what_it_takes(targets);
-    if (f.state == FormQuestion::State::answered) check(f, targets, allowed);
+    /// A list of menu numbers stays a list even when it counts one.
+    const bool list = f.question->record == textio::Record::int_list;
+    if (targets.size() == 1 && !list)
+      if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0])) f.single = v->size() == 1;
+    if (f.state == FormQuestion::State::answered) {
+      /// A long list taken whole keeps the values the check read, and the
+      /// walk is handed a slash, which leaves them as they stand: a list of
+      /// a million values is read once per walk, not twice.
+      const bool keep = text_.size() > kReadOnce &&
+                        std::none_of(targets.begin(), targets.end(), [](const Target& t) {
+                          return std::holds_alternative<std::span<textio::Name>>(t);
+                        });
+      check(f, targets, allowed, keep);
+      if (keep && f.state == FormQuestion::State::answered) {
+        text_ = "/\n";
+        in.replay_first(text_);
+        return;
+      }
+    }
     if (f.state != FormQuestion::State::answered) {
       const auto r = replaced_.find(f.key);
       text_ = r != replaced_.end() ? r->second.text : stand_in(targets, allowed);
@@ -110,7 +137,8 @@ class FormFeed : public textio::AnswerFeed {
       if (n++ < shown) {
         f.lines.push_back(line);
       } else if (line.rfind(" Warning: ", 0) == 0) {
-        f.warnings.push_back(line.substr(10));
+        /// A stand-in's slips are no one's: only a given answer is warned of.
+        if (f.state == FormQuestion::State::answered) f.warnings.push_back(line.substr(10));
       } else {
         f.notes.push_back(line);
       }
@@ -122,10 +150,13 @@ class FormFeed : public textio::AnswerFeed {
   /// Whether the answer is taken as given: read whole, nothing left over, no
   /// name cut, allowed, a named file there. Else the question is refused
   /// with the words a person at a terminal gets.
-  void check(FormQuestion& f, std::span<const Target> targets, const textio::Allowed* allowed) {
+  void check(FormQuestion& f, std::span<const Target> targets, const textio::Allowed* allowed,
+             bool keep) {
     textio::HeldValues held(targets);
     textio::Input in(text_, text_.size(), nullptr);
     in.keep_dropped = true;
+    /// A terminal would wait for another line; the form has only this one.
+    in.on_wait = [](std::size_t given, std::size_t wanted) { throw TooFew{given, wanted}; };
     try {
       textio::read_answer(in, targets);
       f.why = textio::not_taken(in, targets);
@@ -149,13 +180,20 @@ class FormFeed : public textio::AnswerFeed {
           f.why.push_back("No file of that name is in this folder.");
         }
       }
+    } catch (const TooFew& few) {
+      const std::size_t left = few.wanted - few.given;
+      f.state = FormQuestion::State::refused;
+      f.error = "too few values";
+      f.why = {std::to_string(left) + (left == 1 ? " more value" : " more values") +
+               " wanted: " + std::to_string(few.given) + " of " + std::to_string(few.wanted) +
+               " given."};
     } catch (const textio::Stop& stop) {
       if (stop.cause != textio::Cause::bad_answer) throw;
       f.state = FormQuestion::State::refused;
       f.error = stop.message;
       f.why = {textio::unreadable(stop, targets)};
     }
-    held.restore(targets);
+    if (!keep || f.state != FormQuestion::State::answered) held.restore(targets);
   }
 
   static void menu_of(FormQuestion& f) {

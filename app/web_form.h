@@ -28,6 +28,9 @@ struct FormQuestion {
   std::vector<std::pair<int, std::string>> menu;
   /// What the answer takes ("3 numbers", "a name").
   std::string takes;
+  /// It takes one whole number: a menu's items can stand for the answer
+  /// (a list of items, such as the data types, is typed).
+  bool single = false;
   State state = State::missing;
   /// The wizard's own error line for a refused answer, and the lines a
   /// person at a terminal is told of it.

@@ -60,6 +60,19 @@ TEST_F(WebForm, TheTypicalRunsAnswersMakeAWholeFormInTheWizardsOrder) {
   EXPECT_EQ(method->menu[4].first, 5);
   EXPECT_EQ(method->menu[4].second, "(5) Adaptive Metropolis");
   EXPECT_EQ(method->lines.front(), " Choose Method: ");
+  EXPECT_TRUE(method->single);
+  /// The data-type list has a menu too, but takes as many items as counted.
+  const FormQuestion* list = find(f, "datalist");
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->single);
+  EXPECT_FALSE(list->menu.empty());
+  EXPECT_EQ(list->takes, "2 whole numbers");
+  auto one = typical();
+  one["ndatatypes"] = "1";
+  one["datalist"] = "1";
+  const FormQuestion* one_type = find(app::walk_form(one), "datalist");
+  ASSERT_NE(one_type, nullptr);
+  EXPECT_FALSE(one_type->single);
 }
 
 /// Each case: the answers changed from the typical run's, then what the form
@@ -75,6 +88,8 @@ struct Case {
 };
 
 TEST_F(WebForm, ChangedAnswers) {
+  /// A first value padded past the length at which a list is read once.
+  const std::string kLong = "0" + std::string(5000, ' ');
   const Case cases[] = {
       {"nothing answered walks the whole default branch", {{"*", ""}}, "save_file", nullptr,
        nullptr, "errs_file_name", nullptr},
@@ -86,6 +101,15 @@ TEST_F(WebForm, ChangedAnswers) {
        nullptr, nullptr},
       {"a data file not in the folder", {{"bed_data_file", "nowhere.txt"}}, "bed_data_file",
        "bed_data_file", "Invalid File Name", nullptr, nullptr},
+      {"too few values once the fault type wants more",
+       {{"faulttype", "2"}, {"ramp_decoly_at_tipy", "0"}}, "init_model", "init_model",
+       "too few values", "errs_file_name", "nangles"},
+      {"a long list taken whole", {{"init_model", kLong + "-1000 1000 -500 25 60 1.5"}}, "",
+       nullptr, nullptr, "errs_file_name", nullptr},
+      {"a long list short of a value", {{"init_model", kLong + "-1000 1000 -500 25 60"}},
+       "init_model", "init_model", "too few values", "errs_file_name", nullptr},
+      {"a long list with a letter", {{"init_model", kLong + "-1000 1000 -500 25 60 x"}},
+       "init_model", "init_model", nullptr, "errs_file_name", nullptr},
       {"a missing answer in the middle", {{"method", ""}}, "method", nullptr, nullptr,
        "errs_file_name", nullptr},
       {"method 1 asks no number of models", {{"method", "1"}}, "", nullptr, nullptr, nullptr,
@@ -123,6 +147,10 @@ TEST_F(WebForm, ChangedAnswers) {
     if (c.absent != nullptr) {
       EXPECT_EQ(find(f, c.absent), nullptr);
     }
+    for (const FormQuestion& q : f.questions)
+      if (q.state != State::answered) {
+        EXPECT_TRUE(q.warnings.empty()) << q.key << ": a stand-in warned of";
+      }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -130,6 +131,7 @@ Json form_json(const State& s, const Form& form) {
     for (const auto& [v, text] : f.menu) menu.push_back({{"value", v}, {"text", text}});
     q["menu"] = menu;
     q["takes"] = f.takes;
+    q["single"] = f.single;
     q["state"] = state_name(f.state);
     const auto it = s.answers.find(f.key);
     const std::string answer = it != s.answers.end() ? it->second : std::string();
@@ -346,10 +348,15 @@ int serve_form(const WebOptions& options) {
 
   httplib::Server server;
   /// No SO_REUSEPORT: a port that another program listens on is refused.
+  /// No Nagle: a reply written in two parts would wait for the browser's
+  /// delayed acknowledgement (40 ms) on every change. Accepted sockets
+  /// inherit both.
   server.set_socket_options([](int sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
+  server.set_tcp_nodelay(true);
   server.set_payload_max_length(kBodyLimit);
   server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
     const std::string token = req.has_param("token") ? req.get_param_value("token") : "";

@@ -218,6 +218,63 @@ if [[ -x $explain ]]; then
   cmp -s new.txt options.txt || { echo "--from did not write the options file again" >&2; exit 1; }
 fi
 
+# -- 5. a change on the form in the browser ---------------------------------
+
+web=$build/trishear-options-web
+if [[ -x $web && $explained == yes ]]; then
+  echo
+  echo "== 5. a change on the form in the browser: POST /answer answered, whole requests"
+  "$explain" --answers "$here/tests/dialogues/full-typical/options" |
+    sed "1s/^[^!]*!/options.txt !/" > typical-keyed.txt
+  python3 - "$web" typical-keyed.txt rebuild.txt "$(field median < explain-wizard.txt)" <<'EOF'
+import http.client, json, re, statistics, subprocess, sys, time
+web, typical, million, wizard_run = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+
+def keyed(path):
+    """(key, answer) of a labelled answer file."""
+    for line in open(path, encoding="utf-8"):
+        value, _, label = line.rstrip("\n").partition(" ! ")
+        yield label.split(":", 1)[0], value
+
+def timed_changes(path, runs):
+    server = subprocess.Popen([web], stdout=subprocess.PIPE, text=True)
+    try:
+        port, token = re.search(r":(\d+)/\?token=(\w+)", server.stdout.readline()).groups()
+        conn = http.client.HTTPConnection("127.0.0.1", int(port))
+        headers = {"Host": "127.0.0.1:" + port, "Content-Type": "application/json",
+                   "Cookie": "trishear_options_%s=%s" % (port, token)}
+        revision = 1
+        def post(key, value):
+            nonlocal revision
+            conn.request("POST", "/answer", json.dumps({"revision": revision, "key": key,
+                                                        "value": value}), headers)
+            r = conn.getresponse()
+            state = json.loads(r.read())
+            assert r.status == 200, r.status
+            revision = state["revision"]
+            return state
+        for key, value in keyed(path):
+            state = post(key, value)
+        assert state["complete"], "the answers do not make a whole form"
+        seconds = []
+        for i in range(runs):
+            t0 = time.perf_counter()
+            post("nmodels", "200000" if i % 2 == 0 else "100000")
+            seconds.append(time.perf_counter() - t0)
+        return statistics.median(seconds)
+    finally:
+        server.terminate()
+        server.wait()
+
+typical_s = timed_changes(typical, 200)
+million_s = timed_changes(million, 7)
+print("  typical run, a change: median %.2f ms (target 5 ms: %s)"
+      % (typical_s * 1e3, "met" if typical_s <= 0.005 else "NOT MET"))
+print("  1,000,000-value run, a change: median %.3f s, the wizard run %.3f s (target: within it: %s)"
+      % (million_s, wizard_run, "met" if million_s <= wizard_run else "NOT MET"))
+EOF
+fi
+
 # -- summary -----------------------------------------------------------------
 
 echo

@@ -3,9 +3,10 @@
 # of the Debian package that cpack makes, each unpacked in a scratch folder
 # (compressed pages, the copyright file and the changelog as Debian wants
 # them), and the installed wizard run there on the typical answers.
-# Usage: package_test.sh install BUILD VERSION HAS_EXPLAIN path/to/cmake
-#        package_test.sh deb     BUILD VERSION HAS_EXPLAIN path/to/cpack
-# HAS_EXPLAIN is 1 when trishear-options-explain is built. Exit 77: skipped.
+# Usage: package_test.sh install BUILD VERSION HAS_EXPLAIN path/to/cmake [HAS_WEB]
+#        package_test.sh deb     BUILD VERSION HAS_EXPLAIN path/to/cpack [HAS_WEB]
+# HAS_EXPLAIN is 1 when trishear-options-explain is built, HAS_WEB when
+# trishear-options-web is. Exit 77: skipped.
 set -u
 . "$(dirname "$(readlink -f "$0")")/check.sh"
 mode=$1
@@ -13,6 +14,7 @@ build=$(readlink -f "$2")
 version=$3
 has_explain=$4
 tool=$5
+has_web=${6:-0}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 fixture=$source_dir/tests/dialogues/full-typical
 work=$(mktemp -d)
@@ -20,6 +22,7 @@ trap 'rm -rf "$work"' EXIT
 
 programs=(trishear-options)
 [ "$has_explain" = 1 ] && programs+=(trishear-options-explain)
+[ "$has_web" = 1 ] && programs+=(trishear-options-web)
 
 if [ "$mode" = deb ]; then
   missing=()
@@ -165,6 +168,13 @@ check "typical run: no diagnostic" test ! -s "$run/err.out"
 
 if [ "$has_explain" = 1 ]; then
   check "explainer --version" bash -c '"$1" --version | grep -qF "$2"' _ "$prefix/bin/trishear-options-explain" "$version"
+fi
+
+if [ "$has_web" = 1 ]; then
+  check "web --help names the loopback address" \
+    bash -c '"$1" --help | grep -qF "127.0.0.1"' _ "$prefix/bin/trishear-options-web"
+  check "the installed wizard's --web finds the server beside it" \
+    bash -c '"$1" --web --help | grep -qF "usage: trishear-options-web"' _ "$prefix/bin/trishear-options"
 fi
 
 summary

@@ -11,9 +11,17 @@
 ///                                   runs PROGRAM RUNS times as a whole
 ///                                   process, standard input from INPUT,
 ///                                   output to /dev/null, the file FRESH
-///                                   removed before each run ("-": none);
-///                                   prints the median and lowest wall time
-///                                   and the highest peak resident memory
+///                                   removed before each run ("-": none;
+///                                   "DEST=SOURCE": DEST made a copy of
+///                                   SOURCE before each run, off the clock,
+///                                   for runs that revise or continue a
+///                                   file); prints the median and lowest
+///                                   wall time and the highest peak
+///                                   resident memory
+///   bench --spawn-status STATUS RUNS INPUT FRESH PROGRAM [ARGS...]
+///                                   the same, each run ending with exit
+///                                   status STATUS (--diff of two files
+///                                   that differ ends with 1)
 
 #include <benchmark/benchmark.h>
 
@@ -335,12 +343,51 @@ int bare_convert(const char* path, std::size_t n) {
   return 0;
 }
 
+/// DEST made a byte-for-byte copy of SOURCE, so that a run which revises or
+/// continues a file in place finds it as it was, without a shell in the timing.
+bool copy_file(const std::string& source, const std::string& dest) {
+  const int in = ::open(source.c_str(), O_RDONLY);
+  if (in < 0) {
+    std::perror(source.c_str());
+    return false;
+  }
+  ::unlink(dest.c_str());
+  const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0) {
+    std::perror(dest.c_str());
+    ::close(in);
+    return false;
+  }
+  std::vector<char> buf(1 << 20);
+  bool ok = true;
+  for (ssize_t got; ok && (got = ::read(in, buf.data(), buf.size())) != 0;) {
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = ::write(out, buf.data() + done, static_cast<std::size_t>(got - done));
+      ok = put > 0;
+      done += put;
+    }
+  }
+  if (!ok) std::perror(dest.c_str());
+  ::close(in);
+  return ::close(out) == 0 && ok;
+}
+
 /// Whole-process runs: fork, exec, wait4 for the child's own peak memory.
-int spawn(int runs, const char* input, const char* fresh, char** argv) {
+int spawn(int status_wanted, int runs, const char* input, const char* fresh, char** argv) {
   std::vector<double> seconds;
   long max_rss_kib = 0;
+  const std::string_view fresh_arg(fresh);
+  const std::size_t eq = fresh_arg.find('=');
   for (int i = 0; i < runs; ++i) {
-    if (std::strcmp(fresh, "-") != 0) ::unlink(fresh);
+    if (eq != std::string_view::npos) {
+      if (!copy_file(std::string(fresh_arg.substr(eq + 1)), std::string(fresh_arg.substr(0, eq)))) return 1;
+    } else if (fresh_arg != "-") {
+      ::unlink(fresh);
+    }
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -361,7 +408,7 @@ int spawn(int runs, const char* input, const char* fresh, char** argv) {
       return 1;
     }
     const auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != status_wanted) {
       std::fprintf(stderr, "%s: run %d ended with status %d\n", argv[0], i + 1, status);
       return 1;
     }
@@ -382,7 +429,9 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--bare-convert") == 0)
     return bare_convert(argv[2], static_cast<std::size_t>(std::strtoull(argv[3], nullptr, 10)));
   if (argc >= 6 && std::strcmp(argv[1], "--spawn") == 0)
-    return spawn(std::atoi(argv[2]), argv[3], argv[4], argv + 5);
+    return spawn(0, std::atoi(argv[2]), argv[3], argv[4], argv + 5);
+  if (argc >= 7 && std::strcmp(argv[1], "--spawn-status") == 0)
+    return spawn(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5], argv + 6);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

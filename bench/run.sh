@@ -16,12 +16,20 @@
 #     prints one line;
 #  4. as whole processes, the options file of the 1,000,000-value run read
 #     back by trishear-options-explain (listed, checked, turned into answers,
-#     and as JSON) beside the wizard run that wrote it; the answers are
-#     checked to write the file again.
+#     as JSON, and --diff against a file that differs in nmodels), continued
+#     from before its last two questions (--continue) and revised with
+#     --from FILE --set nmodels=5, each beside the wizard run that writes the
+#     file fed three ways (values on one line, 1,000 values a line, the
+#     file's own --answers; the verdicts use the last); every result is
+#     checked against the file it must be.
 # Needs python3 and a C compiler. Whole processes are timed by the bench
 # binary itself (fork, exec, wait4): Debian's hyperfine feeds standard input
 # only through a shell, whose start costs as much as a typical run.
-# The machine should be otherwise idle: the load is printed first.
+# The machine should be otherwise idle: the load is printed first and last.
+#
+# SPAWN=PATH times the whole processes with another build's bench binary, e.g.
+# to run this script against a build older than bench --spawn-status and
+# --spawn's DEST=SOURCE copies (section 1 still uses BUILD_DIR's bench).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,8 +37,9 @@ build=$(cd "${1:-build}" && pwd)
 runs=${2:-7}
 wizard=$build/trishear-options
 bench=$build/bench
+spawn=${SPAWN:-$bench}
 nvalues=1000000
-for f in "$wizard" "$bench"; do
+for f in "$wizard" "$bench" "$spawn"; do
   [[ -x $f ]] || { echo "missing $f (configure with -DBUILD_BENCHMARKS=ON and build)" >&2; exit 1; }
 done
 
@@ -98,6 +107,9 @@ values = [rng.uniform(-1, 1) * 10.0 ** rng.randint(-5, 8) for _ in range(n)]
 values[:6] = [0.0, -0.0, 0.1, 1e16, 12345678901234567.0, 1e17]  # edges of the two forms
 with open("values.txt", "w") as f:
     f.write(" ".join(repr(v) for v in values) + "\n")
+with open("values-1000.txt", "w") as f:
+    for i in range(0, n, 1000):
+        f.write(" ".join(repr(v) for v in values[i:i + 1000]) + "\n")
 with open("small.txt", "w") as f:
     f.write("1.5 -2.5 0.05\n")
 EOF
@@ -154,9 +166,9 @@ echo "bare conversions of the same values in one process (from_chars, then to_ch
 for _ in 1 2 3 4 5; do "$bench" --bare-convert values.txt "$nvalues"; done | tee bare.txt | sed 's/^/  /'
 bare=$(field total < bare.txt | median)
 echo "the same as a whole process (reading the file whole, then converting):"
-"$bench" --spawn "$runs" /dev/null - "$bench" --bare-convert values.txt "$nvalues" | sed 's/^/  /'
+"$spawn" --spawn "$runs" /dev/null - "$bench" --bare-convert values.txt "$nvalues" | sed 's/^/  /'
 echo "the wizard, $runs runs, the options file created afresh each time:"
-"$bench" --spawn "$runs" answers.txt options.txt "$wizard" | tee whole.txt | sed 's/^/  /'
+"$spawn" --spawn "$runs" answers.txt options.txt "$wizard" | tee whole.txt | sed 's/^/  /'
 whole=$(field median < whole.txt)
 rss=$(field max_rss < whole.txt)
 
@@ -173,49 +185,92 @@ echo
 echo "== 3. typical run ($(wc -l < typical.txt) answers) and a C program printing one line, 1000 runs a round"
 : > typical-ratios.txt
 for round in 1 2 3 4 5; do
-  w=$("$bench" --spawn 1000 typical.txt options.txt "$wizard")
-  c=$("$bench" --spawn 1000 /dev/null - "$work/hello")
+  w=$("$spawn" --spawn 1000 typical.txt options.txt "$wizard")
+  c=$("$spawn" --spawn 1000 /dev/null - "$work/hello")
   echo "  wizard: $w"
   echo "  C:      $c"
   awk -v a="$(field median <<< "$w")" -v b="$(field median <<< "$c")" 'BEGIN { print a / b }' >> typical-ratios.txt
 done
 typical=$(median < typical-ratios.txt)
 
-# -- 4. the 1,000,000-value options file read back ----------------------------
+# -- 4. the 1,000,000-value options file read back, continued and revised ---
+#
+# Each figure is set beside the wizard run that writes the same file, fed
+# three ways: the values on one answer line (section 2), 1,000 values a line,
+# and the file's own `trishear-options-explain --answers`. The verdicts use
+# the last: it is the run a user repeats from the file itself, and it does
+# not depend on how someone chose to lay out the values.
 
 explain=$build/trishear-options-explain
 explained=no
 if [[ -x $explain ]]; then
   explained=yes
   "$wizard" < answers.txt > /dev/null
+  cp options.txt options-written.txt
   record=$(awk 'length > max { max = length } END { print max }' options.txt)
   echo
-  echo "== 4. the $nvalues-value options file read back ($(wc -c < options.txt) bytes, longest line $record bytes)"
-  "$explain" --answers options.txt > rebuild.txt
-  cp options.txt options-written.txt
-  "$wizard" < rebuild.txt > /dev/null
-  cmp -s options.txt options-written.txt || { echo "the answers do not write the options file again" >&2; exit 1; }
-  echo "answers checked: fed to the wizard they write the options file again ($(wc -c < rebuild.txt) bytes of answers)"
-  echo "the wizard run that wrote it, $runs runs:"
-  "$bench" --spawn "$runs" answers.txt options.txt "$wizard" | tee explain-wizard.txt | sed 's/^/  /'
-  for mode in list check answers json; do
-    args=(options.txt)
-    [[ $mode == list ]] || args=(--$mode options.txt)
-    echo "trishear-options-explain ${args[*]}, $runs runs:"
-    "$bench" --spawn "$runs" /dev/null - "$explain" "${args[@]}" | tee "explain-$mode.txt" | sed 's/^/  /'
-  done
-  # The same file stopped before its last two questions, continued; and
-  # revised whole into another file.
+  echo "== 4. the $nvalues-value options file read back, continued and revised ($(wc -c < options.txt) bytes, longest line $record bytes)"
+  answers "$nvalues" values-1000.txt > answers-1000.txt
+  "$wizard" < answers-1000.txt > /dev/null
+  cmp -s options.txt options-written.txt || { echo "1,000 values a line do not write the same options file" >&2; exit 1; }
+  "$explain" --answers options.txt > own.txt
+  "$wizard" < own.txt > /dev/null
+  cmp -s options.txt options-written.txt || { echo "the file's own answers do not write it again" >&2; exit 1; }
+  echo "checked: the answers on one line, 1,000 values a line ($(wc -l < answers-1000.txt) lines) and the file's own"
+  echo "--answers ($(wc -c < own.txt) bytes) each write the same options file"
+  # The second file differs in nmodels only: the file a revision with
+  # --set nmodels=5 writes, and the other side of --diff.
+  sed '1s/.*/options-b.txt/;10s/.*/5/' answers.txt > answers-b.txt
+  "$wizard" < answers-b.txt > /dev/null
+  "$explain" --answers options-b.txt > own-b.txt
+  cp options-b.txt options-b-written.txt
+  "$wizard" < own-b.txt > /dev/null
+  cmp -s options-b.txt options-b-written.txt || { echo "the second file's own answers do not write it again" >&2; exit 1; }
+  { ! cmp -s options.txt options-b.txt && cmp -s <(sed 8d options.txt) <(sed 8d options-b.txt); } ||
+    { echo "the second file does not differ from the first in nmodels alone" >&2; exit 1; }
   head -n -2 options.txt > stopped.txt
   printf '0\nresults.txt\n' > rest.txt
-  echo "trishear-options --continue (the file stopped before its last two questions), $runs runs:"
-  "$bench" --spawn "$runs" rest.txt - /bin/sh -c "cp stopped.txt s.txt && exec '$wizard' --continue s.txt" |
-    tee continue.txt | sed 's/^/  /'
-  cmp -s s.txt options.txt || { echo "--continue did not write the options file again" >&2; exit 1; }
-  echo "trishear-options --from options.txt --set save_file=new.txt, $runs runs:"
-  "$bench" --spawn "$runs" /dev/null new.txt "$wizard" --from options.txt --set save_file=new.txt |
-    tee from.txt | sed 's/^/  /'
-  cmp -s new.txt options.txt || { echo "--from did not write the options file again" >&2; exit 1; }
+
+  # The runs are interleaved, one of each figure a round, so that a change
+  # of load on a shared machine falls on every figure alike; each figure is
+  # the median of its runs and the highest peak among them.
+  one() {  # $1: name of the figure, $2: exit status wanted; then bench --spawn's arguments after RUNS
+    local name=$1 status=$2
+    shift 2
+    "$spawn" --spawn-status "$status" 1 "$@" >> "m-$name.runs"
+  }
+  figures=(wizard-line wizard-1000 wizard-own wizard-b-own list check answers json diff continue from from-save_file)
+  for ((round = 1; round <= runs; round++)); do
+    one wizard-line 0 answers.txt options.txt "$wizard"
+    one wizard-1000 0 answers-1000.txt options.txt "$wizard"
+    one wizard-own 0 own.txt options.txt "$wizard"
+    one wizard-b-own 0 own-b.txt options-b.txt "$wizard"
+    one list 0 /dev/null - "$explain" options.txt
+    one check 0 /dev/null - "$explain" --check options.txt
+    one answers 0 /dev/null - "$explain" --answers options.txt
+    one json 0 /dev/null - "$explain" --json options.txt
+    one diff 1 /dev/null - "$explain" --diff options.txt options-b.txt  # the files differ: status 1
+    # Runs that change a file in place get a fresh copy before each run,
+    # off the clock.
+    one continue 0 rest.txt s.txt=stopped.txt "$wizard" --continue s.txt
+    cmp -s s.txt options.txt || { echo "--continue did not write the options file again" >&2; exit 1; }
+    one from 0 /dev/null rev.txt=options.txt "$wizard" --from rev.txt --set nmodels=5
+    cmp -s rev.txt options-b.txt || { echo "--from --set nmodels=5 did not write the second file" >&2; exit 1; }
+    # The earlier figure: a revision that changes no answer the run tests
+    # again (kept to compare with; its warning about the shared results file
+    # is left out).
+    one from-save_file 0 /dev/null new.txt "$wizard" --from options.txt --set save_file=new.txt 2> from-save.err ||
+      { cat from-save.err >&2; exit 1; }
+    cmp -s new.txt options.txt || { echo "--from --set save_file=new.txt did not write the options file again" >&2; exit 1; }
+  done
+  echo "$runs rounds, each running every figure once in this order:"
+  for name in "${figures[@]}"; do
+    t=$(field median < "m-$name.runs" | median)
+    low=$(field median < "m-$name.runs" | sort -g | head -n 1)
+    peak=$(field max_rss < "m-$name.runs" | sort -g | tail -n 1)
+    printf 'median %.6f s  min %.6f s  max_rss %d KiB  runs %d\n' "$t" "$low" "$peak" "$(wc -l < "m-$name.runs")" > "m-$name.txt"
+    printf '  %-14s %s\n' "$name" "$(cat "m-$name.txt")"
+  done
 fi
 
 # -- 5. a change on the form in the browser ---------------------------------
@@ -286,19 +341,44 @@ awk -v w="$whole" -v b="$bare" -v r="$rss" -v t="$typical" -v n="$nvalues" 'BEGI
   printf "%-46s %s\n", "typical run / C program printing one line", sprintf("%.2f, median of 5 rounds (target 1.2: %s)", t, t <= 1.2 ? "met" : "NOT MET")
 }'
 if [[ $explained == yes ]]; then
-  w=$(field median < explain-wizard.txt)
-  for mode in list check answers json; do
-    awk -v m="$mode" -v t="$(field median < "explain-$mode.txt")" -v r="$(field max_rss < "explain-$mode.txt")" \
-        -v w="$w" -v rec="$record" -v mode="$mode" 'BEGIN {
-      target = mode == "json" ? "none" : (t / w <= 2 ? "met" : "NOT MET")
-      printf "%-46s %s\n", "explain " m " / the wizard run", sprintf("%.3f s / %.3f s = %.2f (target 2: %s), peak %d KiB = %.1f x the longest record", t, w, t / w, target, r, r * 1024 / rec)
-    }'
+  echo
+  echo "== reading back, continuing and revising the $nvalues-value file, against the wizard run that writes it"
+  echo "time: median of $runs interleaved runs; peak: highest resident memory of those runs. The wizard fed three ways:"
+  for w in line 1000 own b-own; do
+    printf '  %-12s %8.3f s  %7d KiB\n' "wizard-$w" "$(field median < "m-wizard-$w.txt")" "$(field max_rss < "m-wizard-$w.txt")"
   done
-  for mode in continue from; do
-    awk -v m="$mode" -v t="$(field median < "$mode.txt")" -v r="$(field max_rss < "$mode.txt")" -v w="$w" 'BEGIN {
-      printf "%-46s %s\n", "--" m " / the wizard run", sprintf("%.3f s / %.3f s = %.2f (target 2: %s), peak %d KiB", t, w, t / w, t / w <= 2 ? "met" : "NOT MET", r)
+  echo "  (line: the values on one answer line; 1000: 1,000 values a line; own: the file's own --answers;"
+  echo "   b-own: the same for the second file, nmodels 5, the other side of --diff)"
+  echo "VERDICTS USE THE WIZARD FED THE FILE'S OWN --answers (own; for --diff the two files' own runs)."
+  echo
+  printf '%-16s %8s %8s %8s %8s %8s %9s %8s %s\n' measure "time s" "/line" "/1000" "/own" "target" "peak KiB" "/own" "verdict (time, memory <= 2x)"
+  {
+    for m in from continue from-save_file list check answers json diff; do
+      echo "$m $(field median < "m-$m.txt") $(field max_rss < "m-$m.txt")"
+    done
+  } | awk -v wl="$(field median < m-wizard-line.txt)" -v w1="$(field median < m-wizard-1000.txt)" \
+          -v wo="$(field median < m-wizard-own.txt)" -v ro="$(field max_rss < m-wizard-own.txt)" \
+          -v rb="$(field max_rss < m-wizard-b-own.txt)" -v tl="$(field median < m-list.txt)" '
+    function verdict(ok) { return ok ? "met" : "NOT MET" }
+    {
+      m = $1; t = $2; r = $3
+      if (m == "from" || m == "continue") target = 1.5
+      else if (m == "from-save_file") target = 0
+      else target = 1.2
+      if (m == "diff") {
+        # Against one listing in time, and the two wizard runs together in memory.
+        printf "%-16s %8.3f %8.2f %8.2f %8.2f %8s %9d %8.2f %s, %s\n", "--diff", t, t / wl, t / w1, t / wo,
+               sprintf("%.2fL", t / tl), r, r / (ro + rb),
+               verdict(t <= 2 * tl) " (2x one listing)", verdict(r <= 2 * (ro + rb)) " (2x the two runs)"
+        next
+      }
+      label = m == "list" ? "listing" : m == "from" ? "--from nmodels=5" : m == "from-save_file" ? "--from save_file" : "--" m
+      printf "%-16s %8.3f %8.2f %8.2f %8.2f %8s %9d %8.2f %s\n", label, t, t / wl, t / w1, t / wo,
+             target ? sprintf("%.1f", target) : "-", r, r / ro,
+             target ? verdict(t / wo <= target) ", " verdict(r <= 2 * ro) : "(no target: changes no tested answer)"
     }'
-  done
+  echo "(--diff: its time column /own is against one wizard run; its target column is its time over one listing's,"
+  echo " L; its memory /own is against the two wizard runs' peaks added)"
 else
   echo "(trishear-options-explain not built: no read-back figures)"
 fi

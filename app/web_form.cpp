@@ -137,8 +137,12 @@ class FormFeed : public textio::AnswerFeed {
       if (n++ < shown) {
         f.lines.push_back(line);
       } else if (line.rfind(" Warning: ", 0) == 0) {
-        /// A stand-in's slips are no one's: only a given answer is warned of.
-        if (f.state == FormQuestion::State::answered) f.warnings.push_back(line.substr(10));
+        /// A stand-in's slips are no one's: only a given answer is warned of,
+        /// and only while every answer before it was given too (a warning
+        /// may weigh it against an earlier one: adaptation after the last
+        /// model).
+        if (f.state == FormQuestion::State::answered && all_given_before(out_.size() - 1))
+          f.warnings.push_back(line.substr(10));
       } else {
         f.notes.push_back(line);
       }
@@ -147,6 +151,11 @@ class FormFeed : public textio::AnswerFeed {
   }
 
  private:
+  bool all_given_before(std::size_t i) const {
+    return std::all_of(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(i),
+                       [](const FormQuestion& q) { return q.state == FormQuestion::State::answered; });
+  }
+
   /// Whether the answer is taken as given: read whole, nothing left over, no
   /// name cut, allowed, a named file there. Else the question is refused
   /// with the words a person at a terminal gets.

@@ -154,6 +154,23 @@ TEST_F(WebForm, ChangedAnswers) {
   }
 }
 
+/// A warning weighs an answer against earlier ones (adaptation after the last
+/// model): it is shown while those were given, never against a stand-in.
+TEST_F(WebForm, WarningsOnlyAgainstAnswersGiven) {
+  auto answers = typical();
+  answers["begin_adapt"] = "200000";
+  const FormQuestion* q = nullptr;
+  const app::Form given = app::walk_form(answers);
+  q = find(given, "begin_adapt");
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->warnings.size(), 1u);
+  answers["nmodels"] = "abc";
+  const app::Form refused = app::walk_form(answers);
+  q = find(refused, "begin_adapt");
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(q->warnings.empty()) << q->warnings.front();
+}
+
 TEST_F(WebForm, ChangingTheFaultTypeSwapsItsBranch) {
   auto answers = typical();
   const app::Form before = app::walk_form(answers);

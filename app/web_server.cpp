@@ -431,6 +431,17 @@ int serve_form(const WebOptions& options) {
     const bool overwrite = !body.is_discarded() && body.is_object() && body.contains("overwrite") &&
                            body["overwrite"].is_boolean() && body["overwrite"].get<bool>();
     const std::lock_guard<std::mutex> held(lock);
+    /// A page that shows other answers than the server holds (another tab
+    /// changed them) saves nothing it has not seen.
+    if (!body.is_discarded() && body.is_object() && body.contains("revision") &&
+        body["revision"].is_number_unsigned() &&
+        body["revision"].get<std::uint64_t>() != state.revision) {
+      res.status = 409;
+      res.set_content(json_text({{"revision", state.revision},
+                                 {"message", "The form changed elsewhere (another tab)."}}),
+                      "application/json");
+      return;
+    }
     Json j = save(state, overwrite);
     j["revision"] = state.revision;
     res.set_content(json_text(j), "application/json");

@@ -427,6 +427,8 @@ def guard():
                                  body='{"revision": 999, "key": "method", "value": "1"}')
         check("a change made on a stale revision is refused with 409", r.status == 409,
               str(r.status))
+        r, body = server.request("POST", "/save", body='{"revision": 999, "overwrite": true}')
+        check("a save from a stale page is refused with 409", r.status == 409, str(r.status))
         r, body = server.request("POST", "/answer", body="x",
                                  headers={"Content-Length": str(1 << 30)})
         check("a body past the bound is refused, saying so",

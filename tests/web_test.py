@@ -97,9 +97,13 @@ def existing_names(name):
 
 def typical_answers():
     """The typical fixture's answers with the keys --set takes, in order."""
-    listed = subprocess.run(
-        [EXPLAIN, "--answers", os.path.join(DIALOGUES, "full-typical", "options")],
-        capture_output=True, text=True, check=True).stdout.splitlines()
+    # Read where the file has a short name: the explainer refuses a name the
+    # wizard would cut (over 50 bytes), as a checkout's path may be.
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(os.path.join(DIALOGUES, "full-typical", "options"),
+                    os.path.join(folder, "options.txt"))
+        listed = subprocess.run([EXPLAIN, "--answers", "options.txt"], cwd=folder,
+                                capture_output=True, text=True, check=True).stdout.splitlines()
     keys = [re.search(r" ! ([A-Za-z0-9_.]+): ", line).group(1) for line in listed]
     answers = fixture_lines("full-typical", "answers")
     assert len(keys) == len(answers), (keys, answers)

@@ -70,7 +70,8 @@ TEST_F(WebForm, TheTypicalRunsAnswersMakeAWholeFormInTheWizardsOrder) {
   auto one = typical();
   one["ndatatypes"] = "1";
   one["datalist"] = "1";
-  const FormQuestion* one_type = find(app::walk_form(one), "datalist");
+  const app::Form one_form = app::walk_form(one);
+  const FormQuestion* one_type = find(one_form, "datalist");
   ASSERT_NE(one_type, nullptr);
   EXPECT_FALSE(one_type->single);
 }

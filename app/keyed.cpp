@@ -21,7 +21,7 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   std::vector<textio::Asked> asked;
   std::string diagnostic;
   walk.asked_log = &asked;
-  walk.assume_files_exist = true;
+  walk.world = &textio::every_file_there();
   walk.skim_real_lists = true;
   walk.refusals_stop = true;
   std::optional<textio::Stop> stopped;

@@ -356,7 +356,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   io.feed = &feed;
   io.asked_log = &asked;
   io.refusals_stop = true;
-  io.assume_files_exist = how.walk;
+  if (how.walk) io.world = &textio::every_file_there();
   io.skim_real_lists = how.walk;
   const auto failed = [&](const textio::Question* q, std::int32_t index, std::string_view section,
                           bool unanswered) {

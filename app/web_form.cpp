@@ -252,7 +252,7 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
     std::string console, diagnostic;
     textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
     io.forgiving = true;
-    io.assume_files_exist = true;
+    io.world = &textio::every_file_there();
     io.refusals_stop = true;
     FormFeed feed(answers, replaced, io, console, form.questions);
     io.feed = &feed;

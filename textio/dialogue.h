@@ -16,6 +16,7 @@
 #include "textio/question_description.h"
 #include "textio/reader.h"
 #include "textio/stop.h"
+#include "textio/world.h"
 
 namespace textio {
 
@@ -87,9 +88,8 @@ struct Dialogue {
   /// When set, every question asked, in order (a trial names by it the
   /// record of a refused answer).
   std::vector<Asked>* asked_log = nullptr;
-  /// Names given are taken as existing files (labelling answers, where the
-  /// files are not the point).
-  bool assume_files_exist = false;
+  /// Where existing-file questions look for the names given.
+  const World* world = &file_system();
   /// Lists of reals are passed over unread (a walk for the questions only:
   /// no list's values lead to a question or refuse an answer).
   bool skim_real_lists = false;

@@ -1,6 +1,5 @@
 #include "textio/question_kinds.h"
 
-#include "textio/exists.h"
 #include "textio/forgiving.h"
 #include "textio/last_words.h"
 #include "textio/records.h"
@@ -197,7 +196,7 @@ void ask_existing_name(Dialogue& io, Name& file_name, std::string_view prompt) {
   for (;;) {
     say(io, prompt);
     read(io, file_name);
-    if (io.assume_files_exist || exists(file_name)) return;
+    if (io.world->exists(file_name)) return;
     refuse(io, "Invalid File Name");
   }
 }

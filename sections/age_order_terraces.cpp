@@ -4,6 +4,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -91,13 +92,13 @@ constexpr Question kTerraceAge{.key = "terr_age_order",
 void age_order_terraces(Answers& a, Dialogue& io) {
   ask_choice(io, kBedsAge, a.beds_age_order);
   if (a.beds_age_order == 1 || a.beds_age_order == 2) {
-    key_record(io.file, keyword(kBedsAge, a.beds_age_order == 1 ? 0 : 1));
+    key_record(io, keyword(kBedsAge, a.beds_age_order == 1 ? 0 : 1));
     ask_choice(io, kOrderType, a.beds_order_type);
-    key_record(io.file, keyword(kOrderType));
-    int_record(io.file, a.beds_order_type);
+    key_record(io, keyword(kOrderType));
+    int_record(io, a.beds_order_type);
     if (a.beds_order_type == 3) {
       ask_values(io, kDomain, a.bed_domain_x[0], a.bed_domain_x[1]);
-      real_list_record(io.file, a.bed_domain_x);
+      real_list_record(io, a.bed_domain_x);
       warn(io, slips::min_above_max(kDomainWhat, a.bed_domain_x[0], a.bed_domain_x[1]));
     }
   }
@@ -109,16 +110,16 @@ void age_order_terraces(Answers& a, Dialogue& io) {
   prompt(io, kTerraceDips, a.nterr);
   a.terr_dip_deg = Array<double>(a.nterr);
   read(io, a.terr_dip_deg);
-  real_list_record(io.file, a.terr_dip_deg.span());
+  real_list_record(io, a.terr_dip_deg.span());
   begin(io, kTerraceElevations);
   prompt(io, kTerraceElevations, a.nterr);
   a.terr_orig_elev = Array<double>(a.nterr);
   read(io, a.terr_orig_elev);
-  real_list_record(io.file, a.terr_orig_elev.span());
+  real_list_record(io, a.terr_orig_elev.span());
 
   ask_choice(io, kTerraceAge, a.terr_age_order);
-  if (a.terr_age_order == 1) key_record(io.file, keyword(kTerraceAge, 0));
-  if (a.terr_age_order == 2) key_record(io.file, keyword(kTerraceAge, 1));
+  if (a.terr_age_order == 1) key_record(io, keyword(kTerraceAge, 0));
+  if (a.terr_age_order == 2) key_record(io, keyword(kTerraceAge, 1));
 }
 
 // -- reading back ---------------------------------------------------------------

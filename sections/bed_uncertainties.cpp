@@ -8,6 +8,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -122,7 +123,7 @@ void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start, 
     begin(io, q, static_cast<i32>(g));
     prompt(io, q, static_cast<i32>(g));
     read(io, start);
-    int_record(io.file, start);
+    int_record(io, start);
     warn(io, slips::group_start(g, start, previous, nbeds));
     previous = start;
   }
@@ -143,14 +144,14 @@ void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& sta
 void ask_bed_values(Answers& a, Dialogue& io, const BedPrompts& p, bool xy_record) {
   if (a.sigma_xy_diff == 0) {
     ask_bed_list(a, io, p.alike, a.sigma_bed);
-    real_list_record(io.file, a.sigma_bed.span());
+    real_list_record(io, a.sigma_bed.span());
     return;
   }
   ask_bed_list(a, io, p.x, a.sigma_bed_x);
   ask_bed_list(a, io, p.y, a.sigma_bed_y);
-  if (xy_record) int_record(io.file, a.sigma_xy_diff);
-  real_list_record(io.file, a.sigma_bed_x.span());
-  real_list_record(io.file, a.sigma_bed_y.span());
+  if (xy_record) int_record(io, a.sigma_xy_diff);
+  real_list_record(io, a.sigma_bed_x.span());
+  real_list_record(io, a.sigma_bed_y.span());
 }
 
 void bed_uncertainties(Answers& a, Dialogue& io) {
@@ -159,16 +160,16 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
   i32 count = 1;
   if (a.diff_sigma_bed == 1) {
     ask_values(io, kSigmaNbeds, a.nbeds);
-    key_record(io.file, keyword(kGrouping, 0));
+    key_record(io, keyword(kGrouping, 0));
     count = a.nbeds;
   } else if (a.diff_sigma_bed == 2) {
     begin(io, kGroups);
     prompt(io, kGroups);
     /// The keyword goes out before the count is read, so a stop at the count
     /// still leaves it in the file.
-    key_record(io.file, keyword(kGrouping, 1));
+    key_record(io, keyword(kGrouping, 1));
     read(io, a.n_sigma_bed_groups);
-    int_record(io.file, a.n_sigma_bed_groups);
+    int_record(io, a.n_sigma_bed_groups);
     /// The beds the objective function counted, when it asked.
     ask_group_starts(io, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start, a.nbeds);
     count = a.n_sigma_bed_groups;
@@ -179,7 +180,7 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
   a.sigma_bed_y = Array<double>(count);
 
   ask_choice(io, kXyDiff, a.sigma_xy_diff);
-  if (a.sigma_xy_diff == 1) key_record(io.file, keyword(kXyDiff));
+  if (a.sigma_xy_diff == 1) key_record(io, keyword(kXyDiff));
   if (a.fit_sigma == 1) return;
 
   if (a.resulttype == 5)

@@ -4,6 +4,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -90,14 +91,14 @@ void correlation_length(Answers& a, Dialogue& io) {
   say(io, "Note: Only point data (beds) will be affected by correlation length.");
   say(io, "    Dips and other data will still be considered uncorrelated.");
   ask_choice(io, kState, a.state_for_lc);
-  key_record(io.file, keyword(kState, a.state_for_lc == 1 ? 0 : 1));
+  key_record(io, keyword(kState, a.state_for_lc == 1 ? 0 : 1));
 
   ask_choice(io, kFitLc, a.fit_lc);
   if (a.fit_lc == 1) {
-    key_record(io.file, keyword(kFitLc));
+    key_record(io, keyword(kFitLc));
   } else {
     ask_values(io, kLc, a.lc);
-    real_record(io.file, {a.lc});
+    real_record(io, {a.lc});
     warn(io, slips::not_positive(kLcWhat, a.lc));
   }
 

@@ -5,6 +5,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -129,15 +130,15 @@ int code_of_menu_number(i32 menu_number) {
 
 void ask_data_file(Answers& a, Dialogue& io, const Question& q, std::string_view what) {
   ask_existing_file(io, q, a.file_name);
-  warn(io, slips::existing_file(a, io.file.records(), what));
+  warn(io, slips::existing_file(a, records_written(io), what));
 }
 
 void growth_strata(Answers& a, Dialogue& io) {
   ask_choice(io, kGrowth, a.has_growth);
   if (a.has_growth != 1) return;
   ask_choice(io, kGrowthSlip, a.growth_slip_parameterization);
-  key_record(io.file, keyword(kGrowth));
-  int_record(io.file, a.growth_slip_parameterization);
+  key_record(io, keyword(kGrowth));
+  int_record(io, a.growth_slip_parameterization);
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ void growth_strata(Answers& a, Dialogue& io) {
 void data_types(Answers& a, Dialogue& io) {
   ask_values(io, kDataTypeCount, a.ndatatypes);
   /// The first record of the run: it is also what cuts an old options file.
-  int_record(io.file, a.ndatatypes);
+  int_record(io, a.ndatatypes);
 
   a.datalist = Array<i32>(a.ndatatypes);
   begin(io, kDataTypes);
@@ -169,7 +170,7 @@ void data_types(Answers& a, Dialogue& io) {
     if (all_known) break;
     refuse(io, kDataTypes.error);
   }
-  int_list_record(io.file, a.datalist.span());
+  int_list_record(io, a.datalist.span());
 
   /// File questions go in code order, whatever order the list was typed in.
   if (a.dattypes[dattype_beds] == 1) {

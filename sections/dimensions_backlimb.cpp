@@ -6,6 +6,7 @@
 #include "sections/shared.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 
 namespace sections {
 
@@ -43,11 +44,11 @@ constexpr Question kBacklimb{.key = "backlimb_fold_type",
 
 void dimensions_backlimb(Answers& a, Dialogue& io) {
   ask_values(io, kAngles, a.nangles);
-  int_record(io.file, a.nangles);
+  int_record(io, a.nangles);
   ask_values(io, kPhi, a.nphi);
-  int_record(io.file, a.nphi);
+  int_record(io, a.nphi);
   ask_values(io, kPOverS, a.npovers);
-  int_record(io.file, a.npovers);
+  int_record(io, a.npovers);
 
   ask_choice(io, kBacklimb, a.backlimb_fold_type);
   if (a.backlimb_fold_type == 2) {
@@ -58,7 +59,7 @@ void dimensions_backlimb(Answers& a, Dialogue& io) {
     remark(io, "Shear angle should be in degrees (range: [0,90], 90 deg = vertical):");
     remark(io, "(Only antithetic shear is allowed)");
   }
-  int_record(io.file, a.backlimb_fold_type);
+  int_record(io, a.backlimb_fold_type);
 }
 
 // -- reading back ---------------------------------------------------------------

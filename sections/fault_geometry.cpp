@@ -3,6 +3,7 @@
 #include "sections/sections.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 
 namespace sections {
 
@@ -146,18 +147,18 @@ constexpr Question kKnots{.key = "nknots",
 
 void closing_detachment(Answers& a, Dialogue& io, const Question& q) {
   ask_choice(io, q, a.decoly_at_tipy);
-  if (a.decoly_at_tipy == 1) key_record(io.file, keyword(q));
+  if (a.decoly_at_tipy == 1) key_record(io, keyword(q));
 }
 
 void listric_approximate(Answers& a, Dialogue& io) {
   ask_choice(io, kShape, a.fault_shape);
   if (a.fault_shape == 1) {
-    key_record(io.file, keyword(kShape, 0));
+    key_record(io, keyword(kShape, 0));
   } else {
-    key_record(io.file, keyword(kShape, 1));
+    key_record(io, keyword(kShape, 1));
     ask_choice(io, kEllipse, a.ellipse_parameterization);
-    key_record(io.file, keyword(kEllipse));
-    int_record(io.file, a.ellipse_parameterization);
+    key_record(io, keyword(kEllipse));
+    int_record(io, a.ellipse_parameterization);
     if (a.ellipse_parameterization == 2) {
       remark(io,
              "For the purpose of this program, ellipticity should be positive if the horizontal "
@@ -174,7 +175,7 @@ void listric_approximate(Answers& a, Dialogue& io) {
 
 void spline(Answers& a, Dialogue& io) {
   ask_choice(io, kKnots, a.nknots);
-  int_record(io.file, a.nknots);
+  int_record(io, a.nknots);
   remark(io,
          "Note: number of fault segments is the number of segments the ellipse or circle will be "
          "divided into.");
@@ -185,42 +186,42 @@ void spline(Answers& a, Dialogue& io) {
 
 void fault_geometry(Answers& a, Dialogue& io) {
   ask_choice(io, kFaultType, a.faulttype, fault_types(a));
-  int_record(io.file, a.faulttype);
+  int_record(io, a.faulttype);
 
   switch (a.faulttype) {
     case 1:
       break;
     case 2:
       ask_choice(io, kRampDetachment, a.decoly_at_tipy);
-      int_record(io.file, a.decoly_at_tipy);
+      int_record(io, a.decoly_at_tipy);
       break;
     case 3:
       if (a.tiptosolve == 1) {
         ask_choice(io, kBendAtTip, a.bend_at_tipy);
         if (a.bend_at_tipy == 1) {
-          int_record(io.file, a.bend_at_tipy);
+          int_record(io, a.bend_at_tipy);
         } else {
           ask_choice(io, kInitialTipBelowBend, a.tipy_can_be_below_bend);
-          int_record(io.file, a.bend_at_tipy);
-          int_record(io.file, a.tipy_can_be_below_bend);
+          int_record(io, a.bend_at_tipy);
+          int_record(io, a.tipy_can_be_below_bend);
         }
       } else {
         a.bend_at_tipy = 0;
         ask_choice(io, kFinalTipBelowBend, a.tipy_can_be_below_bend);
-        int_record(io.file, a.tipy_can_be_below_bend);
+        int_record(io, a.tipy_can_be_below_bend);
       }
       break;
     case 4:
       if (a.tiptosolve == 1) {
         ask_choice(io, kListricDetachment, a.decoly_at_tipy);
-        int_record(io.file, a.decoly_at_tipy);
+        int_record(io, a.decoly_at_tipy);
       } else {
         a.decoly_at_tipy = 0;
       }
       break;
     case 5:
       ask_choice(io, kParallelDetachment, a.bend_at_tipy);
-      int_record(io.file, a.bend_at_tipy);
+      int_record(io, a.bend_at_tipy);
       break;
     case 6:
       if (a.tiptosolve == 1) closing_detachment(a, io, kMultiBendDetachment);

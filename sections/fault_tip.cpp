@@ -8,6 +8,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -131,7 +132,7 @@ const Question& side(double dip) {
 
 void fault_tip(Answers& a, Dialogue& io) {
   ask_choice(io, kTip, a.tiptosolve);
-  int_record(io.file, a.tiptosolve);
+  int_record(io, a.tiptosolve);
 
   const Question& constrain = constrain_tip(a.tiptosolve);
   ask_choice(io, constrain, a.constrain_nonparam_tip);
@@ -144,20 +145,20 @@ void fault_tip(Answers& a, Dialogue& io) {
 
   if (a.constraint_type == 1) {
     ask_values(io, kBox, a.np_tip_xmin, a.np_tip_xmax, a.np_tip_ymin, a.np_tip_ymax);
-    key_record(io.file, keyword(constrain));
-    int_record(io.file, a.constraint_type);
-    real_record(io.file, {a.np_tip_xmin, a.np_tip_xmax, a.np_tip_ymin, a.np_tip_ymax});
+    key_record(io, keyword(constrain));
+    int_record(io, a.constraint_type);
+    real_record(io, {a.np_tip_xmin, a.np_tip_xmax, a.np_tip_ymin, a.np_tip_ymax});
     warn(io, box_slips(a));
     return;
   }
 
   ask_values(io, kLine, a.constraint_dip, a.constraint_intercept);
-  key_record(io.file, keyword(constrain));
-  int_record(io.file, a.constraint_type);
-  real_record(io.file, {a.constraint_dip, a.constraint_intercept});
+  key_record(io, keyword(constrain));
+  int_record(io, a.constraint_type);
+  real_record(io, {a.constraint_dip, a.constraint_intercept});
 
   ask_values(io, side(a.constraint_dip), a.tip_relative_to_line);
-  int_record(io.file, a.tip_relative_to_line);
+  int_record(io, a.tip_relative_to_line);
 }
 
 // -- reading back ---------------------------------------------------------------

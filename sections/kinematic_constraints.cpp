@@ -8,6 +8,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -183,54 +184,54 @@ constexpr std::string_view kSynclineXLimitsWhat = "x of the backlimb syncline";
 void kinematic_constraints(Answers& a, Dialogue& io) {
   ask_choice(io, kAboveBend, a.tipy_above_bend);
   if (a.tipy_above_bend == 1) ask_choice(io, kBendAbove, a.bend_tip_above, bends(a));
-  int_record(io.file, a.tipy_above_bend);
-  if (a.tipy_above_bend == 1) int_record(io.file, a.bend_tip_above);
+  int_record(io, a.tipy_above_bend);
+  if (a.tipy_above_bend == 1) int_record(io, a.bend_tip_above);
 
   if (a.faulttype == 6 && a.tiptosolve == 1) {
     ask_choice(io, kStartAtBend, a.bend_at_tipy);
     if (a.bend_at_tipy == 1) {
       /// A tip that starts at a bend takes its position from the bend.
       ask_choice(io, kBendStart, a.bend_start, bends(a));
-      int_record(io.file, a.bend_at_tipy);
-      int_record(io.file, a.bend_start);
+      int_record(io, a.bend_at_tipy);
+      int_record(io, a.bend_start);
     } else {
-      int_record(io.file, a.bend_at_tipy);
+      int_record(io, a.bend_at_tipy);
     }
   }
 
   ask_choice(io, kPhiBelowRamp, a.phi_le_ramp);
-  int_record(io.file, a.phi_le_ramp);
+  int_record(io, a.phi_le_ramp);
 
   ask_choice(io, kIntersect, a.let_trishear_intersect_axes);
   if (a.let_trishear_intersect_axes == 1) {
-    key_record(io.file, keyword(kIntersect));
+    key_record(io, keyword(kIntersect));
     ask_values(io, kIntersectElevation, a.intersect_elevation);
-    real_record(io.file, {a.intersect_elevation});
+    real_record(io, {a.intersect_elevation});
   }
 
   ask_choice(io, kUpperSegment, a.final_tip_in_upper_segment);
-  if (a.final_tip_in_upper_segment == 1) key_record(io.file, keyword(kUpperSegment));
+  if (a.final_tip_in_upper_segment == 1) key_record(io, keyword(kUpperSegment));
 
   ask_choice(io, kLimitFaultX, a.limit_fault_x_pts);
   if (a.limit_fault_x_pts == 1) {
-    key_record(io.file, keyword(kLimitFaultX));
+    key_record(io, keyword(kLimitFaultX));
     std::span<double> limits(a.fault_x_limits);
     ask_values(io, kFaultXLimits, limits);
-    real_list_record(io.file, limits);
+    real_list_record(io, limits);
     warn(io, slips::min_above_max(kFaultXLimitsWhat, limits[0], limits[1]));
   }
 
   ask_choice(io, kConcave, a.fault_concave_up);
-  key_record(io.file, keyword(kConcave, a.fault_concave_up == 1 ? 0 : 1));
+  key_record(io, keyword(kConcave, a.fault_concave_up == 1 ? 0 : 1));
 
   ask_choice(io, kSyncline, a.constrain_backlimb_syncline);
   if (a.constrain_backlimb_syncline == 1) {
-    key_record(io.file, keyword(kSyncline));
+    key_record(io, keyword(kSyncline));
     ask_values(io, kSynclineY, a.y_backlimb_syncline);
-    real_record(io.file, {a.y_backlimb_syncline});
+    real_record(io, {a.y_backlimb_syncline});
     std::span<double> limits(a.x_backlimb_syncline_limits);
     ask_values(io, kSynclineXLimits, limits);
-    real_list_record(io.file, limits);
+    real_list_record(io, limits);
     warn(io, slips::min_above_max(kSynclineXLimitsWhat, limits[0], limits[1]));
   }
 }

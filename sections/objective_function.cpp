@@ -10,6 +10,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -153,20 +154,20 @@ void fit_best_line(Answers& a, Dialogue& io) {
   remark(io, "Note: This method uses an unweighted least squares fit");
   if (a.dattypes[dattype_beds] == 1)
     remark(io, "Warning: If there is more than one bed, each bed will be fit separately for dip.");
-  int_record(io.file, a.fittype);
+  int_record(io, a.fittype);
 
   ask_choice(io, kLimitBedDips, a.limit_bed_dips);
   if (a.limit_bed_dips != 1) return;
-  key_record(io.file, keyword(kLimitBedDips));
+  key_record(io, keyword(kLimitBedDips));
 
   ask_values(io, kDipLimitsNbeds, a.nbeds);
   a.min_bed_dips = Array<double>(a.nbeds);
   a.max_bed_dips = Array<double>(a.nbeds);
   remark(io, "Note: Bed dips are negative down to left and positive down to right.");
   ask_values_numbered(io, kMinBedDips, a.nbeds, a.min_bed_dips);
-  real_list_record(io.file, a.min_bed_dips.span());
+  real_list_record(io, a.min_bed_dips.span());
   ask_values_numbered(io, kMaxBedDips, a.nbeds, a.max_bed_dips);
-  real_list_record(io.file, a.max_bed_dips.span());
+  real_list_record(io, a.max_bed_dips.span());
   warn(io, slips::min_above_max_per_bed(kBedDipsWhat, a.min_bed_dips.span(),
                                         a.max_bed_dips.span()));
 }
@@ -180,43 +181,43 @@ void fit_known_line(Answers& a, Dialogue& io) {
   ask_values(io, kKnownLineNbeds, a.nbeds);
   a.intercepts = Array<double>(a.nbeds);
   ask_values_numbered(io, kIntercepts, a.nbeds, a.intercepts);
-  int_record(io.file, a.fittype);
-  real_record(io.file, {a.regdip});
-  real_list_record(io.file, a.intercepts.span());
+  int_record(io, a.fittype);
+  real_record(io, {a.regdip});
+  real_list_record(io, a.intercepts.span());
 }
 
 void fit_restored_parameters(Answers& a, Dialogue& io) {
-  int_record(io.file, a.fittype);
+  int_record(io, a.fittype);
   ask_choice(io, kWhetherFitDips, a.fit_dips);
-  int_record(io.file, a.fit_dips);
+  int_record(io, a.fit_dips);
   if (a.fit_dips == 0) {
     ask_values(io, kFixedDipRegdip, a.regdip);
-    real_record(io.file, {a.regdip});
+    real_record(io, {a.regdip});
   } else if (a.dattypes[dattype_beds] == 1) {
     /// The bed menu answer takes the place of the 1 just recorded.
     ask_choice(io, kBedFitDips, a.fit_dips);
-    int_record(io.file, a.fit_dips);
+    int_record(io, a.fit_dips);
     if (a.fit_dips == 2 && a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     if (a.fit_dips == 3) {
       ask_values(io, kBedGroups, a.n_bed_groups);
-      int_record(io.file, a.n_bed_groups);
+      int_record(io, a.n_bed_groups);
       /// This fit type asks no number of beds.
       ask_group_starts(io, kBedGroupStart, a.n_bed_groups, a.bed_group_start, 0);
       if (a.dattypes[dattype_dips] == 1) remark(io, kDipDataNote);
     }
   }
   ask_choice(io, kFitBeds, a.fit_beds);
-  int_record(io.file, a.fit_beds);
-  name_record(io.file, a.file_name);
+  int_record(io, a.fit_beds);
+  name_record(io, a.file_name);
 }
 
 void fit_segmented_beds(Answers& a, Dialogue& io) {
-  int_record(io.file, a.fittype);
+  int_record(io, a.fittype);
   remark(io, "Note: Did data will all be fit to the same restored dip");
   remark(io, kDipDataNote);
   ask_values(io, kBedSegments, a.n_bed_segs);
-  int_record(io.file, a.n_bed_segs);
-  name_record(io.file, a.file_name);
+  int_record(io, a.n_bed_segs);
+  name_record(io, a.file_name);
 }
 
 }  // namespace
@@ -234,15 +235,15 @@ void objective_function(Answers& a, Dialogue& io) {
   switch (a.fittype) {
     case 1:
       remark(io, "Note: This method fits to an average (unweighted) of the restored bed points");
-      int_record(io.file, a.fittype);
+      int_record(io, a.fittype);
       break;
     case 2:
       remark(io,
              "Note: This method fits to an average (unweighted) of the restored bed intercepts "
              "corresponding to the given slope");
       ask_values(io, kKnownDipRegdip, a.regdip);
-      int_record(io.file, a.fittype);
-      real_record(io.file, {a.regdip});
+      int_record(io, a.fittype);
+      real_record(io, {a.regdip});
       break;
     case 3:
       fit_best_line(a, io);

@@ -3,6 +3,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -95,18 +96,18 @@ void other_uncertainties(Answers& a, Dialogue& io) {
   if (a.dattypes[dattype_dips] == 1) {
     if (values) {
       ask_values(io, kDip, a.sigma_dip);
-      real_record(io.file, {a.sigma_dip});
+      real_record(io, {a.sigma_dip});
       warn(io, slips::not_positive(kDipWhat, a.sigma_dip));
     }
     /// Asked even when uncertainties are fitted: the choice is a setting,
     /// not a value.
     ask_choice(io, kUseRestoredDip, a.use_sigma_restored_dip);
     if (a.use_sigma_restored_dip == 1) {
-      key_record(io.file, keyword(kUseRestoredDip));
-      int_record(io.file, a.use_sigma_restored_dip);
+      key_record(io, keyword(kUseRestoredDip));
+      int_record(io, a.use_sigma_restored_dip);
       if (values) {
         ask_values(io, kRestoredDip, a.sigma_restored_dip);
-        real_record(io.file, {a.sigma_restored_dip});
+        real_record(io, {a.sigma_restored_dip});
         warn(io, slips::not_positive(kRestoredDipWhat, a.sigma_restored_dip));
       }
     }
@@ -118,20 +119,20 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     prompt(io, kTerraces, a.nterr);
     a.sigma_terr = Array<double>(a.nterr);
     read(io, a.sigma_terr);
-    real_list_record(io.file, a.sigma_terr.span());
+    real_list_record(io, a.sigma_terr.span());
     warn(io, slips::not_positive(kTerracesWhat, a.sigma_terr.span()));
 
     begin(io, kElevations);
     prompt(io, kElevations, a.nterr);
     a.sigma_orig_elev = Array<double>(a.nterr);
     read(io, a.sigma_orig_elev);
-    real_list_record(io.file, a.sigma_orig_elev.span());
+    real_list_record(io, a.sigma_orig_elev.span());
     warn(io, slips::not_positive(kElevationsWhat, a.sigma_orig_elev.span()));
   }
 
   if (a.dattypes[dattype_faultpts] == 1 && values) {
     ask_values(io, kFault, a.sigma_fault);
-    real_record(io.file, {a.sigma_fault});
+    real_record(io, {a.sigma_fault});
     warn(io, slips::not_positive(kFaultWhat, a.sigma_fault));
   }
 
@@ -139,15 +140,15 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     /// Without bed data sigma_xy_diff was never asked and stays 0.
     if (a.sigma_xy_diff == 0) {
       ask_values(io, kRestoredBed, a.sigma_bed_restored);
-      real_record(io.file, {a.sigma_bed_restored});
+      real_record(io, {a.sigma_bed_restored});
       warn(io, slips::not_positive(kRestoredBedWhat, a.sigma_bed_restored));
     } else if (a.sigma_xy_diff == 1) {
       ask_values(io, kRestoredBedX, a.sigma_bed_restored_x);
       warn(io, slips::not_positive(kRestoredBedXWhat, a.sigma_bed_restored_x));
       ask_values(io, kRestoredBedY, a.sigma_bed_restored_y);
       warn(io, slips::not_positive(kRestoredBedYWhat, a.sigma_bed_restored_y));
-      real_record(io.file, {a.sigma_bed_restored_x});
-      real_record(io.file, {a.sigma_bed_restored_y});
+      real_record(io, {a.sigma_bed_restored_x});
+      real_record(io, {a.sigma_bed_restored_y});
     } else {
       remark(io, "Invalid Command");
     }

@@ -193,7 +193,6 @@ void kinematic_constraints_back(Answers& a, RecordSource& b);
 void search_method_back(Answers& a, RecordSource& b);
 void objective_function_back(Answers& a, RecordSource& b);
 void age_order_terraces_back(Answers& a, RecordSource& b);
-void result_type_back(Answers& a, RecordSource& b);
 void bed_uncertainties_back(Answers& a, RecordSource& b);
 void correlation_length_back(Answers& a, RecordSource& b);
 void other_uncertainties_back(Answers& a, RecordSource& b);

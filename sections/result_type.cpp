@@ -5,6 +5,7 @@
 #include "sections/sections.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 
 namespace sections {
 
@@ -66,7 +67,7 @@ void result_type(Answers& a, Dialogue& io) {
     ask_choice(io, kResult, a.resulttype, menu);
     const i32 r = a.resulttype;
     if (r == 2 || r == 4) {
-      int_record(io.file, r);
+      int_record(io, r);
       break;
     }
     if (r == 5) {
@@ -75,70 +76,34 @@ void result_type(Answers& a, Dialogue& io) {
       say(io,
           "It is recommended not to use error propagation with this option, as it will only "
           "appply to the uncorrelated error.");
-      int_record(io.file, r);
+      reading(io, menu_reading(kResultLines, r) + "  (" + std::string(kCombinationGloss) + ")");
+      int_record(io, r);
       break;
     }
     /// The method test comes first, so it wins over the data-type tests.
     if (a.method > 3) {
-      refuse(io, "Error: For a Metropolis Algorithm you must choose probability");
+      refuse(io, "Error: For a Metropolis Algorithm you must choose probability",
+             "the integer record resulttype, 2, 4 or 5 (a Metropolis-type method " +
+                 std::to_string(a.method) + " takes a probability only)");
     } else if (r == 1 && a.data_types_in_use() > 1) {
-      refuse(io, "Error: If fitting more than one data type, you must choose probability.");
+      refuse(io, "Error: If fitting more than one data type, you must choose probability.",
+             "the integer record resulttype, 2 to 5 (with more than one data type the RMS "
+             "error is refused)");
     } else if (r == 3 && a.dattypes[dattype_faultpts] != 0) {
-      refuse(io, "Chi squared is not supported for fault points.");
+      refuse(io, "Chi squared is not supported for fault points.",
+             "the integer record resulttype, 1, 2, 4 or 5 (chi-square is refused with points "
+             "on a fault)");
     } else {
-      int_record(io.file, r);
+      int_record(io, r);
       return;  // no uncertainties for the non-probability measures
     }
   }
 
   ask_choice(io, kFitSigma, a.fit_sigma);
-  if (a.fit_sigma == 1) key_record(io.file, keyword(kFitSigma));
+  if (a.fit_sigma == 1) key_record(io, keyword(kFitSigma));
 
   ask_choice(io, kPropagate, a.propagate);
-  int_record(io.file, a.propagate);
-}
-
-// -- reading back ---------------------------------------------------------------
-
-void result_type_back(Answers& a, RecordSource& b) {
-  const i32 r = b.int_record(kResult);
-  /// The wizard refuses the non-probability measures where they do not fit,
-  /// testing in this order.
-  if (r == 1 || r == 3) {
-    const std::string finding = "the integer " + std::to_string(r);
-    if (a.method > 3)
-      b.refuse("the integer record resulttype, 2, 4 or 5 (a Metropolis-type method " +
-                   std::to_string(a.method) + " takes a probability only)",
-               finding);
-    if (r == 1 && a.data_types_in_use() > 1)
-      b.refuse(
-          "the integer record resulttype, 2 to 5 (with more than one data type the RMS "
-          "error is refused)",
-          finding);
-    if (r == 3 && a.dattypes[dattype_faultpts] != 0)
-      b.refuse(
-          "the integer record resulttype, 1, 2, 4 or 5 (chi-square is refused with points "
-          "on a fault)",
-          finding);
-  }
-  a.resulttype = r;
-  b.reading(menu_reading(kResultLines, r) +
-            (r == 5 ? "  (" + std::string(kCombinationGloss) + ")" : std::string()));
-  b.answer(r);
-  b.commit();
-  if (r == 1 || r == 3) return;
-
-  if (b.next_key(kFitSigma)) {
-    a.fit_sigma = 1;
-    b.answer(1);
-    b.commit();
-  } else {
-    a.fit_sigma = 0;
-    b.answer(0);
-  }
-  a.propagate = b.yes_no(kPropagate);
-  b.answer(a.propagate);
-  b.commit();
+  int_record(io, a.propagate);
 }
 
 }  // namespace sections

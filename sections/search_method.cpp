@@ -6,6 +6,7 @@
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 #include "textio/warning.h"
 
 namespace sections {
@@ -123,10 +124,10 @@ constexpr std::string_view kProposalFileWhat = "the proposal distribution file";
 
 void search_method(Answers& a, Dialogue& io) {
   ask_existing_file(io, kParameterFile, a.file_name);
-  warn(io, slips::existing_file(a, io.file.records(), kParameterFileWhat));
+  warn(io, slips::existing_file(a, records_written(io), kParameterFileWhat));
 
   ask_choice(io, kMethod, a.method);
-  int_record(io.file, a.method);
+  int_record(io, a.method);
   if (a.method == 1) return;
 
   ask_values(io, kModels, a.nmodels);
@@ -135,52 +136,52 @@ void search_method(Answers& a, Dialogue& io) {
     /// The inversion program reads the model count right before the
     /// proposal file name, so the count waits until that file is accepted.
     ask_existing_name(io, kProposalFile, a.file_name);
-    long_record(io.file, a.nmodels);
-    name_record(io.file, a.file_name);
-    warn(io, slips::existing_file(a, io.file.records(), kProposalFileWhat));
+    long_record(io, a.nmodels);
+    name_record(io, a.file_name);
+    warn(io, slips::existing_file(a, records_written(io), kProposalFileWhat));
     return;
   }
-  long_record(io.file, a.nmodels);
+  long_record(io, a.nmodels);
   if (a.method == 2) return;
 
   if (a.method == 7) {
     ask_choice(io, kSaveInterval, a.save_at_interval);
     if (a.save_at_interval == 1) {
-      key_record(io.file, keyword(kSaveInterval));
+      key_record(io, keyword(kSaveInterval));
       ask_values(io, kSaveEvery, a.nsave);
-      int_record(io.file, a.nsave);
+      int_record(io, a.nsave);
       warn(io, slips::save_interval(a.nsave));
     }
   }
 
   ask_choice(io, kInitialModel, a.init_mod_rand);
   if (a.init_mod_rand == 1) {
-    int_record(io.file, a.init_mod_rand);
+    int_record(io, a.init_mod_rand);
   } else {
     i32 count = implied(a).nparams;
     if (a.method == 7) {
       /// Only a hint: a total below nparams is taken as typed.
       ask_values_numbered(io, kTotal, implied(a).nparams, a.nparams_total);
-      key_record(io.file, keyword(kTotal));
-      int_record(io.file, a.nparams_total);
+      key_record(io, keyword(kTotal));
+      int_record(io, a.nparams_total);
       warn(io, slips::total_below_nparams(a.nparams_total, implied(a).nparams));
       count = a.nparams_total;
     }
     a.init_model = Array<double>(count);
     ask_values_numbered(io, kInitialValues, count, a.init_model);
-    int_record(io.file, a.init_mod_rand);
-    real_list_record(io.file, a.init_model.span());
+    int_record(io, a.init_mod_rand);
+    real_list_record(io, a.init_model.span());
   }
 
   if (a.method == 5) {
     ask_values(io, kBeginAdapt, a.begin_adapt);
-    int_record(io.file, a.begin_adapt);
+    int_record(io, a.begin_adapt);
     warn(io, slips::adaptation_after_last_model(a.begin_adapt, a.nmodels));
   }
 
   if (a.method == 7) {
     ask_choice(io, kLevels, a.nlevels);
-    int_record(io.file, a.nlevels);
+    int_record(io, a.nlevels);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "sections/sections.h"
 
 #include "sections/record_source.h"
+#include "sections/record_walk.h"
 
 namespace sections {
 
@@ -24,6 +25,7 @@ void ask_section(Section s, Answers& a, Dialogue& io) {
 }
 
 void read_section(Section s, Answers& a, RecordSource& b) {
+  RecordWalk walk(b);
   switch (s) {
     case Section::data_types: return data_types_back(a, b);
     case Section::fault_tip: return fault_tip_back(a, b);
@@ -33,7 +35,7 @@ void read_section(Section s, Answers& a, RecordSource& b) {
     case Section::search_method: return search_method_back(a, b);
     case Section::objective: return objective_function_back(a, b);
     case Section::age_order: return age_order_terraces_back(a, b);
-    case Section::result_type: return result_type_back(a, b);
+    case Section::result_type: return result_type(a, walk.io);
     case Section::bed_uncertainties: return bed_uncertainties_back(a, b);
     case Section::correlation: return correlation_length_back(a, b);
     case Section::other_uncertainties: return other_uncertainties_back(a, b);

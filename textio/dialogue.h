@@ -15,6 +15,7 @@
 #include "textio/options_file.h"
 #include "textio/question_description.h"
 #include "textio/reader.h"
+#include "textio/record_sink.h"
 #include "textio/stop.h"
 #include "textio/world.h"
 
@@ -99,6 +100,13 @@ struct Dialogue {
   /// When set, each question's answer line starts as its answer here, for
   /// the person at the terminal to keep or edit.
   AnswerFeed* prefill = nullptr;
+  /// When set, the walk's answers come from here (the records of a file
+  /// being read back), never from the console.
+  AnswerSource* source = nullptr;
+  /// When set, the walk's records go here instead of the options file.
+  RecordSink* records = nullptr;
+  /// What sets the length of the list being asked (CountedBy).
+  std::string_view count_of;
   /// The question that took the last answer from the feed.
   Asked fed;
   /// A person at a terminal (standard input and output both terminals): a

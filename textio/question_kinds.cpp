@@ -3,10 +3,14 @@
 #include "textio/forgiving.h"
 #include "textio/last_words.h"
 #include "textio/records.h"
+#include "textio/write_record.h"
 
 namespace textio {
 
-void refuse(Dialogue& io, std::string_view error) {
+void refuse(Dialogue& io, std::string_view error) { refuse(io, error, {}); }
+
+void refuse(Dialogue& io, std::string_view error, std::string_view expectation) {
+  if (io.source != nullptr) io.source->refused(error, expectation);
   /// Answers replayed unseen that are refused would leave the person
   /// answering questions they never saw asked.
   if (io.refusals_stop || io.out.quiet) throw Refused{io.asking, io.index, std::string(error)};
@@ -24,6 +28,7 @@ void check_fed_answer(const Dialogue& io) {
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
+  if (io.source != nullptr) return io.source->asking(q, index);
   /// Logged while answers are tried or replayed unseen, not once a person
   /// answers (a loop of questions may be long).
   if (io.asked_log != nullptr && (io.refusals_stop || io.out.quiet))
@@ -105,6 +110,11 @@ void forgive(Dialogue& io) {
 }
 
 void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* allowed) {
+  if (io.source != nullptr) {
+    io.source->answer(targets, allowed, io.count_of);
+    io.between_questions = true;
+    return;
+  }
   if (io.feed != nullptr) io.feed->reading(io.in, targets, allowed);
   if (io.prefill_waiting) {
     /// An old answer the question would not take comes up empty.
@@ -203,7 +213,7 @@ void ask_existing_name(Dialogue& io, Name& file_name, std::string_view prompt) {
 
 void ask_existing_file(Dialogue& io, Name& file_name, std::string_view prompt) {
   ask_existing_name(io, file_name, prompt);
-  name_record(io.file, file_name);
+  name_record(io, file_name);
 }
 
 void ask_name(Dialogue& io, Name& field, std::string_view prompt) {

@@ -60,6 +60,10 @@ void prompt(Dialogue& io, const Question& q, std::int32_t number = 0);
 /// A refused answer: writes the question's error line, or, where answers
 /// replayed from a file are being tried, stops the trial (Refused).
 void refuse(Dialogue& io, std::string_view error);
+/// The same, where a record at this place in a file read back is faulty
+/// for a reason the error line does not say: expectation says what the
+/// record must be there.
+void refuse(Dialogue& io, std::string_view error, std::string_view expectation);
 
 /// Choice and yes/no questions: reads one integer into field until
 /// allowed (q's set unless a narrower one is given) contains it; shows
@@ -112,7 +116,7 @@ void read(Dialogue& io, Fields&... fields) {
 template <class T>
 void read(Dialogue& io, Array<T>& array) {
   if constexpr (std::is_same_v<T, double>) {
-    if (io.skim_real_lists) {
+    if (io.skim_real_lists && io.source == nullptr) {
       skip_answer_line(io.in);
       io.between_questions = true;
       return;

@@ -5,7 +5,9 @@
 namespace textio {
 
 void warn(Dialogue& io, std::string_view text) {
-  if (text.empty() || !io.forgiving || io.out.quiet) return;
+  if (text.empty()) return;
+  if (io.records != nullptr) return io.records->warn(text);
+  if (!io.forgiving || io.out.quiet) return;
   remark(io, "Warning: ", text);
 }
 

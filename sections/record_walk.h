@@ -1,0 +1,72 @@
+#pragma once
+/// Reading a file back as a walk of the sections' own questions: each
+/// question takes its answer from the record at its place in the file
+/// (FileRecords as the walk's answer source), and each record the walk then
+/// writes is matched with the one the answer came from (FileRecords as its
+/// record sink). A record the walk writes later than its question is asked
+/// (a choice whose keyword stands first) is taken when it is written.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sections/record_source.h"
+#include "textio/dialogue.h"
+#include "textio/record_sink.h"
+
+namespace sections {
+
+class FileRecords final : public textio::AnswerSource, public textio::RecordSink {
+ public:
+  explicit FileRecords(RecordSource& b) : b_(b) {}
+
+  // -- answers
+  void asking(const Question& q, std::int32_t index) override;
+  void answer(std::span<const textio::Target> targets, const textio::Allowed* allowed,
+              std::string_view count_of) override;
+  [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
+
+  // -- records
+  void key(std::string_view keyword) override;
+  void int32(std::int32_t v) override;
+  void int64(std::int64_t v) override;
+  void reals(std::span<const double> v) override;
+  void real_list(std::span<const double> v) override;
+  void int_list(std::span<const std::int32_t> v) override;
+  void name(const Name& v) override;
+  void empty() override;
+  std::size_t records() const override { return b_.line(); }
+  void warn(std::string_view text) override { b_.warn(std::string(text)); }
+  void reading(std::string text) override { b_.reading(std::move(text)); }
+  void derived(const textio::Derived& what, std::int64_t value) override {
+    b_.derived(what, value);
+  }
+
+ private:
+  /// A record the walk writes: matched with an answer's record taken
+  /// before, else taken now as the record of the answer that waits for it.
+  bool taken_before();
+  void written();
+
+  RecordSource& b_;
+  const Question* q_ = nullptr;
+  std::int32_t index_ = 0;
+  std::size_t taken_ = 0;    ///< records taken for answers
+  std::size_t written_ = 0;  ///< records the walk wrote
+  /// Answers given without their record, which the walk writes later.
+  std::vector<const Question*> waiting_;
+  std::string last_found_;  ///< the last answer, as a refusal names it
+};
+
+/// A walk over the records of b: a dialogue that shows nothing, takes its
+/// answers from the records and checks the records it writes against them.
+struct RecordWalk {
+  explicit RecordWalk(RecordSource& b);
+  FileRecords records;
+  textio::Dialogue io;
+};
+
+}  // namespace sections

@@ -39,6 +39,18 @@ void FileRecords::asking(const Question& q, std::int32_t index) {
 void FileRecords::answer(std::span<const Target> targets, const textio::Allowed* allowed,
                          std::string_view count_of) {
   const Question& q = *q_;
+  if (!q.record && q.length_of != nullptr) {
+    /// The list comes next; a file that ends before it stops at the count.
+    b_.asked_first(q);
+    b_.real_list(*q.length_of, held_);
+    held_for_ = q.length_of;
+    ++taken_;
+    const auto n = static_cast<std::int32_t>(held_.size());
+    the_int(targets) = n;
+    b_.answer_count(q, n);
+    last_found_ = "a list of " + std::to_string(n) + " values";
+    return;
+  }
   if (!q.record) {
     if (q.keywords.empty()) no_rule(q, "an answer no record holds");
     std::int32_t& v = the_int(targets);
@@ -110,6 +122,15 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     }
     case Record::real_list: {
       const std::span<double> out = std::get<std::span<double>>(targets[0]);
+      if (held_for_ == &q) {
+        /// Taken already, for the count it gave: the same length.
+        held_for_ = nullptr;
+        std::copy(held_.span().begin(), held_.span().end(), out.begin());
+        b_.answer(std::span<const double>(held_.span()));
+        last_found_ = "the list";
+        held_ = Array<double>();
+        return;
+      }
       if (count_of.empty()) {
         b_.real_list(q, out);
         b_.answer(std::span<const double>(out));

@@ -59,6 +59,10 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   /// Answers given without their record, which the walk writes later.
   std::vector<const Question*> waiting_;
   std::string last_found_;  ///< the last answer, as a refusal names it
+  /// A list taken early, its length answering a count that no record
+  /// holds; its own question takes it next.
+  const Question* held_for_ = nullptr;
+  Array<double> held_;
 };
 
 /// A walk over the records of b: a dialogue that shows nothing, takes its

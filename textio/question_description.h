@@ -74,6 +74,9 @@ struct Question {
   /// written, when it is not this one (a keyword that only introduces the
   /// value that follows): the records go by that question's key.
   const Question* keywords_shown_by = nullptr;
+  /// A count that no record holds: the length of this question's list, the
+  /// next record, tells it.
+  const Question* length_of = nullptr;
 };
 
 /// How listings and messages name the question: its first prompt line

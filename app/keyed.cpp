@@ -4,6 +4,7 @@
 
 #include "app/run.h"
 #include "textio/stop.h"
+#include "textio/tried_answers.h"
 
 namespace app {
 
@@ -22,8 +23,11 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   std::string diagnostic;
   walk.asked_log = &asked;
   walk.world = &textio::every_file_there();
-  walk.skim_real_lists = true;
-  walk.refusals_stop = true;
+  /// Tried line by line: a refused answer ends the walk; lists are passed
+  /// over, as no list's values lead to a question.
+  textio::TriedAnswers tried(walk);
+  tried.skim_lists();
+  walk.source = &tried;
   std::optional<textio::Stop> stopped;
   try {
     run(walk, textio::Sink{-1, &diagnostic},
@@ -32,6 +36,7 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
     // The answers before the refused one are named.
   }
   walk.asked_log = nullptr;
+  walk.source = nullptr;
   return asked;
 }
 

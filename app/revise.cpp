@@ -20,6 +20,7 @@
 #include "app/run.h"
 #include "sections/answers.h"
 #include "sections/run_questions.h"
+#include "textio/tried_answers.h"
 #include "textio/answer_text.h"
 #include "textio/dialogue.h"
 #include "textio/question_description.h"
@@ -353,11 +354,12 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   if (how.reference != nullptr) io.file.compare_with(*how.reference);
   if (!how.lists.empty()) io.file.match_lists(how.lists);
   if (how.trace) io.file.trace_lists();
-  io.feed = &feed;
   io.asked_log = &asked;
-  io.refusals_stop = true;
   if (how.walk) io.world = &textio::every_file_there();
-  io.skim_real_lists = how.walk;
+  /// Tried: a refused answer or a question without one ends the run.
+  textio::TriedAnswers tried(io, &feed);
+  if (how.walk) tried.skim_lists();
+  io.source = &tried;
   const auto failed = [&](const textio::Question* q, std::int32_t index, std::string_view section,
                           bool unanswered) {
     if (how.failure != nullptr) *how.failure = Failure{q, index, section, unanswered};
@@ -391,7 +393,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     } else {
       run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
     }
-    if (!stopped) textio::check_fed_answer(io);
+    if (!stopped) tried.check_last();
   } catch (const textio::Unanswered& u) {
     const Failure first{u.question, u.index, io.section, true};
     failed(u.question, u.index, io.section, true);
@@ -402,8 +404,8 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
                               complete);
     return 1;
   } catch (const textio::Refused& r) {
-    failed(r.question, r.index, io.fed.section, false);
-    message = std::string(kProgram) + ": " + named(r.question, r.index, io.fed.section) +
+    failed(r.question, r.index, tried.last().section, false);
+    message = std::string(kProgram) + ": " + named(r.question, r.index, tried.last().section) +
               " refuses the answer " + value_of(r.question, r.index) + where_set(r.question, r.index) +
               ": " + r.error;
     return 2;
@@ -414,7 +416,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     return 2;
   }
   if (stopped) {
-    const textio::Asked& at = io.fed;
+    const textio::Asked& at = tried.last();
     failed(at.question, at.index, at.section, false);
     const std::string why = stopped->cause == textio::Cause::end_of_input
                                 ? "it holds fewer values than the question takes"

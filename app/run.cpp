@@ -47,7 +47,6 @@ enum class Writing { in_place, revising, trial };
 
 Writing open_options_file(Dialogue& io, const Answers& a, const RunOptions& options) {
   if (options.trial) {
-    io.refusals_stop = true;
     io.file.open_discarding(options.replace.empty() ? std::string(a.save_file.trimmed())
                                                     : options.replace);
     return Writing::trial;

@@ -8,6 +8,7 @@
 
 #include "app/keyed.h"
 #include "app/run.h"
+#include "textio/tried_answers.h"
 #include "textio/dialogue.h"
 #include "textio/exists.h"
 #include "textio/forgiving.h"
@@ -253,9 +254,9 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
     textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
     io.forgiving = true;
     io.world = &textio::every_file_there();
-    io.refusals_stop = true;
     FormFeed feed(answers, replaced, io, console, form.questions);
-    io.feed = &feed;
+    textio::TriedAnswers form_answers(io, &feed);
+    io.source = &form_answers;
     std::optional<textio::Stop> stopped;
     try {
       run(io, textio::Sink{-1, &diagnostic},

@@ -28,6 +28,7 @@
 #include "app/web_form.h"
 #include "app/web_guard.h"
 #include "app/web_page.h"
+#include "textio/tried_answers.h"
 #include "textio/console.h"
 #include "textio/dialogue.h"
 #include "textio/input.h"
@@ -208,14 +209,14 @@ Json save(State& s, bool overwrite) {
   for (const auto& [k, v] : s.answers) feed.answers[k] = v + "\n";
   std::string console, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
-  io.feed = &feed;
-  io.refusals_stop = true;
+  textio::TriedAnswers tried(io, &feed);
+  io.source = &tried;
   std::optional<textio::Stop> stopped;
   int status = 2;
   std::string message;
   try {
     status = run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
-    if (status == 0) textio::check_fed_answer(io);
+    if (status == 0) tried.check_last();
   } catch (const textio::Refused& r) {
     status = 2;
     message = r.error;

@@ -83,20 +83,11 @@ struct Dialogue {
   /// The question being asked and its place in a loop (0 outside one).
   const Question* asking = nullptr;
   std::int32_t index = 0;
-  /// A trial of answers from a file: a refused answer ends it (Refused)
-  /// instead of being asked again.
-  bool refusals_stop = false;
   /// When set, every question asked, in order (a trial names by it the
   /// record of a refused answer).
   std::vector<Asked>* asked_log = nullptr;
   /// Where existing-file questions look for the names given.
   const World* world = &file_system();
-  /// Lists of reals are passed over unread (a walk for the questions only:
-  /// no list's values lead to a question or refuse an answer).
-  bool skim_real_lists = false;
-  /// When set, every question takes its answer from here, never from the
-  /// console; a question it lacks ends the run (Unanswered).
-  AnswerFeed* feed = nullptr;
   /// When set, each question's answer line starts as its answer here, for
   /// the person at the terminal to keep or edit.
   AnswerFeed* prefill = nullptr;
@@ -107,8 +98,6 @@ struct Dialogue {
   RecordSink* records = nullptr;
   /// What sets the length of the list being asked (CountedBy).
   std::string_view count_of;
-  /// The question that took the last answer from the feed.
-  Asked fed;
   /// A person at a terminal (standard input and output both terminals): a
   /// slip (an answer that cannot be read, text left over) asks again
   /// instead of stopping, and likely slips that are taken are warned of.

@@ -13,43 +13,24 @@ void refuse(Dialogue& io, std::string_view error, std::string_view expectation) 
   if (io.source != nullptr) io.source->refused(error, expectation);
   /// Answers replayed unseen that are refused would leave the person
   /// answering questions they never saw asked.
-  if (io.refusals_stop || io.out.quiet) throw Refused{io.asking, io.index, std::string(error)};
+  if (io.out.quiet) throw Refused{io.asking, io.index, std::string(error)};
   remark(io, error);
-}
-
-void check_fed_answer(const Dialogue& io) {
-  if (io.fed.question == nullptr) return;
-  if (io.in.dropped_text)
-    throw Refused{io.fed.question, io.fed.index, "text is left over after the values it takes"};
-  if (io.in.name_cut)
-    throw Refused{io.fed.question, io.fed.index, "a name longer than the 50 bytes a name keeps"};
 }
 
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
-  if (io.source != nullptr) return io.source->asking(q, index);
   /// Logged while answers are tried or replayed unseen, not once a person
   /// answers (a loop of questions may be long).
-  if (io.asked_log != nullptr && (io.refusals_stop || io.out.quiet))
+  if (io.asked_log != nullptr && (io.source != nullptr || io.out.quiet))
     io.asked_log->push_back(Asked{&q, index, io.section});
+  if (io.source != nullptr) return io.source->asking(q, index);
   if (io.prefill != nullptr) {
     const std::string* text = io.prefill->answer(q, index);
     std::string_view line = text != nullptr ? std::string_view(*text) : std::string_view{};
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     io.prefill_text.assign(line);
     io.prefill_waiting = true;
-  }
-  if (io.feed != nullptr) {
-    check_fed_answer(io);
-    /// A question asked again right away refused its answer, whatever line
-    /// it wrote for that: the same answer would be refused again.
-    if (io.fed.question == &q && io.fed.index == index)
-      throw Refused{&q, index, "the question refuses it"};
-    io.fed = Asked{&q, index, io.section};
-    const std::string* text = io.feed->answer(q, index);
-    if (text == nullptr) throw Unanswered{&q, index};
-    io.in.replay_first(*text);
   }
 }
 
@@ -115,14 +96,13 @@ void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* 
     io.between_questions = true;
     return;
   }
-  if (io.feed != nullptr) io.feed->reading(io.in, targets, allowed);
   if (io.prefill_waiting) {
     /// An old answer the question would not take comes up empty.
     io.prefill_waiting = false;
     io.in.prefill(would_take(io.prefill_text, targets, allowed) ? std::string_view(io.prefill_text)
                                                                 : std::string_view{});
   }
-  if (!io.forgiving || io.out.quiet || io.feed != nullptr) {
+  if (!io.forgiving || io.out.quiet) {
     read_answer(io.in, targets);
     io.between_questions = true;
     return;

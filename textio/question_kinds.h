@@ -48,11 +48,6 @@ void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* 
 /// outside one).
 void begin(Dialogue& io, const Question& q, std::int32_t index = 0);
 
-/// The answer the last question took from io.feed was taken exactly: no
-/// text left after its values, no name cut; else Refused. Checked as the
-/// next question begins, and by the caller after the last.
-void check_fed_answer(const Dialogue& io);
-
 /// Shows q's prompt lines; number stands in the first line of a numbered one
 /// (at its end when q has one line).
 void prompt(Dialogue& io, const Question& q, std::int32_t number = 0);
@@ -115,13 +110,6 @@ void read(Dialogue& io, Fields&... fields) {
 }
 template <class T>
 void read(Dialogue& io, Array<T>& array) {
-  if constexpr (std::is_same_v<T, double>) {
-    if (io.skim_real_lists && io.source == nullptr) {
-      skip_answer_line(io.in);
-      io.between_questions = true;
-      return;
-    }
-  }
   const Target t = target(array.span());
   read_targets(io, std::span<const Target>(&t, 1));
 }

@@ -1,0 +1,43 @@
+#pragma once
+/// Answers tried rather than typed: given by question (a file's answers by
+/// key, a form) or taken as the lines of the dialogue's input in order. A
+/// refused answer ends the walk (Refused) instead of being asked again,
+/// and a question with no answer ends it too (Unanswered).
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "textio/dialogue.h"
+#include "textio/record_sink.h"
+
+namespace textio {
+
+class TriedAnswers final : public AnswerSource {
+ public:
+  /// feed: the answers by question; null: the lines of io's input.
+  explicit TriedAnswers(Dialogue& io, AnswerFeed* feed = nullptr) : io_(io), feed_(feed) {}
+  /// Lists of reals are passed over unread: a walk for the questions only
+  /// (no list's values lead to a question or refuse an answer).
+  void skim_lists() { skim_ = true; }
+
+  void asking(const Question& q, std::int32_t index) override;
+  void answer(std::span<const Target> targets, const Allowed* allowed,
+              std::string_view count_of) override;
+  [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
+
+  /// The question that took the last answer from the feed.
+  const Asked& last() const { return fed_; }
+  /// The last answer from the feed was taken exactly: no text left after
+  /// its values, no name cut; else Refused. Checked as the next question
+  /// begins, and by the caller after the last.
+  void check_last() const;
+
+ private:
+  Dialogue& io_;
+  AnswerFeed* feed_;
+  bool skim_ = false;
+  Asked fed_;
+};
+
+}  // namespace textio

@@ -189,6 +189,24 @@ TEST(Explain, BrokenFiles) {
        "options file\") next"},
       {"a group cut short", "fit-4-zero-beds-notes", [](auto& l) { l.resize(9); }, "b.txt:9: ",
        "the file ends after this line, where the wizard writes the real record regdip"},
+      {"fit type 5's file name not the last file named", "full-groups-correlated",
+       [](auto& l) { l[30] = " prop.txt" + std::string(42, ' '); }, "b.txt:31: ",
+       "the name record file_name, the last existing-file name \"params.txt\"; here stands "
+       "\"prop.txt\""},
+      {"fit type 6 without the file name after the segments", "full-proposal-fit-sigma",
+       [](auto& l) { l.resize(32); }, "b.txt:32: ",
+       "the file ends after this line, where the wizard writes the name record file_name (\"the "
+       "proposal file, named again for fit type 6\") next"},
+      {"fit type 5 without the file name after fit_beds", "fit-5-bed-groups",
+       [](auto& l) { l.resize(15); }, "b.txt:15: ",
+       "where the wizard writes the name record file_name (\"the parameter file, named again for "
+       "fit type 5\") next"},
+      {"maximum dips fewer than the minimum dips", "fit-3-limits",
+       [](auto& l) { l[10] = l[10].substr(0, 2 * 26); }, "b.txt:11: ",
+       "the real list record max_bed_dips of 3 values (nbeds); here stands a list of 2 values"},
+      {"known line without its intercepts", "fit-menu-dips-only-type-4",
+       [](auto& l) { l.resize(9); }, "b.txt:9: ",
+       "the file ends after this line, where the wizard writes the real list record intercepts"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = lines_of(options_of(c.base));

@@ -125,6 +125,7 @@ void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start, 
     read(io, start);
     int_record(io, start);
     warn(io, slips::group_start(g, start, previous, nbeds));
+    reading(io, "group " + std::to_string(g) + " starts at bed " + std::to_string(start));
     previous = start;
   }
 }

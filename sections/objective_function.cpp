@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "sections/implied.h"
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -64,16 +63,6 @@ constexpr Question kLimitBedDips{.key = "limit_bed_dips",
 
 /// nbeds is asked for the dip limits, for the known line and again for the
 /// bed uncertainties; none of them writes it.
-constexpr std::string_view kNumberOfBedsLines[] = {"Enter number of beds: "};
-constexpr Question kDipLimitsNbeds{.key = "dip_limits_nbeds",
-                                   .field = "nbeds",
-                                   .lines = kNumberOfBedsLines,
-                                   .subject = "with restored dip limits"};
-constexpr Question kKnownLineNbeds{.key = "known_line_nbeds",
-                                   .field = "nbeds",
-                                   .lines = kNumberOfBedsLines,
-                                   .subject = "with known lines"};
-
 constexpr std::string_view kMinBedDipsLines[] = {"Enter minimum dips for all ", " beds:"};
 constexpr Question kMinBedDips{.key = "min_bed_dips",
                                .field = "min_bed_dips",
@@ -96,6 +85,20 @@ constexpr Question kIntercepts{.key = "intercepts",
                                .lines = kInterceptsLines,
                                .numbered = true,
                                .record = Record::real_list};
+
+/// nbeds is asked for the dip limits, for the known line and again for the
+/// bed uncertainties; none of them writes it: the list that follows shows it.
+constexpr std::string_view kNumberOfBedsLines[] = {"Enter number of beds: "};
+constexpr Question kDipLimitsNbeds{.key = "dip_limits_nbeds",
+                                   .field = "nbeds",
+                                   .lines = kNumberOfBedsLines,
+                                   .subject = "with restored dip limits",
+                                   .length_of = &kMinBedDips};
+constexpr Question kKnownLineNbeds{.key = "known_line_nbeds",
+                                   .field = "nbeds",
+                                   .lines = kNumberOfBedsLines,
+                                   .subject = "with known lines",
+                                   .length_of = &kIntercepts};
 
 /// fit_dips is answered by the yes/no and, with bed data, again by the menu.
 constexpr std::string_view kWhetherFitDipsLines[] = {"Fit for dips? (0/1)"};
@@ -147,6 +150,12 @@ constexpr Question kBedSegments{.key = "n_bed_segs",
                                 .lines = kBedSegmentsLines,
                                 .record = Record::int32};
 
+/// The name record fit types 5 and 6 end with: the last existing-file name
+/// again, never asked here.
+constexpr Question kFileNameAgain{.field = "file_name",
+                                  .record = Record::name,
+                                  .subject = "the last existing-file name"};
+
 constexpr std::string_view kDipDataNote =
     "Restored dip for dip data will be fit as a single additional parameter";
 
@@ -166,7 +175,11 @@ void fit_best_line(Answers& a, Dialogue& io) {
   remark(io, "Note: Bed dips are negative down to left and positive down to right.");
   ask_values_numbered(io, kMinBedDips, a.nbeds, a.min_bed_dips);
   real_list_record(io, a.min_bed_dips.span());
-  ask_values_numbered(io, kMaxBedDips, a.nbeds, a.max_bed_dips);
+  derived(io, kNbedsMeans, a.nbeds);
+  {
+    CountedBy by(io, "nbeds");
+    ask_values_numbered(io, kMaxBedDips, a.nbeds, a.max_bed_dips);
+  }
   real_list_record(io, a.max_bed_dips.span());
   warn(io, slips::min_above_max_per_bed(kBedDipsWhat, a.min_bed_dips.span(),
                                         a.max_bed_dips.span()));
@@ -184,6 +197,15 @@ void fit_known_line(Answers& a, Dialogue& io) {
   int_record(io, a.fittype);
   real_record(io, {a.regdip});
   real_list_record(io, a.intercepts.span());
+  derived(io, kNbedsMeans, a.nbeds);
+}
+
+/// Fit types 5 and 6 end with the last existing-file name once more.
+void file_name_again(const Answers& a, Dialogue& io) {
+  repeats(io, kFileNameAgain,
+          std::string(last_file_named(a)) + ", named again for fit type " +
+              std::to_string(a.fittype));
+  name_record(io, a.file_name);
 }
 
 void fit_restored_parameters(Answers& a, Dialogue& io) {
@@ -208,7 +230,7 @@ void fit_restored_parameters(Answers& a, Dialogue& io) {
   }
   ask_choice(io, kFitBeds, a.fit_beds);
   int_record(io, a.fit_beds);
-  name_record(io, a.file_name);
+  file_name_again(a, io);
 }
 
 void fit_segmented_beds(Answers& a, Dialogue& io) {
@@ -217,7 +239,7 @@ void fit_segmented_beds(Answers& a, Dialogue& io) {
   remark(io, kDipDataNote);
   ask_values(io, kBedSegments, a.n_bed_segs);
   int_record(io, a.n_bed_segs);
-  name_record(io, a.file_name);
+  file_name_again(a, io);
 }
 
 }  // namespace
@@ -256,112 +278,6 @@ void objective_function(Answers& a, Dialogue& io) {
       break;
     case 6:
       fit_segmented_beds(a, io);
-      break;
-  }
-}
-
-// -- reading back ---------------------------------------------------------------
-
-namespace {
-
-void regional_dip_back(Answers& a, RecordSource& b, const Question& q) {
-  b.real_record(q, std::span<double>(&a.regdip, 1));
-}
-
-/// The name record that fit types 5 and 6 end with: the last existing-file
-/// name, never asked here; the listing names the file and why it is there.
-void file_name_again_back(Answers& a, RecordSource& b) {
-  const std::string named = std::string(last_file_named(a)) + ", named again for fit type " +
-                            std::to_string(a.fittype);
-  const Name n = b.name_record("file_name", named);
-  if (n != a.file_name)
-    b.refuse("the name record file_name, the last existing-file name " +
-                 shown_line(a.file_name.trimmed()),
-             shown_line(n.trimmed()));
-}
-
-}  // namespace
-
-void objective_function_back(Answers& a, RecordSource& b) {
-  a.fittype = b.int_record(kFitType);
-  b.reading(menu_reading(kFitTypeLines, a.fittype));
-  b.answer(a.fittype);
-
-  switch (a.fittype) {
-    case 1:
-      b.commit();
-      break;
-    case 2:
-      regional_dip_back(a, b, kKnownDipRegdip);
-      b.answer(a.regdip);
-      b.commit();
-      break;
-    case 3:
-      b.commit();
-      /// Any answer but 1 means no limits and writes nothing.
-      if (!b.next_key(kLimitBedDips)) {
-        a.limit_bed_dips = 0;
-        b.answer_unwritten(kLimitBedDips);
-        break;
-      }
-      a.limit_bed_dips = 1;
-      b.answer(1);
-      b.commit();
-      /// nbeds is not written: the lists show it.
-      b.asked_first(kDipLimitsNbeds);
-      b.real_list(kMinBedDips, a.min_bed_dips);
-      a.nbeds = static_cast<i32>(a.min_bed_dips.size());
-      b.derived(kNbedsMeans, a.nbeds);
-      b.answer_count(kDipLimitsNbeds, a.nbeds);
-      b.answer(a.min_bed_dips.span());
-      b.commit();
-      b.counted_list(kMaxBedDips, a.max_bed_dips, a.nbeds, "nbeds");
-      b.warn(slips::min_above_max_per_bed(kBedDipsWhat, a.min_bed_dips.span(),
-                                          a.max_bed_dips.span()));
-      break;
-    case 4:
-      /// All three records wait for the last answer; nbeds is not written.
-      regional_dip_back(a, b, kKnownLineRegdip);
-      b.real_list(kIntercepts, a.intercepts);
-      a.nbeds = static_cast<i32>(a.intercepts.size());
-      b.derived(kNbedsMeans, a.nbeds);
-      b.answer(a.regdip);
-      b.answer_count(kKnownLineNbeds, a.nbeds);
-      b.answer(a.intercepts.span());
-      b.commit();
-      break;
-    case 5:
-      b.commit();
-      a.fit_dips = b.yes_no(kWhetherFitDips);
-      b.answer(a.fit_dips);
-      b.commit();
-      if (a.fit_dips == 0) {
-        regional_dip_back(a, b, kFixedDipRegdip);
-        b.answer(a.regdip);
-        b.commit();
-      } else if (a.dattypes[dattype_beds] == 1) {
-        a.fit_dips = b.int_record(kBedFitDips);
-        b.reading(menu_reading(kBedFitDipsLines, a.fit_dips));
-        b.answer(a.fit_dips);
-        b.commit();
-        if (a.fit_dips == 3) {
-          a.n_bed_groups = b.int_record(kBedGroups);
-          b.answer(a.n_bed_groups);
-          b.commit();
-          group_starts_back(b, kBedGroupStart, a.n_bed_groups, a.bed_group_start, 0);
-        }
-      }
-      a.fit_beds = b.yes_no(kFitBeds);
-      file_name_again_back(a, b);
-      b.answer(a.fit_beds);
-      b.commit();
-      break;
-    default:
-      b.commit();
-      a.n_bed_segs = b.int_record(kBedSegments);
-      file_name_again_back(a, b);
-      b.answer(a.n_bed_segs);
-      b.commit();
       break;
   }
 }

@@ -170,6 +170,10 @@ class RecordCursor {
   }
   /// The line of the last record.
   std::size_t line() const { return last_line_; }
+  /// The last record's values were copied to values, where they outlive
+  /// the list they were read into: its entry shows them from there.
+  void reals_kept_at(std::span<const double> values) { entry_.reals = values; }
+  void ints_kept_at(std::span<const i32> values) { entry_.ints = values; }
 
   /// Hands the last record to the listener (at the end of the reading).
   void flush();

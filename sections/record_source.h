@@ -151,6 +151,9 @@ class RecordSource {
   }
   /// The line of the last record.
   std::size_t line() const { return cursor_.line(); }
+  /// The last record's values now live at values (RecordCursor).
+  void reals_kept_at(std::span<const double> values) { cursor_.reals_kept_at(values); }
+  void ints_kept_at(std::span<const i32> values) { cursor_.ints_kept_at(values); }
 
   // -- answers that give the records read so far, as AnswerLog keeps them.
   void answer(std::int64_t v) { log_.answer(v); }
@@ -191,7 +194,6 @@ void fault_geometry_back(Answers& a, RecordSource& b);
 void dimensions_backlimb_back(Answers& a, RecordSource& b);
 void kinematic_constraints_back(Answers& a, RecordSource& b);
 void search_method_back(Answers& a, RecordSource& b);
-void objective_function_back(Answers& a, RecordSource& b);
 void age_order_terraces_back(Answers& a, RecordSource& b);
 void bed_uncertainties_back(Answers& a, RecordSource& b);
 void correlation_length_back(Answers& a, RecordSource& b);

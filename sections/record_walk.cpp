@@ -127,6 +127,8 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
         held_for_ = nullptr;
         std::copy(held_.span().begin(), held_.span().end(), out.begin());
         b_.answer(std::span<const double>(held_.span()));
+        /// The record's entry goes out later and must not show freed values.
+        b_.reals_kept_at(out);
         last_found_ = "the list";
         held_ = Array<double>();
         return;
@@ -140,6 +142,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
         b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
         std::copy(read.span().begin(), read.span().end(), out.begin());
         b_.answer(std::span<const double>(read.span()));
+        b_.reals_kept_at(out);  // read goes with this scope
       }
       last_found_ = "the list";
       break;
@@ -151,6 +154,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
       std::copy(read.span().begin(), read.span().end(), out.begin());
       b_.answer(std::span<const i32>(read.span()));
+      b_.ints_kept_at(out);  // read goes with this scope
       last_found_ = "the list";
       break;
     }
@@ -213,8 +217,24 @@ void FileRecords::int_list(std::span<const std::int32_t>) {
   written();
 }
 
-void FileRecords::name(const Name&) {
+void FileRecords::name(const Name& v) {
+  if (repeated_ != nullptr) return take_repeated(v);
   taken_before();
+  written();
+}
+
+void FileRecords::take_repeated(const Name& v) {
+  const Question& q = *repeated_;
+  repeated_ = nullptr;
+  /// No question stands between it and the record before: no run stops there.
+  b_.next_written_at_once();
+  const Name n = b_.name_record(q.field, repeated_listed_);
+  if (n != v)
+    b_.refuse("the " + std::string(textio::record_name(Record::name)) + " " +
+                  std::string(q.field) + ", " + std::string(q.subject) + " " +
+                  textio::shown_line(v.trimmed()),
+              textio::shown_line(n.trimmed()));
+  ++taken_;
   written();
 }
 

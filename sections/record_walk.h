@@ -44,12 +44,19 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   void derived(const textio::Derived& what, std::int64_t value) override {
     b_.derived(what, value);
   }
+  void repeats(const Question& q, std::string listed) override {
+    repeated_ = &q;
+    repeated_listed_ = std::move(listed);
+  }
 
  private:
   /// A record the walk writes: matched with an answer's record taken
   /// before, else taken now as the record of the answer that waits for it.
   bool taken_before();
   void written();
+  /// The record the walk writes is an earlier answer again (repeats):
+  /// the file must hold the same value there.
+  void take_repeated(const Name& v);
 
   RecordSource& b_;
   const Question* q_ = nullptr;
@@ -63,6 +70,9 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   /// holds; its own question takes it next.
   const Question* held_for_ = nullptr;
   Array<double> held_;
+  /// The next record repeats an earlier answer, asked by no question.
+  const Question* repeated_ = nullptr;
+  std::string repeated_listed_;
 };
 
 /// A walk over the records of b: a dialogue that shows nothing, takes its

@@ -42,6 +42,13 @@ class RecordSink {
     (void)what;
     (void)value;
   }
+  /// The next record writes an earlier answer again where no question asks
+  /// for it: q describes it (its field, and as its subject what it must
+  /// hold), `listed` is how a listing names it.
+  virtual void repeats(const Question& q, std::string listed) {
+    (void)q;
+    (void)listed;
+  }
 };
 
 /// Answers that come from somewhere other than the console.

@@ -58,4 +58,8 @@ void derived(Dialogue& io, const Derived& what, std::int64_t value) {
   if (io.records != nullptr) io.records->derived(what, value);
 }
 
+void repeats(Dialogue& io, const Question& q, std::string listed) {
+  if (io.records != nullptr) io.records->repeats(q, std::move(listed));
+}
+
 }  // namespace textio

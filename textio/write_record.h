@@ -32,6 +32,11 @@ void reading(Dialogue& io, std::string text);
 /// A value the answers imply and no record holds; only a walk over a
 /// file's records keeps it.
 void derived(Dialogue& io, const Derived& what, std::int64_t value);
+/// The next record writes an earlier answer again where no question asks
+/// for it (q: its field and, as subject, what it must hold; listed: how a
+/// listing names it); a walk over a file's records checks that the file
+/// holds that same value there.
+void repeats(Dialogue& io, const Question& q, std::string listed);
 
 /// While it lives, a list asked in io has its length set by `by` (a field
 /// name), which a walk over a file names when a list has another length.

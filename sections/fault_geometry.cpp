@@ -1,5 +1,4 @@
 #include "sections/implied.h"
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
@@ -233,102 +232,8 @@ void fault_geometry(Answers& a, Dialogue& io) {
       spline(a, io);
       break;
   }
-}
-
-// -- reading back ---------------------------------------------------------------
-
-namespace {
-
-/// The closing detachment question: a yes is the keyword, a no nothing.
-void closing_detachment_back(Answers& a, RecordSource& b, const Question& q) {
-  if (b.next_key(q)) {
-    a.decoly_at_tipy = 1;
-    b.answer(1);
-    b.commit();
-  } else {
-    a.decoly_at_tipy = 0;
-    b.answer(0);
-  }
-}
-
-}  // namespace
-
-void fault_geometry_back(Answers& a, RecordSource& b) {
-  a.faulttype = b.int_record(kFaultType, fault_types(a));
-  b.reading(menu_reading(kFaultTypeMenu, a.faulttype));
-  b.answer(a.faulttype);
-
-  switch (a.faulttype) {
-    case 1:
-      b.commit();
-      break;
-    case 2:
-      b.commit();
-      a.decoly_at_tipy = b.yes_no(kRampDetachment);
-      b.answer(a.decoly_at_tipy);
-      b.commit();
-      break;
-    case 3:
-      b.commit();
-      if (a.tiptosolve == 1) {
-        a.bend_at_tipy = b.yes_no(kBendAtTip);
-        b.answer(a.bend_at_tipy);
-        if (a.bend_at_tipy == 1) {
-        } else {
-          /// Both records wait for the below-bend answer.
-          a.tipy_can_be_below_bend = b.yes_no(kInitialTipBelowBend);
-          b.answer(a.tipy_can_be_below_bend);
-        }
-      } else {
-        a.bend_at_tipy = 0;
-        a.tipy_can_be_below_bend = b.yes_no(kFinalTipBelowBend);
-        b.answer(a.tipy_can_be_below_bend);
-      }
-      b.commit();
-      break;
-    case 4:
-      b.commit();
-      if (a.tiptosolve == 1) {
-        a.decoly_at_tipy = b.yes_no(kListricDetachment);
-        b.answer(a.decoly_at_tipy);
-        b.commit();
-      } else {
-        a.decoly_at_tipy = 0;
-      }
-      break;
-    case 5:
-      b.commit();
-      a.bend_at_tipy = b.yes_no(kParallelDetachment);
-      b.answer(a.bend_at_tipy);
-      b.commit();
-      break;
-    case 6:
-      b.commit();
-      if (a.tiptosolve == 1) closing_detachment_back(a, b, kMultiBendDetachment);
-      break;
-    case 7:
-      b.commit();
-      a.fault_shape = b.key_of(kShape) + 1;
-      b.answer(a.fault_shape);
-      b.commit();
-      if (a.fault_shape == 2) {
-        b.key(kEllipse);
-        a.ellipse_parameterization = b.int_record(kEllipse);
-        b.reading(menu_reading(kEllipseMenu, a.ellipse_parameterization));
-        b.answer(a.ellipse_parameterization);
-        b.commit();
-      }
-      if (a.tiptosolve == 1) closing_detachment_back(a, b, kListricApproxDetachment);
-      break;
-    default:
-      b.commit();
-      a.nknots = b.int_record(kKnots);
-      b.answer(a.nknots);
-      b.commit();
-      break;
-  }
   /// The segmented faults have their parameter count from their constraints.
-  if (a.faulttype <= 5) b.derived(kNparamsMeans, implied(a).nparams);
+  if (a.faulttype <= 5) derived(io, kNparamsMeans, implied(a).nparams);
 }
 
 }  // namespace sections

@@ -2,7 +2,6 @@
 #include <span>
 
 #include "sections/implied.h"
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -140,13 +139,15 @@ constexpr std::string_view kConcaveLines[] = {
 constexpr Keyword kConcaveKeys[] = {
     {"fault_concave_up", "the fault is concave upward everywhere"},
     {"fault_concave_up_not_required", "the fault need not be concave upward"}};
+constexpr std::int32_t kConcaveAnswers[] = {1, 0};
 constexpr Question kConcave{.key = "fault_concave_up",
                             .field = "fault_concave_up",
                             .kind = Kind::yes_no,
                             .lines = kConcaveLines,
                             .allowed = kYesNo,
                             .error = "Invalid Command",
-                            .keywords = kConcaveKeys};
+                            .keywords = kConcaveKeys,
+                            .keyword_answers = kConcaveAnswers};
 
 constexpr std::string_view kSynclineLines[] = {
     "Do you want to put constraints on the x position of the backlimb syncline? (0/1)"};
@@ -198,6 +199,7 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
       int_record(io, a.bend_at_tipy);
     }
   }
+  derived(io, kNparamsMeans, implied(a).nparams);
 
   ask_choice(io, kPhiBelowRamp, a.phi_le_ramp);
   int_record(io, a.phi_le_ramp);
@@ -233,95 +235,6 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
     ask_values(io, kSynclineXLimits, limits);
     real_list_record(io, limits);
     warn(io, slips::min_above_max(kSynclineXLimitsWhat, limits[0], limits[1]));
-  }
-}
-
-// -- reading back ---------------------------------------------------------------
-
-namespace {
-
-/// Two limits as one list record: exactly two values.
-void limits_back(RecordSource& b, const Question& q, std::array<double, 2>& limits,
-                 std::string_view what) {
-  b.real_list(q, std::span<double>(limits));
-  b.warn(slips::min_above_max(what, limits[0], limits[1]));
-  b.answer(std::span<const double>(limits));
-  b.commit();
-}
-
-}  // namespace
-
-void kinematic_constraints_back(Answers& a, RecordSource& b) {
-  /// The bend number is asked before either record is written.
-  a.tipy_above_bend = b.yes_no(kAboveBend);
-  b.answer(a.tipy_above_bend);
-  if (a.tipy_above_bend == 1) {
-    a.bend_tip_above = b.int_record(kBendAbove, bends(a));
-    b.answer(a.bend_tip_above);
-  }
-  b.commit();
-
-  if (a.faulttype == 6 && a.tiptosolve == 1) {
-    a.bend_at_tipy = b.yes_no(kStartAtBend);
-    b.answer(a.bend_at_tipy);
-    if (a.bend_at_tipy == 1) {
-      a.bend_start = b.int_record(kBendStart, bends(a));
-      b.answer(a.bend_start);
-    }
-    b.commit();
-  }
-  b.derived(kNparamsMeans, implied(a).nparams);
-
-  a.phi_le_ramp = b.yes_no(kPhiBelowRamp);
-  b.answer(a.phi_le_ramp);
-  b.commit();
-
-  if (b.next_key(kIntersect)) {
-    a.let_trishear_intersect_axes = 1;
-    b.answer(1);
-    b.commit();
-    b.real_record(kIntersectElevation, std::span<double>(&a.intersect_elevation, 1));
-    b.answer(a.intersect_elevation);
-    b.commit();
-  } else {
-    a.let_trishear_intersect_axes = 0;
-    b.answer(0);
-  }
-
-  if (b.next_key(kUpperSegment)) {
-    a.final_tip_in_upper_segment = 1;
-    b.answer(1);
-    b.commit();
-  } else {
-    a.final_tip_in_upper_segment = 0;
-    b.answer(0);
-  }
-
-  if (b.next_key(kLimitFaultX)) {
-    a.limit_fault_x_pts = 1;
-    b.answer(1);
-    b.commit();
-    limits_back(b, kFaultXLimits, a.fault_x_limits, kFaultXLimitsWhat);
-  } else {
-    a.limit_fault_x_pts = 0;
-    b.answer(0);
-  }
-
-  a.fault_concave_up = b.key_of(kConcave) == 0 ? 1 : 0;
-  b.answer(a.fault_concave_up);
-  b.commit();
-
-  if (b.next_key(kSyncline)) {
-    a.constrain_backlimb_syncline = 1;
-    b.answer(1);
-    b.commit();
-    b.real_record(kSynclineY, std::span<double>(&a.y_backlimb_syncline, 1));
-    b.answer(a.y_backlimb_syncline);
-    b.commit();
-    limits_back(b, kSynclineXLimits, a.x_backlimb_syncline_limits, kSynclineXLimitsWhat);
-  } else {
-    a.constrain_backlimb_syncline = 0;
-    b.answer(0);
   }
 }
 

@@ -54,6 +54,15 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
   if (!q.record) {
     if (q.keywords.empty()) no_rule(q, "an answer no record holds");
     std::int32_t& v = the_int(targets);
+    if (!q.keyword_answers.empty()) {
+      /// Every answer writes one of its keywords: one must stand here.
+      const int at = b_.key_of(q);
+      v = q.keyword_answers[static_cast<std::size_t>(at)];
+      ++taken_;
+      b_.answer(v);
+      last_found_ = "the keyword " + std::string(textio::keyword(q, static_cast<std::size_t>(at)));
+      return;
+    }
     if (takes_unwritten(q)) {
       const int at = b_.next_key_of(q);
       if (at < 0) {
@@ -70,6 +79,12 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     b_.answer(v);
     last_found_ = "the keyword " + std::string(textio::keyword(q, static_cast<std::size_t>(v - 1)));
     return;
+  }
+  if (q.keywords_shown_by != nullptr && !q.keywords.empty()) {
+    /// Its keyword stands right before its record, written whatever this
+    /// answer: another question's answer decided it.
+    b_.key(q);
+    ++taken_;
   }
   switch (*q.record) {
     case Record::int32: {

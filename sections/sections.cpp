@@ -29,9 +29,9 @@ void read_section(Section s, Answers& a, RecordSource& b) {
   switch (s) {
     case Section::data_types: return data_types_back(a, b);
     case Section::fault_tip: return fault_tip_back(a, b);
-    case Section::fault_geometry: return fault_geometry_back(a, b);
+    case Section::fault_geometry: return fault_geometry(a, walk.io);
     case Section::dimensions: return dimensions_backlimb_back(a, b);
-    case Section::constraints: return kinematic_constraints_back(a, b);
+    case Section::constraints: return kinematic_constraints(a, walk.io);
     case Section::search_method: return search_method_back(a, b);
     case Section::objective: return objective_function(a, walk.io);
     case Section::age_order: return age_order_terraces_back(a, b);

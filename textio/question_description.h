@@ -77,6 +77,9 @@ struct Question {
   /// A count that no record holds: the length of this question's list, the
   /// next record, tells it.
   const Question* length_of = nullptr;
+  /// The answer each of its keywords shows, where every answer writes one
+  /// and not the keyword's place from 1 (a no written as a keyword of its own).
+  std::span<const std::int32_t> keyword_answers;
 };
 
 /// How listings and messages name the question: its first prompt line

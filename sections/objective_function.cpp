@@ -61,8 +61,6 @@ constexpr Question kLimitBedDips{.key = "limit_bed_dips",
                                  .lines = kLimitBedDipsLines,
                                  .keywords = kLimitBedDipsKeys};
 
-/// nbeds is asked for the dip limits, for the known line and again for the
-/// bed uncertainties; none of them writes it.
 constexpr std::string_view kMinBedDipsLines[] = {"Enter minimum dips for all ", " beds:"};
 constexpr Question kMinBedDips{.key = "min_bed_dips",
                                .field = "min_bed_dips",

@@ -170,6 +170,9 @@ class RecordCursor {
   }
   /// The line of the last record.
   std::size_t line() const { return last_line_; }
+  /// The last record's values, read into memory that does not outlive the
+  /// reader, now also stand at v: reported from there.
+  void reals_moved(std::span<const double> v) { entry_.reals = v; }
 
   /// Hands the last record to the listener (at the end of the reading).
   void flush();

@@ -127,6 +127,10 @@ class RecordSource {
   /// The index of q's key record that stands next (consumed and reported),
   /// -1 when none does.
   int next_key_of(const Question& q);
+  /// Whether key k, which shows q's answer where q's record would stand,
+  /// stands next (consumed and reported under q when it does); a file that
+  /// ends here asks q.
+  bool next_key_showing(const Question& q, const Keyword& k);
   /// q is asked before the next record and writes none of its own.
   void asked_first(const Question& q);
 
@@ -151,6 +155,8 @@ class RecordSource {
   }
   /// The line of the last record.
   std::size_t line() const { return cursor_.line(); }
+  /// The last list's values now stand at v (RecordCursor).
+  void reals_moved(std::span<const double> v) { cursor_.reals_moved(v); }
 
   // -- answers that give the records read so far, as AnswerLog keeps them.
   void answer(std::int64_t v) { log_.answer(v); }
@@ -190,7 +196,6 @@ void fault_tip_back(Answers& a, RecordSource& b);
 void fault_geometry_back(Answers& a, RecordSource& b);
 void dimensions_backlimb_back(Answers& a, RecordSource& b);
 void kinematic_constraints_back(Answers& a, RecordSource& b);
-void search_method_back(Answers& a, RecordSource& b);
 void objective_function_back(Answers& a, RecordSource& b);
 void age_order_terraces_back(Answers& a, RecordSource& b);
 void bed_uncertainties_back(Answers& a, RecordSource& b);

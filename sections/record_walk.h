@@ -63,6 +63,17 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   /// holds; its own question takes it next.
   const Question* held_for_ = nullptr;
   Array<double> held_;
+  /// Answers a key record showed (ShownByKey): their own records are taken
+  /// before the record of the question each names.
+  struct Shown {
+    const Question* q;
+    std::int32_t value;
+  };
+  std::vector<Shown> shown_;
+  /// Takes the records of the answers shown that stand before q's record.
+  void take_shown_before(const Question& q);
+  /// How a listing reads q's answer v by its answer names (none: "").
+  static std::string named_reading(const Question& q, std::int32_t v);
 };
 
 /// A walk over the records of b: a dialogue that shows nothing, takes its

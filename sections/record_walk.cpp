@@ -183,7 +183,10 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       } else {
         Array<double> read;
         b_.real_list(q, read);
-        b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
+        const std::int64_t want = want_.value_or(static_cast<std::int64_t>(out.size()));
+        want_.reset();
+        b_.count_must_be(read.size(), want, count_of);
+        if (read.size() > out.size()) no_rule(q, "a list longer than the count it was given");
         std::copy(read.span().begin(), read.span().end(), out.begin());
         b_.answer(std::span<const double>(read.span()));
         /// read goes with this call; the answer's own list stays.

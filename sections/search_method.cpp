@@ -187,7 +187,7 @@ void search_method(Answers& a, Dialogue& io) {
     }
     a.init_model = Array<double>(count);
     {
-      CountedBy c(io, counted_by);
+      CountedBy c(io, counted_by, count);
       ask_values_numbered(io, kInitialValues, count, a.init_model);
     }
     int_record(io, a.init_mod_rand);

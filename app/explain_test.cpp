@@ -175,6 +175,21 @@ TEST(Explain, BrokenFiles) {
       {"initial model shorter than nparams", "full-typical",
        [](auto& l) { l[18] = l[18].substr(0, 6 * 26); }, "b.txt:19: ",
        "the real list record init_model of 7 values (nparams); here stands a list of 6 values"},
+      // Method 7 writes the total of a specified model, keyword first, before
+      // the choice's own record: the keyword alone shows the choice.
+      {"specified model of method 7 without its total", "method-7-save-total-ten",
+       [](auto& l) { l.erase(l.begin() + 10, l.begin() + 12); }, "b.txt:11: ",
+       "the keyword record \"nparams_total\" or the integer record init_mod_rand, only 1 (\"Should "
+       "initial model be (1) random or (2) specified?\"); here stands the integer 2, which the "
+       "question refuses"},
+      {"random model after the total of method 7", "method-7-save-total-ten",
+       [](auto& l) { l[12] = "           1"; }, "b.txt:13: ",
+       "the integer record init_mod_rand, only 2 (\"Should initial model be (1) random or (2) "
+       "specified?\"); here stands the integer 1, which the question refuses"},
+      {"total's keyword where method 6 writes the choice", "method-6-specified-five",
+       [](auto& l) { l.insert(l.begin() + 9, " nparams_total"); }, "b.txt:10: ",
+       "the integer record init_mod_rand, 1 or 2 (\"Should initial model be (1) random or (2) "
+       "specified?\"); here stands \" nparams_total\""},
       {"method off the menu", "full-typical", [](auto& l) { l[15] = "           9"; },
        "b.txt:16: ", "the integer 9, which the question refuses"},
       {"RMS error with a Metropolis method", "full-typical", [](auto& l) { l[22] = "           1"; },
@@ -328,6 +343,59 @@ TEST(Explain, FilesThatEndEarly) {
     EXPECT_EQ(bare(r.out), c.answers);
     EXPECT_EQ(r.err, "b.txt: " + c.summary);
   }
+}
+
+/// Method 7 writes the keyword and total of a specified initial model before
+/// the choice's own record, which goes out with the values: a file that
+/// ends after the total stops at the values, the choice answered already;
+/// one that ends after the choice's record is cut inside that pair.
+TEST(Explain, ChoiceShownByTheKeywordBeforeItsRecord) {
+  const fixture::Workdir work("explain-shown", DIALOGUE_DIR, with_data_files());
+  const std::vector<std::string> l = lines_of(options_of("method-7-save-total-ten"));
+  ASSERT_EQ(l[10], " nparams_total");
+  std::vector<std::string> cut(l.begin(), l.begin() + 12);
+  Result r = explain_bytes(joined(cut), Mode::answers);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "b.txt: ends early after line 12; the wizard asks next, in section search method: "
+            "\"Enter initial values for all N parameters:\"\n");
+  const std::string answers = bare(r.out);
+  const std::string tail = "\n1\n10\n2\n10\n";  // save every 10th, specified, total 10
+  ASSERT_GE(answers.size(), tail.size());
+  EXPECT_EQ(answers.substr(answers.size() - tail.size()), tail) << answers;
+
+  cut.push_back(l[12]);
+  r = explain_bytes(joined(cut), Mode::check);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "b.txt:13: the file ends after this line, where the wizard writes the real list record "
+            "init_model (\"Enter initial values for all N parameters:\") next\n");
+
+  // A total below 1 asks for no values, and is named as given.
+  std::vector<std::string> below = l;
+  below[11] = "          -3";
+  r = explain_bytes(joined(below), Mode::check);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("b.txt:14: the wizard writes here the real list record init_model of 0 "
+                       "values (nparams_total is -3); here stands a list of 10 values\n"),
+            std::string::npos)
+      << r.err;
+
+  r = explain_bytes(joined(l), Mode::list);
+  EXPECT_NE(r.out.find("    11  keyword nparams_total: the total number of model parameters "
+                       "follows   [init_mod_rand]\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("    13  Should initial model be (1) random or (2) specified? 2  "
+                       "specified   [init_mod_rand]\n"),
+            std::string::npos)
+      << r.out;
+  // Without the keyword the choice's record stands at its place.
+  r = explain_bytes(options_of("method-7-random"), Mode::list);
+  EXPECT_NE(r.out.find("Should initial model be (1) random or (2) specified? 1  random   "
+                       "[init_mod_rand]\n"),
+            std::string::npos)
+      << r.out;
 }
 
 /// Answers for what the file does not write: the number of beds given

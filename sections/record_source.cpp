@@ -120,6 +120,11 @@ int RecordSource::next_key_of(const Question& q) {
   }
 }
 
+bool RecordSource::next_key_showing(const Question& q, const Keyword& k) {
+  QuestionScope d(cursor_, q, &q);
+  return cursor_.next_key({k}, q.field, textio::listing(q)) == 0;
+}
+
 void RecordSource::asked_first(const Question& q) { cursor_.asked_first(q); }
 
 void RecordSource::counted_list(const Question& q, Array<double>& into, std::int64_t want,

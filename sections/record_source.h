@@ -127,6 +127,10 @@ class RecordSource {
   /// The index of q's key record that stands next (consumed and reported),
   /// -1 when none does.
   int next_key_of(const Question& q);
+  /// Whether key k, which shows q's answer where q's record would stand,
+  /// stands next (consumed and reported under q when it does); a file that
+  /// ends here asks q.
+  bool next_key_showing(const Question& q, const Keyword& k);
   /// q is asked before the next record and writes none of its own.
   void asked_first(const Question& q);
 
@@ -191,7 +195,6 @@ std::string menu_reading(std::span<const std::string_view> menu, i32 value);
 void data_types_back(Answers& a, RecordSource& b);
 void fault_tip_back(Answers& a, RecordSource& b);
 void dimensions_backlimb_back(Answers& a, RecordSource& b);
-void search_method_back(Answers& a, RecordSource& b);
 void age_order_terraces_back(Answers& a, RecordSource& b);
 void bed_uncertainties_back(Answers& a, RecordSource& b);
 void correlation_length_back(Answers& a, RecordSource& b);

@@ -36,9 +36,54 @@ void FileRecords::asking(const Question& q, std::int32_t index) {
   index_ = index;
 }
 
+std::string FileRecords::named_reading(const Question& q, std::int32_t v) {
+  if (v < q.allowed.lo) return {};
+  const auto i = static_cast<std::size_t>(std::int64_t{v} - q.allowed.lo);
+  if (i >= q.answer_names.size()) return {};
+  return std::to_string(v) + "  " + std::string(q.answer_names[i]);
+}
+
+void FileRecords::take_shown_before(const Question& q) {
+  for (auto it = shown_.begin(); it != shown_.end();) {
+    if (it->q->shown_by_key->record_before != &q) {
+      ++it;
+      continue;
+    }
+    /// A file that ends before it stops at q, the question asked first.
+    b_.asked_first(q);
+    const std::int32_t v = b_.int_record(*it->q, textio::Allowed{it->value, it->value});
+    if (std::string r = named_reading(*it->q, v); !r.empty()) b_.reading(std::move(r));
+    ++taken_;
+    it = shown_.erase(it);
+  }
+}
+
 void FileRecords::answer(std::span<const Target> targets, const textio::Allowed* allowed,
                          std::string_view count_of) {
   const Question& q = *q_;
+  if (!shown_.empty()) take_shown_before(q);
+  textio::Allowed without_shown{};
+  if (q.shown_by_key != nullptr) {
+    const textio::ShownByKey& s = *q.shown_by_key;
+    if (b_.next_key_showing(q, *s.key)) {
+      the_int(targets) = s.value;
+      ++taken_;
+      b_.answer(s.value);
+      shown_.push_back(Shown{&q, s.value});
+      last_found_ = "the keyword " + std::string(s.key->word);
+      return;
+    }
+    /// No key record: the integer record holds any answer but the one it shows.
+    without_shown = allowed != nullptr ? *allowed : q.allowed;
+    if (s.value == without_shown.hi) {
+      --without_shown.hi;
+    } else if (s.value == without_shown.lo) {
+      ++without_shown.lo;
+    } else {
+      no_rule(q, "an answer shown by a key record inside its allowed values");
+    }
+    allowed = &without_shown;
+  }
   if (!q.record && q.length_of != nullptr) {
     /// The list comes next; a file that ends before it stops at the count.
     b_.asked_first(q);
@@ -100,6 +145,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
         std::string r = menu_reading(q.lines, v);
         if (r != std::to_string(v)) b_.reading(std::move(r));
       }
+      if (std::string r = named_reading(q, v); !r.empty()) b_.reading(std::move(r));
       b_.answer(v);
       last_found_ = "the integer " + std::to_string(v);
       break;
@@ -154,7 +200,10 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       } else {
         Array<double> read;
         b_.real_list(q, read);
-        b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
+        const std::int64_t want = want_.value_or(static_cast<std::int64_t>(out.size()));
+        want_.reset();
+        b_.count_must_be(read.size(), want, count_of);
+        if (read.size() > out.size()) no_rule(q, "a list longer than the count it was given");
         std::copy(read.span().begin(), read.span().end(), out.begin());
         b_.answer(std::span<const double>(read.span()));
         b_.reals_kept_at(out);  // read goes with this scope

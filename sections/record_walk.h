@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   void answer(std::span<const textio::Target> targets, const textio::Allowed* allowed,
               std::string_view count_of) override;
   [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
+  void count_wanted(std::int64_t want) override { want_ = want; }
 
   // -- records
   void key(std::string_view keyword) override;
@@ -73,6 +75,19 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   /// The next record repeats an earlier answer, asked by no question.
   const Question* repeated_ = nullptr;
   std::string repeated_listed_;
+  /// Answers a key record showed (ShownByKey): their own records are taken
+  /// before the record of the question each names.
+  struct Shown {
+    const Question* q;
+    std::int32_t value;
+  };
+  std::vector<Shown> shown_;
+  /// The count the next counted list must hold, as given (count_wanted).
+  std::optional<std::int64_t> want_;
+  /// Takes the records of the answers shown that stand before q's record.
+  void take_shown_before(const Question& q);
+  /// How a listing reads q's answer v by its answer names (none: "").
+  static std::string named_reading(const Question& q, std::int32_t v);
 };
 
 /// A walk over the records of b: a dialogue that shows nothing, takes its

@@ -1,7 +1,6 @@
-#include <string>
+#include <string_view>
 
 #include "sections/implied.h"
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -71,26 +70,15 @@ constexpr Question kSaveEvery{
 
 constexpr std::string_view kInitialModelLines[] = {
     "Should initial model be (1) random or (2) specified?"};
+constexpr std::string_view kInitialModelNames[] = {"random", "specified"};
 constexpr Question kInitialModel{.key = "init_mod_rand",
                                  .field = "init_mod_rand",
                                  .kind = Kind::choice,
                                  .lines = kInitialModelLines,
                                  .allowed = {1, 2},
                                  .error = "Invalid Command",
-                                 .record = Record::int32};
-
-constexpr std::string_view kTotalLines[] = {
-    "Enter number of model parameters: (currently expecting at least ", ")"};
-constexpr Keyword kTotalKeys[] = {{"nparams_total", "the total number of model parameters follows"}};
-/// Its keyword comes with every specified initial model of method 7: it
-/// shows that answer, not this one.
-constexpr Question kTotal{.key = "nparams_total",
-                          .field = "nparams_total",
-                          .lines = kTotalLines,
-                          .numbered = true,
-                          .record = Record::int32,
-                          .keywords = kTotalKeys,
-                          .keywords_shown_by = &kInitialModel};
+                                 .record = Record::int32,
+                                 .answer_names = kInitialModelNames};
 
 constexpr std::string_view kInitialValuesLines[] = {"Enter initial values for all ",
                                                     "  parameters: "};
@@ -99,6 +87,34 @@ constexpr Question kInitialValues{.key = "init_model",
                                   .lines = kInitialValuesLines,
                                   .numbered = true,
                                   .record = Record::real_list};
+
+constexpr Keyword kTotalKeys[] = {{"nparams_total", "the total number of model parameters follows"}};
+/// Method 7 writes the total count of a specified model first, its keyword
+/// standing for the choice; the choice's record goes out with the values.
+constexpr ShownByKey kSpecifiedByTotal{
+    .key = &kTotalKeys[0], .value = 2, .record_before = &kInitialValues};
+/// The same question as method 7 asks it.
+constexpr Question kInitialModelTempering{.key = "init_mod_rand",
+                                          .field = "init_mod_rand",
+                                          .kind = Kind::choice,
+                                          .lines = kInitialModelLines,
+                                          .allowed = {1, 2},
+                                          .error = "Invalid Command",
+                                          .record = Record::int32,
+                                          .shown_by_key = &kSpecifiedByTotal,
+                                          .answer_names = kInitialModelNames};
+
+constexpr std::string_view kTotalLines[] = {
+    "Enter number of model parameters: (currently expecting at least ", ")"};
+/// Its keyword comes with every specified initial model of method 7: it
+/// shows that answer, not this one.
+constexpr Question kTotal{.key = "nparams_total",
+                          .field = "nparams_total",
+                          .lines = kTotalLines,
+                          .numbered = true,
+                          .record = Record::int32,
+                          .keywords = kTotalKeys,
+                          .keywords_shown_by = &kInitialModelTempering};
 
 constexpr std::string_view kBeginAdaptLines[] = {
     "Enter model number after which to begin using adapted covariance matrix"};
@@ -154,11 +170,12 @@ void search_method(Answers& a, Dialogue& io) {
     }
   }
 
-  ask_choice(io, kInitialModel, a.init_mod_rand);
+  ask_choice(io, a.method == 7 ? kInitialModelTempering : kInitialModel, a.init_mod_rand);
   if (a.init_mod_rand == 1) {
     int_record(io, a.init_mod_rand);
   } else {
     i32 count = implied(a).nparams;
+    std::string_view counted_by = "nparams";
     if (a.method == 7) {
       /// Only a hint: a total below nparams is taken as typed.
       ask_values_numbered(io, kTotal, implied(a).nparams, a.nparams_total);
@@ -166,9 +183,13 @@ void search_method(Answers& a, Dialogue& io) {
       int_record(io, a.nparams_total);
       warn(io, slips::total_below_nparams(a.nparams_total, implied(a).nparams));
       count = a.nparams_total;
+      counted_by = "nparams_total";
     }
     a.init_model = Array<double>(count);
-    ask_values_numbered(io, kInitialValues, count, a.init_model);
+    {
+      CountedBy c(io, counted_by, count);
+      ask_values_numbered(io, kInitialValues, count, a.init_model);
+    }
     int_record(io, a.init_mod_rand);
     real_list_record(io, a.init_model.span());
   }
@@ -182,101 +203,6 @@ void search_method(Answers& a, Dialogue& io) {
   if (a.method == 7) {
     ask_choice(io, kLevels, a.nlevels);
     int_record(io, a.nlevels);
-  }
-}
-
-// -- reading back ---------------------------------------------------------------
-
-namespace {
-
-std::string initial_model_reading(i32 v) {
-  return v == 1 ? "1  random" : v == 2 ? "2  specified" : std::to_string(v);
-}
-
-}  // namespace
-
-void search_method_back(Answers& a, RecordSource& b) {
-  a.file_name = b.file_record(kParameterFile);
-  b.warn(slips::full_name(a.file_name));
-  b.warn(slips::existing_file(a, b.line(), kParameterFileWhat));
-  b.answer(a.file_name);
-  b.commit();
-
-  a.method = b.int_record(kMethod);
-  b.reading(menu_reading(kMethodLines, a.method));
-  b.answer(a.method);
-  b.commit();
-  if (a.method == 1) return;
-
-  if (a.method == 3) {
-    /// The count is written only with the accepted proposal file.
-    a.nmodels = b.long_record(kModels);
-    b.warn(slips::no_models(a.nmodels));
-    a.file_name = b.file_record(kProposalFile);
-    b.warn(slips::full_name(a.file_name));
-    b.warn(slips::existing_file(a, b.line(), kProposalFileWhat));
-    b.answer(a.nmodels);
-    b.answer(a.file_name);
-    b.commit();
-    return;
-  }
-  a.nmodels = b.long_record(kModels);
-  b.warn(slips::no_models(a.nmodels));
-  b.answer(a.nmodels);
-  b.commit();
-  if (a.method == 2) return;
-
-  if (a.method == 7) {
-    if (b.next_key(kSaveInterval)) {
-      a.save_at_interval = 1;
-      b.answer(1);
-      b.commit();
-      a.nsave = b.int_record(kSaveEvery);
-      b.warn(slips::save_interval(a.nsave));
-      b.answer(a.nsave);
-      b.commit();
-    } else {
-      a.save_at_interval = 0;
-      b.answer(0);
-    }
-  }
-
-  /// Method 7 writes the total count of a specified model first.
-  if (a.method == 7 && b.next_key(kTotal, 0, &kInitialModel)) {
-    a.init_mod_rand = 2;
-    b.answer(2);
-    a.nparams_total = b.int_record(kTotal);
-    b.warn(slips::total_below_nparams(a.nparams_total, implied(a).nparams));
-    b.answer(a.nparams_total);
-    b.commit();
-    /// The choice of a specified model goes out with its values: a file
-    /// that ends before it stops at the values.
-    b.asked_first(kInitialValues);
-    a.init_mod_rand = b.int_record(kInitialModel, Allowed{2, 2});
-    b.reading(initial_model_reading(a.init_mod_rand));
-    b.counted_list(kInitialValues, a.init_model, a.nparams_total, "nparams_total");
-  } else {
-    a.init_mod_rand =
-        b.int_record(kInitialModel, a.method == 7 ? Allowed{1, 1} : kInitialModel.allowed);
-    b.reading(initial_model_reading(a.init_mod_rand));
-    b.answer(a.init_mod_rand);
-    if (a.init_mod_rand == 1) {
-      b.commit();
-    } else {
-      b.counted_list(kInitialValues, a.init_model, implied(a).nparams, "nparams");
-    }
-  }
-
-  if (a.method == 5) {
-    a.begin_adapt = b.int_record(kBeginAdapt);
-    b.warn(slips::adaptation_after_last_model(a.begin_adapt, a.nmodels));
-    b.answer(a.begin_adapt);
-    b.commit();
-  }
-  if (a.method == 7) {
-    a.nlevels = b.int_record(kLevels);
-    b.answer(a.nlevels);
-    b.commit();
   }
 }
 

@@ -32,7 +32,7 @@ void read_section(Section s, Answers& a, RecordSource& b) {
     case Section::fault_geometry: return fault_geometry(a, walk.io);
     case Section::dimensions: return dimensions_backlimb_back(a, b);
     case Section::constraints: return kinematic_constraints(a, walk.io);
-    case Section::search_method: return search_method_back(a, b);
+    case Section::search_method: return search_method(a, walk.io);
     case Section::objective: return objective_function(a, walk.io);
     case Section::age_order: return age_order_terraces_back(a, b);
     case Section::result_type: return result_type(a, walk.io);

@@ -44,6 +44,19 @@ struct Keyword {
   std::string_view meaning;
 };
 
+struct Question;
+
+/// A key record that stands where a choice's integer record would and
+/// shows its answer (the keyword of a count only that answer asks for):
+/// the answer's own record then comes later, right before the record of
+/// `record_before`; where no key record stands, the integer record never
+/// holds that answer.
+struct ShownByKey {
+  const Keyword* key;
+  std::int32_t value;             ///< the answer the key record shows
+  const Question* record_before;  ///< the question whose record follows it
+};
+
 struct Question {
   /// What the answer goes by: the field it fills when no other question
   /// fills that field, else a name that tells the questions apart.
@@ -80,6 +93,11 @@ struct Question {
   /// The answer each of its keywords shows, where every answer writes one
   /// and not the keyword's place from 1 (a no written as a keyword of its own).
   std::span<const std::int32_t> keyword_answers;
+  /// A key record standing first that shows the answer (ShownByKey).
+  const ShownByKey* shown_by_key = nullptr;
+  /// How a listing reads each answer from allowed.lo on ("random"), where
+  /// the prompt names them without a menu's "(n)" lines.
+  std::span<const std::string_view> answer_names;
 };
 
 /// How listings and messages name the question: its first prompt line

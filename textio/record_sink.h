@@ -66,6 +66,9 @@ class AnswerSource {
   /// expectation: what a record at that place must be, where the walk
   /// says it (else the source words it). Never returns.
   [[noreturn]] virtual void refused(std::string_view error, std::string_view expectation) = 0;
+  /// The list asked next holds want values, as the answers give the count
+  /// (a count below 1: none), for a fault to name it as given.
+  virtual void count_wanted(std::int64_t want) { (void)want; }
 };
 
 }  // namespace textio

@@ -170,6 +170,10 @@ class RecordCursor {
   }
   /// The line of the last record.
   std::size_t line() const { return last_line_; }
+  /// The last list record's values were copied to `to`, which outlives
+  /// the array they were read into.
+  void list_copied_to(std::span<const double> to) { entry_.reals = to; }
+  void list_copied_to(std::span<const i32> to) { entry_.ints = to; }
 
   /// Hands the last record to the listener (at the end of the reading).
   void flush();

@@ -151,6 +151,9 @@ class RecordSource {
   }
   /// The line of the last record.
   std::size_t line() const { return cursor_.line(); }
+  /// The last list record's values were copied to `to` (RecordCursor).
+  void list_copied_to(std::span<const double> to) { cursor_.list_copied_to(to); }
+  void list_copied_to(std::span<const i32> to) { cursor_.list_copied_to(to); }
 
   // -- answers that give the records read so far, as AnswerLog keeps them.
   void answer(std::int64_t v) { log_.answer(v); }
@@ -192,9 +195,7 @@ void dimensions_backlimb_back(Answers& a, RecordSource& b);
 void kinematic_constraints_back(Answers& a, RecordSource& b);
 void search_method_back(Answers& a, RecordSource& b);
 void objective_function_back(Answers& a, RecordSource& b);
-void age_order_terraces_back(Answers& a, RecordSource& b);
 void bed_uncertainties_back(Answers& a, RecordSource& b);
-void correlation_length_back(Answers& a, RecordSource& b);
 void other_uncertainties_back(Answers& a, RecordSource& b);
 
 /// Reads back the records of section s (one of kOrder).

@@ -29,6 +29,18 @@ bool takes_unwritten(const Question& q) {
   return q.allowed.lo <= 0 || q.allowed.hi > static_cast<std::int32_t>(q.keywords.size());
 }
 
+/// The list a question reads into: one span, or fields that follow one
+/// another in one array (a domain's two limits), read as one list.
+std::span<double> one_list(const Question& q, std::span<const Target> targets) {
+  std::span<double> out = std::get<std::span<double>>(targets[0]);
+  for (const Target& t : targets.subspan(1)) {
+    const std::span<double> next = std::get<std::span<double>>(t);
+    if (next.data() != out.data() + out.size()) no_rule(q, "a list of fields apart");
+    out = std::span<double>(out.data(), out.size() + next.size());
+  }
+  return out;
+}
+
 }  // namespace
 
 void FileRecords::asking(const Question& q, std::int32_t index) {
@@ -70,6 +82,11 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     b_.answer(v);
     last_found_ = "the keyword " + std::string(textio::keyword(q, static_cast<std::size_t>(v - 1)));
     return;
+  }
+  if (q.keyword_before_record) {
+    /// Its keyword first: taken with the answer, as the walk writes both.
+    b_.key(q);
+    ++taken_;
   }
   switch (*q.record) {
     case Record::int32: {
@@ -121,11 +138,12 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       break;
     }
     case Record::real_list: {
-      const std::span<double> out = std::get<std::span<double>>(targets[0]);
+      const std::span<double> out = one_list(q, targets);
       if (held_for_ == &q) {
         /// Taken already, for the count it gave: the same length.
         held_for_ = nullptr;
         std::copy(held_.span().begin(), held_.span().end(), out.begin());
+        b_.list_copied_to(out);
         b_.answer(std::span<const double>(held_.span()));
         last_found_ = "the list";
         held_ = Array<double>();
@@ -139,6 +157,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
         b_.real_list(q, read);
         b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
         std::copy(read.span().begin(), read.span().end(), out.begin());
+        b_.list_copied_to(out);
         b_.answer(std::span<const double>(read.span()));
       }
       last_found_ = "the list";
@@ -150,6 +169,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       b_.int_list(q, read);
       b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
       std::copy(read.span().begin(), read.span().end(), out.begin());
+      b_.list_copied_to(out);
       b_.answer(std::span<const i32>(read.span()));
       last_found_ = "the list";
       break;

@@ -77,6 +77,9 @@ struct Question {
   /// A count that no record holds: the length of this question's list, the
   /// next record, tells it.
   const Question* length_of = nullptr;
+  /// Its key record stands before its integer record: both are written
+  /// after the answer, the keyword only introducing the value.
+  bool keyword_before_record = false;
 };
 
 /// How listings and messages name the question: its first prompt line

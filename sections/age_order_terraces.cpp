@@ -54,10 +54,6 @@ constexpr Question kDomain{.key = "bed_domain_x",
 /// The domain's limits, as warnings name them.
 constexpr std::string_view kDomainWhat = "x of the bed-order domain";
 
-/// nterr is not recorded here; the terrace uncertainties ask for that many.
-constexpr std::string_view kTerracesLines[] = {"Enter number of terraces"};
-constexpr Question kTerraces{.key = "nterr", .field = "nterr", .lines = kTerracesLines};
-
 constexpr std::string_view kTerraceDipsLines[] = {
     "Enter original terrace surface dip at time of formation in degrees for all ",
     " terraces (Negative is down to the left, positive right): "};
@@ -66,6 +62,12 @@ constexpr Question kTerraceDips{.key = "terr_dip_deg",
                                 .lines = kTerraceDipsLines,
                                 .numbered = true,
                                 .record = Record::real_list};
+
+/// nterr is not recorded here; the terrace uncertainties ask for that many.
+/// The dip list's length shows it.
+constexpr std::string_view kTerracesLines[] = {"Enter number of terraces"};
+constexpr Question kTerraces{
+    .key = "nterr", .field = "nterr", .lines = kTerracesLines, .length_of = &kTerraceDips};
 
 constexpr std::string_view kTerraceElevationsLines[] = {
     "Enter terrace inner edge elevations at time of formation for all ", " terraces."};
@@ -96,6 +98,7 @@ void age_order_terraces(Answers& a, Dialogue& io) {
     ask_choice(io, kOrderType, a.beds_order_type);
     key_record(io, keyword(kOrderType));
     int_record(io, a.beds_order_type);
+    reading(io, menu_reading(kOrderTypeLines, a.beds_order_type));
     if (a.beds_order_type == 3) {
       ask_values(io, kDomain, a.bed_domain_x[0], a.bed_domain_x[1]);
       real_list_record(io, a.bed_domain_x);
@@ -105,68 +108,25 @@ void age_order_terraces(Answers& a, Dialogue& io) {
 
   if (a.dattypes[dattype_terr] != 1) return;
   ask_values(io, kTerraces, a.nterr);
+  derived(io, kNterrMeans, a.nterr);
   /// Each list's prompt goes out before its memory is taken.
   begin(io, kTerraceDips);
   prompt(io, kTerraceDips, a.nterr);
   a.terr_dip_deg = Array<double>(a.nterr);
   read(io, a.terr_dip_deg);
   real_list_record(io, a.terr_dip_deg.span());
-  begin(io, kTerraceElevations);
-  prompt(io, kTerraceElevations, a.nterr);
-  a.terr_orig_elev = Array<double>(a.nterr);
-  read(io, a.terr_orig_elev);
-  real_list_record(io, a.terr_orig_elev.span());
+  {
+    CountedBy by(io, "nterr");
+    begin(io, kTerraceElevations);
+    prompt(io, kTerraceElevations, a.nterr);
+    a.terr_orig_elev = Array<double>(a.nterr);
+    read(io, a.terr_orig_elev);
+    real_list_record(io, a.terr_orig_elev.span());
+  }
 
   ask_choice(io, kTerraceAge, a.terr_age_order);
   if (a.terr_age_order == 1) key_record(io, keyword(kTerraceAge, 0));
   if (a.terr_age_order == 2) key_record(io, keyword(kTerraceAge, 1));
-}
-
-// -- reading back ---------------------------------------------------------------
-
-void age_order_terraces_back(Answers& a, RecordSource& b) {
-  /// Orders other than 1 and 2 write nothing and are taken as 0.
-  const int age = b.next_key_of(kBedsAge);
-  a.beds_age_order = age + 1;
-  if (age < 0) {
-    b.answer_unwritten(kBedsAge);
-  } else {
-    b.answer(a.beds_age_order);
-  }
-  if (age >= 0) {
-    b.commit();
-    b.key(kOrderType);
-    a.beds_order_type = b.int_record(kOrderType);
-    b.reading(menu_reading(kOrderTypeLines, a.beds_order_type));
-    b.answer(a.beds_order_type);
-    b.commit();
-    if (a.beds_order_type == 3) {
-      b.real_list(kDomain, std::span<double>(a.bed_domain_x));
-      b.warn(slips::min_above_max(kDomainWhat, a.bed_domain_x[0], a.bed_domain_x[1]));
-      b.answer(std::span<const double>(a.bed_domain_x));
-      b.commit();
-    }
-  }
-
-  if (a.dattypes[dattype_terr] != 1) return;
-  /// nterr is not written: the lists show it.
-  b.asked_first(kTerraces);
-  b.real_list(kTerraceDips, a.terr_dip_deg);
-  a.nterr = static_cast<i32>(a.terr_dip_deg.size());
-  b.derived(kNterrMeans, a.nterr);
-  b.answer_count(kTerraces, a.nterr);
-  b.answer(a.terr_dip_deg.span());
-  b.commit();
-  b.counted_list(kTerraceElevations, a.terr_orig_elev, a.nterr, "nterr");
-
-  const int terraces = b.next_key_of(kTerraceAge);
-  a.terr_age_order = terraces + 1;
-  if (terraces < 0) {
-    b.answer_unwritten(kTerraceAge);
-  } else {
-    b.answer(a.terr_age_order);
-  }
-  if (terraces >= 0) b.commit();
 }
 
 }  // namespace sections

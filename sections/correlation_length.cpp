@@ -1,4 +1,3 @@
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -105,50 +104,10 @@ void correlation_length(Answers& a, Dialogue& io) {
   if (a.resulttype != 5 || a.fit_sigma == 1) return;
 
   /// The correlated values overwrite the uncorrelated ones, which are
-  /// already in the file.
+  /// already in the file; the second lists have the lengths of the first.
+  CountedBy by(io, "as many as the first uncertainties");
   ask_bed_values(a, io, {kSigmaBed, kSigmaBedX, kSigmaBedY},
                  false);  // the first pair already carried the sigma_xy_diff record
-}
-
-// -- reading back ---------------------------------------------------------------
-
-void correlation_length_back(Answers& a, RecordSource& b) {
-  a.state_for_lc = b.key_of(kState) + 1;
-  b.answer(a.state_for_lc);
-  b.commit();
-
-  /// Fitted, the length is a keyword; given, it is the only record.
-  if (b.next_key(kFitLc)) {
-    a.fit_lc = 1;
-    b.answer(1);
-    b.commit();
-  } else {
-    a.fit_lc = 0;
-    b.answer(0);
-    b.real_record(kLc, std::span<double>(&a.lc, 1));
-    b.warn(slips::not_positive(kLcWhat, a.lc));
-    b.answer(a.lc);
-    b.commit();
-  }
-
-  if (a.resulttype != 5 || a.fit_sigma == 1) return;
-  /// The second values have the lengths of the first.
-  const i32 count = bed_uncertainty_count(a);
-  if (a.sigma_xy_diff == 0) {
-    b.counted_list(bed_list_asked(kSigmaBed, a), a.sigma_bed, count,
-                   "as many as the first uncertainties");
-    b.warn(slips::not_positive(kSigmaBed.what, a.sigma_bed.span()));
-    return;
-  }
-  b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);
-  b.count_must_be(a.sigma_bed_x.size(), count, "as many as the first uncertainties");
-  b.warn(slips::not_positive(kSigmaBedX.what, a.sigma_bed_x.span()));
-  b.real_list(bed_list_asked(kSigmaBedY, a), a.sigma_bed_y);
-  b.count_must_be(a.sigma_bed_y.size(), count, "as many as the first uncertainties");
-  b.warn(slips::not_positive(kSigmaBedY.what, a.sigma_bed_y.span()));
-  b.answer(a.sigma_bed_x.span());
-  b.answer(a.sigma_bed_y.span());
-  b.commit();
 }
 
 }  // namespace sections

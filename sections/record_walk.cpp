@@ -29,6 +29,18 @@ bool takes_unwritten(const Question& q) {
   return q.allowed.lo <= 0 || q.allowed.hi > static_cast<std::int32_t>(q.keywords.size());
 }
 
+/// The list a question reads into: one span, or fields that follow one
+/// another in one array (a domain's two limits), read as one list.
+std::span<double> one_list(const Question& q, std::span<const Target> targets) {
+  std::span<double> out = std::get<std::span<double>>(targets[0]);
+  for (const Target& t : targets.subspan(1)) {
+    const std::span<double> next = std::get<std::span<double>>(t);
+    if (next.data() != out.data() + out.size()) no_rule(q, "a list of fields apart");
+    out = std::span<double>(out.data(), out.size() + next.size());
+  }
+  return out;
+}
+
 }  // namespace
 
 void FileRecords::asking(const Question& q, std::int32_t index) {
@@ -182,7 +194,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       break;
     }
     case Record::real_list: {
-      const std::span<double> out = std::get<std::span<double>>(targets[0]);
+      const std::span<double> out = one_list(q, targets);
       if (held_for_ == &q) {
         /// Taken already, for the count it gave: the same length.
         held_for_ = nullptr;

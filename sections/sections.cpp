@@ -34,10 +34,10 @@ void read_section(Section s, Answers& a, RecordSource& b) {
     case Section::constraints: return kinematic_constraints(a, walk.io);
     case Section::search_method: return search_method(a, walk.io);
     case Section::objective: return objective_function(a, walk.io);
-    case Section::age_order: return age_order_terraces_back(a, b);
+    case Section::age_order: return age_order_terraces(a, walk.io);
     case Section::result_type: return result_type(a, walk.io);
     case Section::bed_uncertainties: return bed_uncertainties_back(a, b);
-    case Section::correlation: return correlation_length_back(a, b);
+    case Section::correlation: return correlation_length(a, walk.io);
     case Section::other_uncertainties: return other_uncertainties_back(a, b);
     case Section::options_file:
     case Section::closing: return;

@@ -202,6 +202,14 @@ TEST(Explain, BrokenFiles) {
       {"no closing empty record", "full-typical", [](auto& l) { l.pop_back(); }, "b.txt:27: ",
        "the file ends after this line, where the wizard writes the empty record (\"the end of the "
        "options file\") next"},
+      {"ellipse parameterization without its keyword", "faulttype-7-ellipse2-initial",
+       [](auto& l) { l.erase(l.begin() + 6); }, "b.txt:7: ",
+       "the wizard writes here the keyword record \"ellipse_parameterization\"; here stands "
+       "\"           2\""},
+      {"neither concave keyword", "constraints-final-tip-concave",
+       [](auto& l) { l[11] = " constrain_backlimb_syncline"; }, "b.txt:12: ",
+       "the keyword record \"fault_concave_up\" or the keyword record "
+       "\"fault_concave_up_not_required\"; here stands \" constrain_backlimb_syncline\""},
       {"a group cut short", "fit-4-zero-beds-notes", [](auto& l) { l.resize(9); }, "b.txt:9: ",
        "the file ends after this line, where the wizard writes the real record regdip"},
       {"fit type 5's file name not the last file named", "full-groups-correlated",

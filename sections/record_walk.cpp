@@ -137,9 +137,11 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     last_found_ = "the keyword " + std::string(textio::keyword(q, static_cast<std::size_t>(v - 1)));
     return;
   }
-  if (q.keywords_shown_by != nullptr && !q.keywords.empty()) {
-    /// Its keyword stands right before its record, written whatever this
-    /// answer: another question's answer decided it.
+  /// Its keyword stands right before its record, written whatever this
+  /// answer: another question's answer decided it (unless that answer was
+  /// shown by the same keyword, taken with it).
+  if (q.keywords_shown_by != nullptr && !q.keywords.empty() &&
+      q.keywords_shown_by->shown_by_key == nullptr) {
     b_.key(q);
     ++taken_;
   }

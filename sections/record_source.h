@@ -193,9 +193,7 @@ void kinematic_constraints_back(Answers& a, RecordSource& b);
 void search_method_back(Answers& a, RecordSource& b);
 void objective_function_back(Answers& a, RecordSource& b);
 void age_order_terraces_back(Answers& a, RecordSource& b);
-void bed_uncertainties_back(Answers& a, RecordSource& b);
 void correlation_length_back(Answers& a, RecordSource& b);
-void other_uncertainties_back(Answers& a, RecordSource& b);
 
 /// Reads back the records of section s (one of kOrder).
 void read_section(Section s, Answers& a, RecordSource& b);

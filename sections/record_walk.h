@@ -28,6 +28,10 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   void answer(std::span<const textio::Target> targets, const textio::Allowed* allowed,
               std::string_view count_of) override;
   [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
+  bool answer_list(Array<double>& list, std::string_view count_of) override;
+
+  /// The walk is over: a count still held gets its fallback.
+  void end();
 
   // -- records
   void key(std::string_view keyword) override;
@@ -63,6 +67,23 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   /// holds; its own question takes it next.
   const Question* held_for_ = nullptr;
   Array<double> held_;
+
+  /// Before an answer's record is taken: a commit put off for a record
+  /// written again, then that record when it still waits.
+  void settle();
+  /// The integer record that writes again_'s answer again, taken now;
+  /// asked_before: the question asked between its keyword and it.
+  void take_again(const Question* asked_before);
+  /// A yes its keyword showed, whose integer record is still to be taken:
+  /// right after the keyword, or at the next answer's record.
+  const Question* again_ = nullptr;
+  /// A commit put off: the keyword and its record written again go together.
+  bool owed_ = false;
+  /// A count held until a list shows it (Question::shown_by_list), its
+  /// answer's place, and whether a list showed it.
+  const Question* held_count_ = nullptr;
+  std::int32_t* held_target_ = nullptr;
+  bool count_shown_ = false;
 };
 
 /// A walk over the records of b: a dialogue that shows nothing, takes its

@@ -44,6 +44,8 @@ struct Keyword {
   std::string_view meaning;
 };
 
+struct Derived;
+
 struct Question {
   /// What the answer goes by: the field it fills when no other question
   /// fills that field, else a name that tells the questions apart.
@@ -77,6 +79,12 @@ struct Question {
   /// A count that no record holds: the length of this question's list, the
   /// next record, tells it.
   const Question* length_of = nullptr;
+  /// A count no record holds, asked before records that do not show it:
+  /// its answer waits for the next list, whose length tells it (that list
+  /// takes any length, the lists after it as many), shown there as this
+  /// derived value. With no such list the count held before stands (1 when
+  /// below 1), an answer the file leaves free.
+  const Derived* shown_by_list = nullptr;
 };
 
 /// How listings and messages name the question: its first prompt line

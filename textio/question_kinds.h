@@ -116,6 +116,10 @@ void read(Dialogue& io, Fields&... fields) {
 template <class T>
 void read(Dialogue& io, Array<T>& array) {
   if constexpr (std::is_same_v<T, double>) {
+    if (io.source != nullptr && io.source->answer_list(array, io.count_of)) {
+      io.between_questions = true;
+      return;
+    }
     if (io.skim_real_lists && io.source == nullptr) {
       skip_answer_line(io.in);
       io.between_questions = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/array.h"
 #include "textio/name.h"
 #include "textio/question_description.h"
 #include "textio/reader.h"
@@ -59,6 +60,15 @@ class AnswerSource {
   /// expectation: what a record at that place must be, where the walk
   /// says it (else the source words it). Never returns.
   [[noreturn]] virtual void refused(std::string_view error, std::string_view expectation) = 0;
+  /// A list asked into an array, which the source may fill at the length
+  /// it finds (a counted list, or one whose length a held count waits
+  /// for): true when it answered it so, false to have it answered as any
+  /// other.
+  virtual bool answer_list(Array<double>& list, std::string_view count_of) {
+    (void)list;
+    (void)count_of;
+    return false;
+  }
 };
 
 }  // namespace textio

@@ -7,7 +7,6 @@
 #include "sections/shared.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
-#include "textio/records.h"
 #include "textio/write_record.h"
 #include "textio/warning.h"
 

@@ -1,8 +1,6 @@
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
-#include "textio/records.h"
 #include "textio/write_record.h"
 #include "textio/warning.h"
 

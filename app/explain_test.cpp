@@ -430,6 +430,96 @@ TEST(Explain, AnswersHeldForALaterRecord) {
   EXPECT_EQ(whole.out.substr(tail, 11), "\n2\n0\n0\n1\n3\n") << whole.out;
 }
 
+/// Uncertainty records the wizard cannot have written: lists whose length
+/// another answer set, a yes its keyword showed written again as another
+/// value or not at all, and where a file that ends there leaves the run.
+TEST(Explain, BrokenUncertainties) {
+  const fixture::Workdir work("explain-broken-sigma", DIALOGUE_DIR,
+                              {{"exists", "bed.txt rbed.txt dip.txt terr.txt params.txt"}});
+  using Edit = std::function<void(std::vector<std::string>&)>;
+  const std::string two = "   1.0000000000000000        2.0000000000000000     ";
+  struct Case {
+    const char* what;
+    const char* base;
+    Edit edit;
+    std::string check;  // the fault --check reports, or where it says the file ends
+  };
+  const std::vector<Case> cases = {
+      {"y list shorter than the x list", "beds-per-bed-xy-restored",
+       [&](auto& l) { l[15] = two; },
+       "b.txt:16: the wizard writes here the real list record sigma_bed_y of 3 values (the x "
+       "list); here stands a list of 2 values\n"},
+      {"x-and-y yes written again as a no", "beds-per-bed-xy-restored",
+       [](auto& l) { l[13] = "           0"; },
+       "b.txt:14: the wizard writes here the integer record sigma_xy_diff, only 1 (\"Are x and y "
+       "uncertainties different for bed data? (0/1)\"); here stands the integer 0, which the "
+       "question refuses\n"},
+      {"x-and-y keyword, then the end", "beds-per-bed-xy-restored", [](auto& l) { l.resize(13); },
+       "ends early after line 13; the wizard asks next, in section bed uncertainties: \"Enter "
+       "Uncertainty in Bed Data (x position) for all N beds:\"\n"},
+      {"x-and-y yes written again, then the end", "beds-per-bed-xy-restored",
+       [](auto& l) { l.resize(14); },
+       "b.txt:14: the file ends after this line, where the wizard writes the real list record "
+       "sigma_bed_x (\"Enter Uncertainty in Bed Data (x position) for all N beds:\") next\n"},
+      {"per-bed keyword, then the end", "beds-per-bed-xy-restored", [](auto& l) { l.resize(12); },
+       "ends early after line 12; the wizard asks next, in section bed uncertainties: \"Are x and "
+       "y uncertainties different for bed data? (0/1)\"\n"},
+      {"one value for two groups", "beds-groups",
+       [](auto& l) { l[14] = "  0.10000000000000001     "; },
+       "b.txt:15: the wizard writes here the real list record sigma_bed of 2 values "
+       "(n_sigma_bed_groups); here stands a list of 1 value\n"},
+      {"restored-dip keyword, then the end", "other-dips-restored", [](auto& l) { l.resize(12); },
+       "b.txt:12: the file ends after this line, where the wizard writes the integer record "
+       "use_sigma_restored_dip, only 1 (\"Do you want to include a separate uncertainty in the "
+       "restored state dips (which will not be propagated through restoration)? (0/1)\") next\n"},
+      {"restored-dip yes written again as a no", "other-dips-restored",
+       [](auto& l) { l[12] = "           0"; },
+       "b.txt:13: the wizard writes here the integer record use_sigma_restored_dip, only 1 (\"Do "
+       "you want to include a separate uncertainty in the restored state dips (which will not be "
+       "propagated through restoration)? (0/1)\"); here stands the integer 0, which the question "
+       "refuses\n"},
+      {"restored-dip yes written again, then the end", "other-dips-restored",
+       [](auto& l) { l.resize(13); },
+       "ends early after line 13; the wizard asks next, in section other uncertainties: \"Enter "
+       "Uncertainty in Restored State Dip Data:\"\n"},
+      {"two terrace uncertainties for three terraces", "other-terraces-faultpts-type4",
+       [&](auto& l) { l[13] = two; },
+       "b.txt:14: the wizard writes here the real list record sigma_terr of 3 values (nterr); here "
+       "stands a list of 2 values\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> l = lines_of(options_of(c.base));
+    c.edit(l);
+    const Result r = explain_bytes(joined(l), Mode::check);
+    EXPECT_EQ(r.status, 1) << c.what;
+    // A fault is the last thing said on standard error, after any warnings.
+    const std::string& said = c.check.rfind("b.txt:", 0) == 0 ? r.err : r.out;
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), c.check.size())), c.check)
+        << c.what << ": " << said;
+  }
+}
+
+/// The number of beds a per-bed list shows goes with that list: in its
+/// listing, and as the answer before the list's.
+TEST(Explain, BedCountShownByTheFirstList) {
+  const fixture::Workdir work("explain-bed-count", DIALOGUE_DIR, with_data_files());
+  std::vector<std::string> l = lines_of(options_of("beds-per-bed-xy-restored"));
+  const std::string two = "   1.0000000000000000        2.0000000000000000     ";
+  l[14] = two;
+  l[15] = two;
+  const Result listed = explain_bytes(joined(l), Mode::list);
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("2 values: 1, 2   [per_bed_sigma_bed_x]\n"
+                            "        derived: 2 beds (nbeds): the count this list's length shows\n"
+                            "    16  "),
+            std::string::npos)
+      << listed.out;
+  const Result answers = explain_bytes(joined(l), Mode::answers);
+  EXPECT_EQ(answers.status, 0) << answers.err;
+  EXPECT_NE(bare(answers.out).find("\n1\n2\n1\n1 2\n1 2\n0.1\n"), std::string::npos)
+      << answers.out;
+}
+
 TEST(Explain, AnswerValuesReadBackExactly) {
   // A line constraint of NaN and -0, a box of extremes: each value as the
   // reader takes it back.

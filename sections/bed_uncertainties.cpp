@@ -7,7 +7,6 @@
 #include "sections/shared.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
-#include "textio/records.h"
 #include "textio/write_record.h"
 #include "textio/warning.h"
 
@@ -36,10 +35,12 @@ constexpr Question kGrouping{.key = "diff_sigma_bed",
 
 /// nbeds is asked here as in the objective function: another question.
 constexpr std::string_view kNumberOfBedsLines[] = {"Enter number of beds: "};
+/// No record holds it: the length of the first uncertainty list shows it.
 constexpr Question kSigmaNbeds{.key = "sigma_nbeds",
                                .field = "nbeds",
                                .lines = kNumberOfBedsLines,
-                               .subject = "each with its own uncertainty"};
+                               .subject = "each with its own uncertainty",
+                               .shown_by_list = &kNbedsMeans};
 
 constexpr std::string_view kGroupsLines[] = {"Enter number of groups: "};
 constexpr Question kGroups{.key = "n_sigma_bed_groups",
@@ -130,18 +131,6 @@ void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start, 
   }
 }
 
-void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start, i32 nbeds) {
-  std::optional<i32> previous;
-  for (std::int64_t g = 1; g <= ngroups; ++g) {
-    start = b.looped_int_record(q, static_cast<i32>(g));
-    b.warn(slips::group_start(g, start, previous, nbeds));
-    previous = start;
-    b.reading("group " + std::to_string(g) + " starts at bed " + std::to_string(start));
-    b.answer(start);
-    b.commit();
-  }
-}
-
 void ask_bed_values(Answers& a, Dialogue& io, const BedPrompts& p, bool xy_record) {
   if (a.sigma_xy_diff == 0) {
     ask_bed_list(a, io, p.alike, a.sigma_bed);
@@ -149,7 +138,11 @@ void ask_bed_values(Answers& a, Dialogue& io, const BedPrompts& p, bool xy_recor
     return;
   }
   ask_bed_list(a, io, p.x, a.sigma_bed_x);
-  ask_bed_list(a, io, p.y, a.sigma_bed_y);
+  {
+    /// The first pair's y list has the length of its x list.
+    const CountedBy by(io, xy_record ? "the x list" : io.count_of);
+    ask_bed_list(a, io, p.y, a.sigma_bed_y);
+  }
   if (xy_record) int_record(io, a.sigma_xy_diff);
   real_list_record(io, a.sigma_bed_x.span());
   real_list_record(io, a.sigma_bed_y.span());
@@ -189,77 +182,15 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
            "Enter uncorrelated uncertainty at first prompts. Prompts for correlated uncertainty "
            "will come later.");
 
+  /// A per-bed list sets the count itself; the others have the length the
+  /// grouping gave.
+  const CountedBy by(io, a.diff_sigma_bed == 2 ? "n_sigma_bed_groups" : "one value for all beds");
   ask_bed_values(a, io, {kSigmaBed, kSigmaBedX, kSigmaBedY}, true);
 }
-
-// -- reading back ---------------------------------------------------------------
 
 i32 bed_uncertainty_count(const Answers& a) {
   const i32 n = a.diff_sigma_bed == 1 ? a.nbeds : a.diff_sigma_bed == 2 ? a.n_sigma_bed_groups : 1;
   return n > 0 ? n : 0;
-}
-
-void bed_uncertainties_back(Answers& a, RecordSource& b) {
-  const int grouping = b.next_key_of(kGrouping);
-  a.diff_sigma_bed = grouping + 1;
-  b.answer(a.diff_sigma_bed);
-  if (a.diff_sigma_bed == 1) {
-    /// The number of beds is answered before the keyword but written
-    /// nowhere: only the length of the uncertainty lists shows it. Without
-    /// them, the count the objective function had is the best guess.
-    b.hold_answer(a.nbeds > 0 ? a.nbeds : 1);
-    b.commit();
-  } else if (a.diff_sigma_bed == 2) {
-    b.commit();
-    a.n_sigma_bed_groups = b.int_record(kGroups);
-    b.answer(a.n_sigma_bed_groups);
-    b.commit();
-    group_starts_back(b, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start, a.nbeds);
-  }
-
-  if (b.next_key(kXyDiff)) {
-    a.sigma_xy_diff = 1;
-    b.answer(1);
-    b.commit();
-  } else {
-    a.sigma_xy_diff = 0;
-    b.answer(0);
-  }
-
-  /// A list's length is the number of beds when each has its own value.
-  const auto length_is_count = [&](std::size_t n) {
-    if (a.diff_sigma_bed == 1) {
-      a.nbeds = static_cast<i32>(n);
-      b.derived(kNbedsMeans, a.nbeds);
-      b.fill_held(a.nbeds);
-    } else {
-      b.count_must_be(n, bed_uncertainty_count(a),
-                      a.diff_sigma_bed == 2 ? "n_sigma_bed_groups" : "one value for all beds");
-    }
-  };
-  if (a.fit_sigma == 1) {
-    b.fill_held_with_fallback();
-    return;
-  }
-  if (a.sigma_xy_diff == 0) {
-    b.real_list(bed_list_asked(kSigmaBed, a), a.sigma_bed);
-    b.warn(slips::not_positive(kSigmaBed.what, a.sigma_bed.span()));
-    length_is_count(a.sigma_bed.size());
-    b.answer(a.sigma_bed.span());
-    b.commit();
-    return;
-  }
-  /// The integer 1 goes out with both lists, after both answers.
-  b.written_again(kXyDiff, &bed_list_asked(kSigmaBedX, a));
-  b.real_list(bed_list_asked(kSigmaBedX, a), a.sigma_bed_x);
-  b.warn(slips::not_positive(kSigmaBedX.what, a.sigma_bed_x.span()));
-  length_is_count(a.sigma_bed_x.size());
-  b.real_list(bed_list_asked(kSigmaBedY, a), a.sigma_bed_y);
-  b.warn(slips::not_positive(kSigmaBedY.what, a.sigma_bed_y.span()));
-  b.count_must_be(a.sigma_bed_y.size(), bed_uncertainty_count(a), "the x list");
-  b.answer(a.sigma_bed_x.span());
-  b.answer(a.sigma_bed_y.span());
-  b.commit();
 }
 
 }  // namespace sections

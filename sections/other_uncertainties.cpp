@@ -1,8 +1,6 @@
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
-#include "textio/records.h"
 #include "textio/write_record.h"
 #include "textio/warning.h"
 
@@ -114,6 +112,7 @@ void other_uncertainties(Answers& a, Dialogue& io) {
   }
 
   if (a.dattypes[dattype_terr] == 1 && values) {
+    const CountedBy by(io, "nterr");
     /// Each list's prompt goes out before its memory is taken.
     begin(io, kTerraces);
     prompt(io, kTerraces, a.nterr);
@@ -151,61 +150,6 @@ void other_uncertainties(Answers& a, Dialogue& io) {
       real_record(io, {a.sigma_bed_restored_y});
     } else {
       remark(io, "Invalid Command");
-    }
-  }
-}
-
-// -- reading back ---------------------------------------------------------------
-
-namespace {
-
-void one_value_back(RecordSource& b, const Question& q, double& value, std::string_view what) {
-  b.real_record(q, std::span<double>(&value, 1));
-  b.warn(slips::not_positive(what, value));
-  b.answer(value);
-  b.commit();
-}
-
-}  // namespace
-
-void other_uncertainties_back(Answers& a, RecordSource& b) {
-  const bool values = a.fit_sigma == 0;
-
-  if (a.dattypes[dattype_dips] == 1) {
-    if (values) one_value_back(b, kDip, a.sigma_dip, kDipWhat);
-    if (b.next_key(kUseRestoredDip)) {
-      a.use_sigma_restored_dip = 1;
-      b.answer(1);
-      b.written_again(kUseRestoredDip);
-      b.commit();
-      if (values) one_value_back(b, kRestoredDip, a.sigma_restored_dip, kRestoredDipWhat);
-    } else {
-      a.use_sigma_restored_dip = 0;
-      b.answer(0);
-    }
-  }
-
-  if (a.dattypes[dattype_terr] == 1 && values) {
-    b.counted_list(kTerraces, a.sigma_terr, a.nterr, "nterr");
-    b.warn(slips::not_positive(kTerracesWhat, a.sigma_terr.span()));
-    b.counted_list(kElevations, a.sigma_orig_elev, a.nterr, "nterr");
-    b.warn(slips::not_positive(kElevationsWhat, a.sigma_orig_elev.span()));
-  }
-
-  if (a.dattypes[dattype_faultpts] == 1 && values) one_value_back(b, kFault, a.sigma_fault, kFaultWhat);
-
-  if (a.dattypes[dattype_beds_restored] == 1 && values) {
-    if (a.sigma_xy_diff == 0) {
-      one_value_back(b, kRestoredBed, a.sigma_bed_restored, kRestoredBedWhat);
-    } else if (a.sigma_xy_diff == 1) {
-      /// Both records wait for the second answer.
-      b.real_record(kRestoredBedX, std::span<double>(&a.sigma_bed_restored_x, 1));
-      b.warn(slips::not_positive(kRestoredBedXWhat, a.sigma_bed_restored_x));
-      b.real_record(kRestoredBedY, std::span<double>(&a.sigma_bed_restored_y, 1));
-      b.warn(slips::not_positive(kRestoredBedYWhat, a.sigma_bed_restored_y));
-      b.answer(a.sigma_bed_restored_x);
-      b.answer(a.sigma_bed_restored_y);
-      b.commit();
     }
   }
 }

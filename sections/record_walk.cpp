@@ -1,6 +1,7 @@
 #include "sections/record_walk.h"
 
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 #include "sections/slips.h"
@@ -72,6 +73,7 @@ void FileRecords::take_shown_before(const Question& q) {
 
 void FileRecords::answer(std::span<const Target> targets, const textio::Allowed* allowed,
                          std::string_view count_of) {
+  settle();
   const Question& q = *q_;
   if (!shown_.empty()) take_shown_before(q);
   textio::Allowed without_shown{};
@@ -95,6 +97,31 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       no_rule(q, "an answer shown by a key record inside its allowed values");
     }
     allowed = &without_shown;
+  }
+  if (!q.record && q.shown_by_list != nullptr) {
+    /// Nothing to take yet: the answer waits in its place for the list.
+    std::int32_t& v = the_int(targets);
+    held_count_ = &q;
+    held_target_ = &v;
+    b_.hold_answer(v > 0 ? v : 1);
+    return;
+  }
+  if (!q.written_again.empty()) {
+    /// The keyword shows the answer; the integer record is taken with it
+    /// or with the next answer's record (take_again).
+    std::int32_t& v = the_int(targets);
+    if (b_.next_key_of(q) < 0) {
+      v = 0;
+      b_.answer_unwritten(q);
+      last_found_ = "no keyword";
+      return;
+    }
+    v = 1;
+    ++taken_;
+    b_.answer(v);
+    again_ = &q;
+    last_found_ = "the keyword " + std::string(textio::keyword(q));
+    return;
   }
   if (!q.record && q.length_of != nullptr) {
     /// The list comes next; a file that ends before it stops at the count.
@@ -249,6 +276,63 @@ void FileRecords::refused(std::string_view error, std::string_view expectation) 
   b_.refuse(std::string(expectation), last_found_);
 }
 
+bool FileRecords::answer_list(Array<double>& list, std::string_view count_of) {
+  settle();
+  const Question& q = *q_;
+  if (q.record != Record::real_list) return false;
+  /// The list is read into the walk's own array, where its listing entry,
+  /// reported later, still finds its values.
+  if (held_for_ == &q) {
+    held_for_ = nullptr;
+    list = std::move(held_);
+    b_.answer(std::span<const double>(list.span()));
+    last_found_ = "the list";
+    return true;
+  }
+  /// Other lists are answered as any other (with the count as given).
+  if (held_count_ == nullptr) return false;
+  Array<double> read;
+  b_.real_list(q, read);
+  if (held_count_ != nullptr && !count_shown_) {
+    /// The first list shows the held count by its length.
+    count_shown_ = true;
+    *held_target_ = static_cast<std::int32_t>(read.size());
+    b_.derived(*held_count_->shown_by_list, *held_target_);
+    b_.fill_held(*held_target_);
+  } else {
+    b_.count_must_be(read.size(), *held_target_, count_of);
+  }
+  list = std::move(read);
+  b_.answer(std::span<const double>(list.span()));
+  ++taken_;
+  last_found_ = "the list";
+  return true;
+}
+
+void FileRecords::end() {
+  if (owed_) {
+    owed_ = false;
+    b_.commit();
+  }
+  if (held_count_ != nullptr && !count_shown_) b_.fill_held_with_fallback();
+}
+
+void FileRecords::settle() {
+  if (owed_) {
+    owed_ = false;
+    b_.commit();
+  }
+  if (again_ != nullptr) take_again(q_);
+}
+
+void FileRecords::take_again(const Question* asked_before) {
+  const Question& q = *again_;
+  again_ = nullptr;
+  owed_ = false;
+  b_.written_again(q, asked_before);
+  ++taken_;
+}
+
 bool FileRecords::taken_before() {
   if (written_ < taken_) return true;
   if (waiting_.empty()) no_rule(*q_, "a record written without an answer taken for it");
@@ -256,6 +340,13 @@ bool FileRecords::taken_before() {
 }
 
 void FileRecords::written() {
+  if (again_ != nullptr) {
+    /// The keyword of a yes written again: the commit waits, for a run
+    /// stops between the two only when a question comes first (settle).
+    ++written_;
+    owed_ = true;
+    return;
+  }
   ++written_;
   if (written_ >= taken_ && waiting_.empty()) b_.commit();
 }
@@ -266,6 +357,7 @@ void FileRecords::key(std::string_view) {
 }
 
 void FileRecords::int32(std::int32_t v) {
+  if (again_ != nullptr) take_again(nullptr);
   if (!taken_before()) {
     const Question& q = *waiting_.front();
     waiting_.erase(waiting_.begin());

@@ -30,6 +30,10 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
               std::string_view count_of) override;
   [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
   void count_wanted(std::int64_t want) override { want_ = want; }
+  bool answer_list(Array<double>& list, std::string_view count_of) override;
+
+  /// The walk is over: a count still held gets its fallback.
+  void end();
 
   // -- records
   void key(std::string_view keyword) override;
@@ -88,6 +92,23 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   void take_shown_before(const Question& q);
   /// How a listing reads q's answer v by its answer names (none: "").
   static std::string named_reading(const Question& q, std::int32_t v);
+
+  /// Before an answer's record is taken: a commit put off for a record
+  /// written again, then that record when it still waits.
+  void settle();
+  /// The integer record that writes again_'s answer again, taken now;
+  /// asked_before: the question asked between its keyword and it.
+  void take_again(const Question* asked_before);
+  /// A yes its keyword showed, whose integer record is still to be taken:
+  /// right after the keyword, or at the next answer's record.
+  const Question* again_ = nullptr;
+  /// A commit put off: the keyword and its record written again go together.
+  bool owed_ = false;
+  /// A count held until a list shows it (Question::shown_by_list), its
+  /// answer's place, and whether a list showed it.
+  const Question* held_count_ = nullptr;
+  std::int32_t* held_target_ = nullptr;
+  bool count_shown_ = false;
 };
 
 /// A walk over the records of b: a dialogue that shows nothing, takes its

@@ -36,9 +36,13 @@ void read_section(Section s, Answers& a, RecordSource& b) {
     case Section::objective: return objective_function(a, walk.io);
     case Section::age_order: return age_order_terraces(a, walk.io);
     case Section::result_type: return result_type(a, walk.io);
-    case Section::bed_uncertainties: return bed_uncertainties_back(a, b);
+    case Section::bed_uncertainties:
+      bed_uncertainties(a, walk.io);
+      return walk.records.end();
     case Section::correlation: return correlation_length(a, walk.io);
-    case Section::other_uncertainties: return other_uncertainties_back(a, b);
+    case Section::other_uncertainties:
+      other_uncertainties(a, walk.io);
+      return walk.records.end();
     case Section::options_file:
     case Section::closing: return;
   }

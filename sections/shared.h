@@ -22,8 +22,6 @@ inline i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uin
 /// 0, the number of beds an earlier answer gave.
 void ask_group_starts(textio::Dialogue& io, const Question& q, i32 ngroups, i32& start,
                       i32 nbeds);
-/// Reads back what ask_group_starts wrote.
-void group_starts_back(RecordSource& b, const Question& q, i32 ngroups, i32& start, i32 nbeds);
 
 /// The questions of one bed-uncertainty list, one for each grouping of the
 /// beds (diff_sigma_bed 0, 1, 2): one value for all beds, a value per bed, a

@@ -56,6 +56,7 @@ struct ShownByKey {
   std::int32_t value;             ///< the answer the key record shows
   const Question* record_before;  ///< the question whose record follows it
 };
+struct Derived;
 
 struct Question {
   /// What the answer goes by: the field it fills when no other question
@@ -98,6 +99,12 @@ struct Question {
   /// How a listing reads each answer from allowed.lo on ("random"), where
   /// the prompt names them without a menu's "(n)" lines.
   std::span<const std::string_view> answer_names;
+  /// A count no record holds, asked before records that do not show it:
+  /// its answer waits for the next list, whose length tells it (that list
+  /// takes any length, the lists after it as many), shown there as this
+  /// derived value. With no such list the count held before stands (1 when
+  /// below 1), an answer the file leaves free.
+  const Derived* shown_by_list = nullptr;
 };
 
 /// How listings and messages name the question: its first prompt line

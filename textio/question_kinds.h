@@ -110,6 +110,12 @@ void read(Dialogue& io, Fields&... fields) {
 }
 template <class T>
 void read(Dialogue& io, Array<T>& array) {
+  if constexpr (std::is_same_v<T, double>) {
+    if (io.source != nullptr && io.source->answer_list(array, io.count_of)) {
+      io.between_questions = true;
+      return;
+    }
+  }
   const Target t = target(array.span());
   read_targets(io, std::span<const Target>(&t, 1));
 }

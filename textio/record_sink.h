@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/array.h"
 #include "textio/name.h"
 #include "textio/question_description.h"
 #include "textio/reader.h"
@@ -69,6 +70,15 @@ class AnswerSource {
   /// The list asked next holds want values, as the answers give the count
   /// (a count below 1: none), for a fault to name it as given.
   virtual void count_wanted(std::int64_t want) { (void)want; }
+  /// A list asked into an array, which the source may fill at the length
+  /// it finds (a counted list, or one whose length a held count waits
+  /// for): true when it answered it so, false to have it answered as any
+  /// other.
+  virtual bool answer_list(Array<double>& list, std::string_view count_of) {
+    (void)list;
+    (void)count_of;
+    return false;
+  }
 };
 
 }  // namespace textio

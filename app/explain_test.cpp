@@ -189,6 +189,26 @@ TEST(Explain, BrokenFiles) {
        "options file\") next"},
       {"a group cut short", "fit-4-zero-beds-notes", [](auto& l) { l.resize(9); }, "b.txt:9: ",
        "the file ends after this line, where the wizard writes the real record regdip"},
+      {"order type without its keyword", "order-yng-domain", [](auto& l) { l.erase(l.begin() + 9); },
+       "b.txt:10: ", "the keyword record \"beds_order_type\"; here stands \"           3\""},
+      {"domain of one value", "order-yng-domain", [](auto& l) { l[11] = l[11].substr(0, 26); },
+       "b.txt:12: ", "the real list record bed_domain_x, 2 values (\"Enter minimum and maximum x "
+                     "coordinates of the domain to consider.\"); here stands a list of 1 value"},
+      {"terrace elevations shorter than the dips", "order-old-terraces-yng",
+       [](auto& l) { l[13] = l[13].substr(0, 26); }, "b.txt:14: ",
+       "the real list record terr_orig_elev of 2 values (nterr); here stands a list of 1 value"},
+      {"correlated list longer than the first", "corr-type5-beds-alike",
+       [](auto& l) { l[14] += l[14].substr(0, 26); }, "b.txt:15: ",
+       "the real list record sigma_bed of 2 values (as many as the first uncertainties); here "
+       "stands a list of 3 values"},
+      {"correlated y list longer than the first", "corr-type5-beds-xy",
+       [](auto& l) {
+         l[16] = real_field(5);  // the fixture's length is a likely slip, warned of first
+         l[18] += l[18].substr(0, 26);
+       },
+       "b.txt:19: ",
+       "the real list record sigma_bed_y of 2 values (as many as the first uncertainties); here "
+       "stands a list of 3 values"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = lines_of(options_of(c.base));

@@ -172,23 +172,6 @@ TEST(Explain, BrokenFiles) {
       {"list shorter than its count", "full-typical", [](auto& l) { l[1] = "           1"; },
        "b.txt:2: ", "the integer list record datalist of 2 values (ndatatypes); here stands a list "
                     "of 1 value"},
-      {"initial model shorter than nparams", "full-typical",
-       [](auto& l) { l[18] = l[18].substr(0, 6 * 26); }, "b.txt:19: ",
-       "the real list record init_model of 7 values (nparams); here stands a list of 6 values"},
-      {"method off the menu", "full-typical", [](auto& l) { l[15] = "           9"; },
-       "b.txt:16: ", "the integer 9, which the question refuses"},
-      {"RMS error with a Metropolis method", "full-typical", [](auto& l) { l[22] = "           1"; },
-       "b.txt:23: ", "a Metropolis-type method 5 takes a probability only"},
-      {"text after the closing records", "full-typical", [](auto& l) { l.push_back(" extra"); },
-       "b.txt:29: ", "nothing: the empty record closes the file; here stands \" extra\""},
-      {"closing name not the last file named", "full-proposal-fit-sigma",
-       [](auto& l) { l[l.size() - 3] = " params.txt" + std::string(40, ' '); }, "b.txt:46: ",
-       "the last existing-file name \"prop.txt\"; here stands \"params.txt\""},
-      {"no closing empty record", "full-typical", [](auto& l) { l.pop_back(); }, "b.txt:27: ",
-       "the file ends after this line, where the wizard writes the empty record (\"the end of the "
-       "options file\") next"},
-      {"a group cut short", "fit-4-zero-beds-notes", [](auto& l) { l.resize(9); }, "b.txt:9: ",
-       "the file ends after this line, where the wizard writes the real record regdip"},
       {"order type without its keyword", "order-yng-domain", [](auto& l) { l.erase(l.begin() + 9); },
        "b.txt:10: ", "the keyword record \"beds_order_type\"; here stands \"           3\""},
       {"domain of one value", "order-yng-domain", [](auto& l) { l[11] = l[11].substr(0, 26); },
@@ -209,6 +192,23 @@ TEST(Explain, BrokenFiles) {
        "b.txt:19: ",
        "the real list record sigma_bed_y of 2 values (as many as the first uncertainties); here "
        "stands a list of 3 values"},
+      {"initial model shorter than nparams", "full-typical",
+       [](auto& l) { l[18] = l[18].substr(0, 6 * 26); }, "b.txt:19: ",
+       "the real list record init_model of 7 values (nparams); here stands a list of 6 values"},
+      {"method off the menu", "full-typical", [](auto& l) { l[15] = "           9"; },
+       "b.txt:16: ", "the integer 9, which the question refuses"},
+      {"RMS error with a Metropolis method", "full-typical", [](auto& l) { l[22] = "           1"; },
+       "b.txt:23: ", "a Metropolis-type method 5 takes a probability only"},
+      {"text after the closing records", "full-typical", [](auto& l) { l.push_back(" extra"); },
+       "b.txt:29: ", "nothing: the empty record closes the file; here stands \" extra\""},
+      {"closing name not the last file named", "full-proposal-fit-sigma",
+       [](auto& l) { l[l.size() - 3] = " params.txt" + std::string(40, ' '); }, "b.txt:46: ",
+       "the last existing-file name \"prop.txt\"; here stands \"params.txt\""},
+      {"no closing empty record", "full-typical", [](auto& l) { l.pop_back(); }, "b.txt:27: ",
+       "the file ends after this line, where the wizard writes the empty record (\"the end of the "
+       "options file\") next"},
+      {"a group cut short", "fit-4-zero-beds-notes", [](auto& l) { l.resize(9); }, "b.txt:9: ",
+       "the file ends after this line, where the wizard writes the real record regdip"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = lines_of(options_of(c.base));

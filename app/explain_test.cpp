@@ -172,8 +172,9 @@ TEST(Explain, BrokenFiles) {
       {"list shorter than its count", "full-typical", [](auto& l) { l[1] = "           1"; },
        "b.txt:2: ", "the integer list record datalist of 2 values (ndatatypes); here stands a list "
                     "of 1 value"},
-      {"order type without its keyword", "order-yng-domain", [](auto& l) { l.erase(l.begin() + 9); },
-       "b.txt:10: ", "the keyword record \"beds_order_type\"; here stands \"           3\""},
+      {"order type without its keyword", "order-yng-domain",
+       [](auto& l) { l.erase(l.begin() + 9); }, "b.txt:10: ",
+       "the keyword record \"beds_order_type\"; here stands \"           3\""},
       {"domain of one value", "order-yng-domain", [](auto& l) { l[11] = l[11].substr(0, 26); },
        "b.txt:12: ", "the real list record bed_domain_x, 2 values (\"Enter minimum and maximum x "
                      "coordinates of the domain to consider.\"); here stands a list of 1 value"},

@@ -172,6 +172,27 @@ TEST(Explain, BrokenFiles) {
       {"list shorter than its count", "full-typical", [](auto& l) { l[1] = "           1"; },
        "b.txt:2: ", "the integer list record datalist of 2 values (ndatatypes); here stands a list "
                     "of 1 value"},
+      {"order type without its keyword", "order-yng-domain",
+       [](auto& l) { l.erase(l.begin() + 9); }, "b.txt:10: ",
+       "the keyword record \"beds_order_type\"; here stands \"           3\""},
+      {"domain of one value", "order-yng-domain", [](auto& l) { l[11] = l[11].substr(0, 26); },
+       "b.txt:12: ", "the real list record bed_domain_x, 2 values (\"Enter minimum and maximum x "
+                     "coordinates of the domain to consider.\"); here stands a list of 1 value"},
+      {"terrace elevations shorter than the dips", "order-old-terraces-yng",
+       [](auto& l) { l[13] = l[13].substr(0, 26); }, "b.txt:14: ",
+       "the real list record terr_orig_elev of 2 values (nterr); here stands a list of 1 value"},
+      {"correlated list longer than the first", "corr-type5-beds-alike",
+       [](auto& l) { l[14] += l[14].substr(0, 26); }, "b.txt:15: ",
+       "the real list record sigma_bed of 2 values (as many as the first uncertainties); here "
+       "stands a list of 3 values"},
+      {"correlated y list longer than the first", "corr-type5-beds-xy",
+       [](auto& l) {
+         l[16] = real_field(5);  // the fixture's length is a likely slip, warned of first
+         l[18] += l[18].substr(0, 26);
+       },
+       "b.txt:19: ",
+       "the real list record sigma_bed_y of 2 values (as many as the first uncertainties); here "
+       "stands a list of 3 values"},
       {"initial model shorter than nparams", "full-typical",
        [](auto& l) { l[18] = l[18].substr(0, 6 * 26); }, "b.txt:19: ",
        "the real list record init_model of 7 values (nparams); here stands a list of 6 values"},

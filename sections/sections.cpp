@@ -30,7 +30,7 @@ void read_section(Section s, Answers& a, RecordSource& b) {
     case Section::data_types: return data_types_back(a, b);
     case Section::fault_tip: return fault_tip_back(a, b);
     case Section::fault_geometry: return fault_geometry_back(a, b);
-    case Section::dimensions: return dimensions_backlimb_back(a, b);
+    case Section::dimensions: return dimensions_backlimb(a, walk.io);
     case Section::constraints: return kinematic_constraints_back(a, b);
     case Section::search_method: return search_method_back(a, b);
     case Section::objective: return objective_function_back(a, b);

@@ -186,7 +186,6 @@ std::string menu_reading(std::span<const std::string_view> menu, i32 value);
 
 // -- each section's reading back, in run order
 void data_types_back(Answers& a, RecordSource& b);
-void fault_tip_back(Answers& a, RecordSource& b);
 void fault_geometry_back(Answers& a, RecordSource& b);
 void kinematic_constraints_back(Answers& a, RecordSource& b);
 void search_method_back(Answers& a, RecordSource& b);

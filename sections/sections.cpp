@@ -28,7 +28,7 @@ void read_section(Section s, Answers& a, RecordSource& b) {
   RecordWalk walk(b);
   switch (s) {
     case Section::data_types: return data_types_back(a, b);
-    case Section::fault_tip: return fault_tip_back(a, b);
+    case Section::fault_tip: return fault_tip(a, walk.io);
     case Section::fault_geometry: return fault_geometry_back(a, b);
     case Section::dimensions: return dimensions_backlimb(a, walk.io);
     case Section::constraints: return kinematic_constraints_back(a, b);

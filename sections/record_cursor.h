@@ -162,6 +162,14 @@ class RecordCursor {
   /// A list of count values where the wizard writes want (none for want 0
   /// or less); why names what sets want.
   void count_must_be(std::size_t count, std::int64_t want, std::string_view why);
+  /// The last list's values were copied to at, its own storage about to
+  /// go: its entry, until reported, shows them from there.
+  void list_moved(std::span<const i32> at) {
+    if (have_entry_ && entry_.kind == Record::int_list) entry_.ints = at;
+  }
+  void list_moved(std::span<const double> at) {
+    if (have_entry_ && entry_.kind == Record::real_list) entry_.reals = at;
+  }
   /// The last record is one the wizard never writes there.
   [[noreturn]] void refuse(std::string expectation, std::string finding);
   /// A likely slip the last record shows (nothing for an empty text).

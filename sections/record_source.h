@@ -141,6 +141,8 @@ class RecordSource {
   void count_must_be(std::size_t count, std::int64_t want, std::string_view why) {
     cursor_.count_must_be(count, want, why);
   }
+  void list_moved(std::span<const i32> at) { cursor_.list_moved(at); }
+  void list_moved(std::span<const double> at) { cursor_.list_moved(at); }
   [[noreturn]] void refuse(std::string expectation, std::string finding) {
     cursor_.refuse(std::move(expectation), std::move(finding));
   }
@@ -185,7 +187,6 @@ class RecordSource {
 std::string menu_reading(std::span<const std::string_view> menu, i32 value);
 
 // -- each section's reading back, in run order
-void data_types_back(Answers& a, RecordSource& b);
 void fault_geometry_back(Answers& a, RecordSource& b);
 void kinematic_constraints_back(Answers& a, RecordSource& b);
 void search_method_back(Answers& a, RecordSource& b);

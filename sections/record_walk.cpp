@@ -29,6 +29,16 @@ bool takes_unwritten(const Question& q) {
   return q.allowed.lo <= 0 || q.allowed.hi > static_cast<std::int32_t>(q.keywords.size());
 }
 
+/// A list of choices, as a refusal names it: by the first value off the
+/// menu, which is what the question refuses.
+std::string list_found(const Question& q, std::span<const std::int32_t> list) {
+  if (q.kind == Kind::choice)
+    for (const std::int32_t v : list)
+      if (!q.allowed.contains(v))
+        return "a list holding " + std::to_string(v) + ", which the question refuses";
+  return "the list";
+}
+
 }  // namespace
 
 void FileRecords::asking(const Question& q, std::int32_t index) {
@@ -126,6 +136,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
         /// Taken already, for the count it gave: the same length.
         held_for_ = nullptr;
         std::copy(held_.span().begin(), held_.span().end(), out.begin());
+        b_.list_moved(out.first(held_.size()));
         b_.answer(std::span<const double>(held_.span()));
         last_found_ = "the list";
         held_ = Array<double>();
@@ -139,6 +150,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
         b_.real_list(q, read);
         b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
         std::copy(read.span().begin(), read.span().end(), out.begin());
+        b_.list_moved(out.first(read.size()));
         b_.answer(std::span<const double>(read.span()));
       }
       last_found_ = "the list";
@@ -150,8 +162,9 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       b_.int_list(q, read);
       b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
       std::copy(read.span().begin(), read.span().end(), out.begin());
+      b_.list_moved(out.first(read.size()));
       b_.answer(std::span<const i32>(read.span()));
-      last_found_ = "the list";
+      last_found_ = list_found(q, read.span());
       break;
     }
     default:

@@ -27,7 +27,7 @@ void ask_section(Section s, Answers& a, Dialogue& io) {
 void read_section(Section s, Answers& a, RecordSource& b) {
   RecordWalk walk(b);
   switch (s) {
-    case Section::data_types: return data_types_back(a, b);
+    case Section::data_types: return data_types(a, walk.io);
     case Section::fault_tip: return fault_tip(a, walk.io);
     case Section::fault_geometry: return fault_geometry_back(a, b);
     case Section::dimensions: return dimensions_backlimb(a, walk.io);

@@ -163,7 +163,7 @@ void data_types(Answers& a, Dialogue& io) {
 
   a.datalist = Array<i32>(a.ndatatypes);
   begin(io, kDataTypes);
-  const CountedBy by(io, "ndatatypes");
+  const CountedBy by(io, "ndatatypes", a.ndatatypes);
   for (;;) {
     prompt(io, kDataTypes);
     read(io, a.datalist);

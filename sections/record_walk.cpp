@@ -148,7 +148,8 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       } else {
         Array<double> read;
         b_.real_list(q, read);
-        b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
+        b_.count_must_be(read.size(), want_.value_or(static_cast<std::int64_t>(out.size())),
+                         count_of);
         std::copy(read.span().begin(), read.span().end(), out.begin());
         b_.list_moved(out.first(read.size()));
         b_.answer(std::span<const double>(read.span()));
@@ -160,7 +161,8 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       const std::span<std::int32_t> out = std::get<std::span<std::int32_t>>(targets[0]);
       Array<i32> read;
       b_.int_list(q, read);
-      b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
+      b_.count_must_be(read.size(), want_.value_or(static_cast<std::int64_t>(out.size())),
+                       count_of);
       std::copy(read.span().begin(), read.span().end(), out.begin());
       b_.list_moved(out.first(read.size()));
       b_.answer(std::span<const i32>(read.span()));

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   void answer(std::span<const textio::Target> targets, const textio::Allowed* allowed,
               std::string_view count_of) override;
   [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
+  void count_wanted(std::optional<std::int64_t> want) override { want_ = want; }
 
   // -- records
   void key(std::string_view keyword) override;
@@ -59,6 +61,7 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   /// Answers given without their record, which the walk writes later.
   std::vector<const Question*> waiting_;
   std::string last_found_;  ///< the last answer, as a refusal names it
+  std::optional<std::int64_t> want_;  ///< the count of the list asked, when given
   /// A list taken early, its length answering a count that no record
   /// holds; its own question takes it next.
   const Question* held_for_ = nullptr;

@@ -107,6 +107,9 @@ struct Dialogue {
   RecordSink* records = nullptr;
   /// What sets the length of the list being asked (CountedBy).
   std::string_view count_of;
+  /// The count itself, where CountedBy was given it: a count below 1 asks
+  /// for an empty list, and a fault names the count as it was answered.
+  std::optional<std::int64_t> count_wanted;
   /// The question that took the last answer from the feed.
   Asked fed;
   /// A person at a terminal (standard input and output both terminals): a

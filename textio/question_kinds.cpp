@@ -111,6 +111,7 @@ void forgive(Dialogue& io) {
 
 void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* allowed) {
   if (io.source != nullptr) {
+    io.source->count_wanted(io.count_wanted);
     io.source->answer(targets, allowed, io.count_of);
     io.between_questions = true;
     return;

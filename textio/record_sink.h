@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ class AnswerSource {
   /// The walk refuses the answer given. error: the line the wizard writes;
   /// expectation: what a record at that place must be, where the walk
   /// says it (else the source words it). Never returns.
+  /// The count that sets the length of the list asked next, where the
+  /// walk gives it (else the list's length stands for it).
+  virtual void count_wanted(std::optional<std::int64_t> want) { (void)want; }
   [[noreturn]] virtual void refused(std::string_view error, std::string_view expectation) = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,13 +39,23 @@ void derived(Dialogue& io, const Derived& what, std::int64_t value);
 class CountedBy {
  public:
   CountedBy(Dialogue& io, std::string_view by) : io_(io), was_(io.count_of) { io.count_of = by; }
-  ~CountedBy() { io_.count_of = was_; }
+  /// The same, with the count's own value (which may be below 1).
+  CountedBy(Dialogue& io, std::string_view by, std::int64_t count)
+      : io_(io), was_(io.count_of), was_count_(io.count_wanted) {
+    io.count_of = by;
+    io.count_wanted = count;
+  }
+  ~CountedBy() {
+    io_.count_of = was_;
+    io_.count_wanted = was_count_;
+  }
   CountedBy(const CountedBy&) = delete;
   CountedBy& operator=(const CountedBy&) = delete;
 
  private:
   Dialogue& io_;
   std::string_view was_;
+  std::optional<std::int64_t> was_count_;
 };
 
 }  // namespace textio

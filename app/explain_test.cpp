@@ -193,6 +193,9 @@ TEST(Explain, BrokenFiles) {
        "b.txt:19: ",
        "the real list record sigma_bed_y of 2 values (as many as the first uncertainties); here "
        "stands a list of 3 values"},
+      {"list after a negative count", "full-typical", [](auto& l) { l[0] = "          -1"; },
+       "b.txt:2: ", "the integer list record datalist of 0 values (ndatatypes is -1); here stands "
+                    "a list of 2 values"},
       {"initial model shorter than nparams", "full-typical",
        [](auto& l) { l[18] = l[18].substr(0, 6 * 26); }, "b.txt:19: ",
        "the real list record init_model of 7 values (nparams); here stands a list of 6 values"},

@@ -128,6 +128,19 @@ int code_of_menu_number(i32 menu_number) {
   }
 }
 
+/// The menu words of a data-type list: "1 beds, 2 dips".
+std::string data_type_reading(std::span<const i32> list) {
+  if (list.empty()) return "no data types";
+  std::string s;
+  for (const i32 m : list) {
+    if (!s.empty()) s += ", ";
+    std::string item = menu_reading(kDataTypeMenu, m);
+    const std::size_t gap = item.find("  ");
+    s += gap == std::string::npos ? item : item.replace(gap, 2, " ");
+  }
+  return s;
+}
+
 void ask_data_file(Answers& a, Dialogue& io, const Question& q, std::string_view what) {
   ask_existing_file(io, q, a.file_name);
   warn(io, slips::existing_file(a, records_written(io), what));
@@ -150,6 +163,7 @@ void data_types(Answers& a, Dialogue& io) {
 
   a.datalist = Array<i32>(a.ndatatypes);
   begin(io, kDataTypes);
+  const CountedBy by(io, "ndatatypes", a.ndatatypes);
   for (;;) {
     prompt(io, kDataTypes);
     read(io, a.datalist);
@@ -168,8 +182,9 @@ void data_types(Answers& a, Dialogue& io) {
       a.dattypes[static_cast<std::size_t>(code)] = 1;
     }
     if (all_known) break;
-    refuse(io, kDataTypes.error);
+    refuse(io, kDataTypes.error, "the integer list record datalist of menu numbers 1 to 5");
   }
+  reading(io, data_type_reading(a.datalist.span()));
   int_list_record(io, a.datalist.span());
 
   /// File questions go in code order, whatever order the list was typed in.
@@ -182,74 +197,6 @@ void data_types(Answers& a, Dialogue& io) {
   if (a.dattypes[dattype_faultpts] == 1) ask_data_file(a, io, kFaultFile, kFaultFileWhat);
   if (a.dattypes[dattype_beds_restored] == 1)
     ask_data_file(a, io, kRestoredBedFile, kRestoredBedFileWhat);
-}
-
-// -- reading back ---------------------------------------------------------------
-
-namespace {
-
-/// The menu words of a data-type list: "1 beds, 2 dips".
-std::string data_type_reading(std::span<const i32> list) {
-  if (list.empty()) return "no data types";
-  std::string s;
-  for (const i32 m : list) {
-    if (!s.empty()) s += ", ";
-    std::string item = menu_reading(kDataTypeMenu, m);
-    const std::size_t gap = item.find("  ");
-    s += gap == std::string::npos ? item : item.replace(gap, 2, " ");
-  }
-  return s;
-}
-
-void data_file_back(Answers& a, RecordSource& b, const Question& q, std::string_view what) {
-  a.file_name = b.file_record(q);
-  b.warn(slips::full_name(a.file_name));
-  b.warn(slips::existing_file(a, b.line(), what));
-  b.answer(a.file_name);
-  b.commit();
-}
-
-}  // namespace
-
-void data_types_back(Answers& a, RecordSource& b) {
-  a.ndatatypes = b.int_record(kDataTypeCount);
-  b.answer(a.ndatatypes);
-  b.commit();
-
-  b.int_list(kDataTypes, a.datalist);
-  b.count_must_be(a.datalist.size(), a.ndatatypes, "ndatatypes");
-  a.dattypes.fill(0);
-  for (const i32 menu_number : a.datalist.span()) {
-    const int code = code_of_menu_number(menu_number);
-    if (code == 0)
-      b.refuse("the integer list record datalist of menu numbers 1 to 5",
-               "a list holding " + std::to_string(menu_number) + ", which the question refuses");
-    a.dattypes[static_cast<std::size_t>(code)] = 1;
-  }
-  b.reading(data_type_reading(a.datalist.span()));
-  b.answer(a.datalist.span());
-  b.commit();
-
-  if (a.dattypes[dattype_beds] == 1) {
-    data_file_back(a, b, kBedFile, kBedFileWhat);
-    /// A no writes nothing: only the keyword tells a yes.
-    if (b.next_key(kGrowth)) {
-      a.has_growth = 1;
-      b.answer(1);
-      a.growth_slip_parameterization = b.int_record(kGrowthSlip);
-      b.reading(menu_reading(kGrowthSlipMenu, a.growth_slip_parameterization));
-      b.answer(a.growth_slip_parameterization);
-      b.commit();
-    } else {
-      a.has_growth = 0;
-      b.answer(0);
-    }
-  }
-  if (a.dattypes[dattype_dips] == 1) data_file_back(a, b, kDipFile, kDipFileWhat);
-  if (a.dattypes[dattype_terr] == 1) data_file_back(a, b, kTerraceFile, kTerraceFileWhat);
-  if (a.dattypes[dattype_faultpts] == 1) data_file_back(a, b, kFaultFile, kFaultFileWhat);
-  if (a.dattypes[dattype_beds_restored] == 1)
-    data_file_back(a, b, kRestoredBedFile, kRestoredBedFileWhat);
 }
 
 }  // namespace sections

@@ -1,7 +1,6 @@
 #include <cstdint>
 
 #include "sections/implied.h"
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "textio/question_kinds.h"
@@ -49,6 +48,10 @@ void dimensions_backlimb(Answers& a, Dialogue& io) {
   int_record(io, a.nphi);
   ask_values(io, kPOverS, a.npovers);
   int_record(io, a.npovers);
+  /// The counts settle how many segments and bends the fault has.
+  const Implied v = implied(a);
+  derived(io, kNsegsMeans, v.nsegs);
+  derived(io, kNbendsMeans, v.nbends);
 
   ask_choice(io, kBacklimb, a.backlimb_fold_type);
   if (a.backlimb_fold_type == 2) {
@@ -60,28 +63,6 @@ void dimensions_backlimb(Answers& a, Dialogue& io) {
     remark(io, "(Only antithetic shear is allowed)");
   }
   int_record(io, a.backlimb_fold_type);
-}
-
-// -- reading back ---------------------------------------------------------------
-
-void dimensions_backlimb_back(Answers& a, RecordSource& b) {
-  a.nangles = b.int_record(kAngles);
-  b.answer(a.nangles);
-  b.commit();
-  a.nphi = b.int_record(kPhi);
-  b.answer(a.nphi);
-  b.commit();
-  a.npovers = b.int_record(kPOverS);
-  b.answer(a.npovers);
-  b.commit();
-  const Implied v = implied(a);
-  b.derived(kNsegsMeans, v.nsegs);
-  b.derived(kNbendsMeans, v.nbends);
-
-  a.backlimb_fold_type = b.int_record(kBacklimb);
-  b.reading(menu_reading(kBacklimbMenu, a.backlimb_fold_type));
-  b.answer(a.backlimb_fold_type);
-  b.commit();
 }
 
 }  // namespace sections

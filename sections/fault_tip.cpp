@@ -3,7 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "sections/record_source.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -128,6 +127,18 @@ const Question& side(double dip) {
   return kSideOfFlat;
 }
 
+/// "2  below / right of the line": the side as the question named it.
+std::string side_reading(const Question& q, i32 value) {
+  const std::string_view prompt = q.lines[0];
+  const std::string tag = "(" + std::to_string(value) + ") ";
+  const std::size_t at = prompt.find(tag);
+  if (at == std::string_view::npos)
+    return std::to_string(value) + "  (no side the question offers)";
+  std::string_view words = prompt.substr(at + tag.size());
+  words = words.substr(0, std::min(words.find(" or ("), words.find('?')));
+  return std::to_string(value) + "  " + std::string(words);
+}
+
 }  // namespace
 
 void fault_tip(Answers& a, Dialogue& io) {
@@ -157,70 +168,10 @@ void fault_tip(Answers& a, Dialogue& io) {
   int_record(io, a.constraint_type);
   real_record(io, {a.constraint_dip, a.constraint_intercept});
 
-  ask_values(io, side(a.constraint_dip), a.tip_relative_to_line);
-  int_record(io, a.tip_relative_to_line);
-}
-
-// -- reading back ---------------------------------------------------------------
-
-namespace {
-
-/// "2  below / right of the line": the side as the question named it.
-std::string side_reading(const Question& q, i32 value) {
-  const std::string_view prompt = q.lines[0];
-  const std::string tag = "(" + std::to_string(value) + ") ";
-  const std::size_t at = prompt.find(tag);
-  if (at == std::string_view::npos)
-    return std::to_string(value) + "  (no side the question offers)";
-  std::string_view words = prompt.substr(at + tag.size());
-  words = words.substr(0, std::min(words.find(" or ("), words.find('?')));
-  return std::to_string(value) + "  " + std::string(words);
-}
-
-}  // namespace
-
-void fault_tip_back(Answers& a, RecordSource& b) {
-  a.tiptosolve = b.int_record(kTip);
-  b.reading(menu_reading(kTipMenu, a.tiptosolve));
-  b.answer(a.tiptosolve);
-  b.commit();
-
-  if (!b.next_key(constrain_tip(a.tiptosolve))) {
-    a.constrain_nonparam_tip = 0;
-    b.answer(0);
-    return;
-  }
-  a.constrain_nonparam_tip = 1;
-  b.answer(1);
-  a.constraint_type = b.int_record(kConstraintType);
-  b.reading(menu_reading(kConstraintMenu, a.constraint_type));
-  b.answer(a.constraint_type);
-
-  if (a.constraint_type == 1) {
-    double box[4];
-    b.real_record(kBox, box);
-    a.np_tip_xmin = box[0];
-    a.np_tip_xmax = box[1];
-    a.np_tip_ymin = box[2];
-    a.np_tip_ymax = box[3];
-    b.warn(box_slips(a));
-    b.answer(std::span<const double>(box));
-    b.commit();
-    return;
-  }
-
-  double line[2];
-  b.real_record(kLine, line);
-  a.constraint_dip = line[0];
-  a.constraint_intercept = line[1];
-  b.answer(std::span<const double>(line));
-  b.commit();
-
   const Question& q = side(a.constraint_dip);
-  a.tip_relative_to_line = b.int_record(q);
-  b.reading(side_reading(q, a.tip_relative_to_line));
-  b.answer(a.tip_relative_to_line);
-  b.commit();
+  ask_values(io, q, a.tip_relative_to_line);
+  reading(io, side_reading(q, a.tip_relative_to_line));
+  int_record(io, a.tip_relative_to_line);
 }
 
 }  // namespace sections

@@ -192,9 +192,6 @@ class RecordSource {
 std::string menu_reading(std::span<const std::string_view> menu, i32 value);
 
 // -- each section's reading back, in run order
-void data_types_back(Answers& a, RecordSource& b);
-void fault_tip_back(Answers& a, RecordSource& b);
-void dimensions_backlimb_back(Answers& a, RecordSource& b);
 
 /// Reads back the records of section s (one of kOrder).
 void read_section(Section s, Answers& a, RecordSource& b);

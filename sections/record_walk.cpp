@@ -42,6 +42,16 @@ std::span<double> one_list(const Question& q, std::span<const Target> targets) {
   return out;
 }
 
+/// A list of choices, as a refusal names it: by the first value off the
+/// menu, which is what the question refuses.
+std::string list_found(const Question& q, std::span<const std::int32_t> list) {
+  if (q.kind == Kind::choice)
+    for (const std::int32_t v : list)
+      if (!q.allowed.contains(v))
+        return "a list holding " + std::to_string(v) + ", which the question refuses";
+  return "the list";
+}
+
 }  // namespace
 
 void FileRecords::asking(const Question& q, std::int32_t index) {
@@ -256,11 +266,13 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       const std::span<std::int32_t> out = std::get<std::span<std::int32_t>>(targets[0]);
       Array<i32> read;
       b_.int_list(q, read);
-      b_.count_must_be(read.size(), static_cast<std::int64_t>(out.size()), count_of);
+      b_.count_must_be(read.size(), want_.value_or(static_cast<std::int64_t>(out.size())),
+                       count_of);
+      want_.reset();
       std::copy(read.span().begin(), read.span().end(), out.begin());
       b_.answer(std::span<const i32>(read.span()));
       b_.ints_kept_at(out);  // read goes with this scope
-      last_found_ = "the list";
+      last_found_ = list_found(q, read.span());
       break;
     }
     default:

@@ -27,10 +27,10 @@ void ask_section(Section s, Answers& a, Dialogue& io) {
 void read_section(Section s, Answers& a, RecordSource& b) {
   RecordWalk walk(b);
   switch (s) {
-    case Section::data_types: return data_types_back(a, b);
-    case Section::fault_tip: return fault_tip_back(a, b);
+    case Section::data_types: return data_types(a, walk.io);
+    case Section::fault_tip: return fault_tip(a, walk.io);
     case Section::fault_geometry: return fault_geometry(a, walk.io);
-    case Section::dimensions: return dimensions_backlimb_back(a, b);
+    case Section::dimensions: return dimensions_backlimb(a, walk.io);
     case Section::constraints: return kinematic_constraints(a, walk.io);
     case Section::search_method: return search_method(a, walk.io);
     case Section::objective: return objective_function(a, walk.io);

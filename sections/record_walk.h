@@ -72,7 +72,6 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   /// Answers given without their record, which the walk writes later.
   std::vector<const Question*> waiting_;
   std::string last_found_;  ///< the last answer, as a refusal names it
-  std::optional<std::int64_t> want_;  ///< the count of the list asked, when given
   /// A list taken early, its length answering a count that no record
   /// holds; its own question takes it next.
   const Question* held_for_ = nullptr;

@@ -54,6 +54,9 @@ bool OptionsFile::open_continuing(std::string_view name) {
     errno = EISDIR;
     return false;
   }
+  /// Read into room for the whole file at once: never a copy as it grows.
+  if (S_ISREG(st.st_mode) && st.st_size > 0)
+    continued_.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);

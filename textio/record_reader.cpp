@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,58 @@ std::string parse_int_field(std::string_view field, std::size_t width, Int& valu
   return {};
 }
 
+/// Exact powers of ten 10^0 .. 10^17 (all representable).
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                             1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+/// The field the wizard writes for v, as format_real makes it, checked
+/// cheaply: the 17 significant digits of the scientific form are the digits
+/// of the fixed one too (same place, same rounding), so only the point moves,
+/// which costs less than formatting the fixed form itself.
+void canonical_field(double v, char* out) {
+  const double m = std::fabs(v);
+  if (!std::isfinite(v) || m == 0 || m < 0.1 || m >= 1e17) {
+    format_real(v, out);
+    return;
+  }
+  int k = -1;  // power of ten of m: 10^k <= m < 10^(k+1)
+  while (k < 16 && m >= kPow10[k + 1]) ++k;
+  char sci[32];
+  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 16);
+  const char* d = sci + (v < 0 ? 1 : 0);  // d.dddddddddddddddde+XX
+  int e = 0;
+  const char* x = d + 18;  // the e
+  if (r.ptr - d != 22 && r.ptr - d != 23) {
+    format_real(v, out);
+    return;
+  }
+  std::from_chars(x + 1 + (x[1] == '+' ? 1 : 0), r.ptr, e);
+  if (e != k) {  // rounded up to the next power of ten: the fixed form says so its own way
+    format_real(v, out);
+    return;
+  }
+  char fixed[24];
+  std::size_t n = 0;
+  if (v < 0) fixed[n++] = '-';
+  if (k < 0) {
+    fixed[n++] = '0';
+    fixed[n++] = '.';
+    fixed[n++] = d[0];
+    std::memcpy(fixed + n, d + 2, 16);
+    n += 16;
+  } else {
+    fixed[n++] = d[0];
+    const std::size_t whole = static_cast<std::size_t>(k);  // digits after the first before the point
+    std::memcpy(fixed + n, d + 2, whole);
+    n += whole;
+    fixed[n++] = '.';
+    std::memcpy(fixed + n, d + 2 + whole, 16 - whole);
+    n += 16 - whole;
+  }
+  std::memset(out, ' ', kRealWidth);
+  std::memcpy(out + (20 - n), fixed, n);
+}
+
 std::string parse_real_field(std::string_view field, double& value) {
   std::size_t b = 0;
   while (b < field.size() && field[b] == ' ') ++b;
@@ -103,7 +156,7 @@ std::string parse_real_field(std::string_view field, double& value) {
   if (b == e || r.ec != std::errc{} || r.ptr != field.data() + e)
     return shown_line(field) + ", which is no number as the wizard writes one";
   char canonical[kRealWidth];
-  format_real(v, canonical);
+  canonical_field(v, canonical);
   if (std::memcmp(canonical, field.data(), kRealWidth) != 0)
     return shown_line(field) + ", where the wizard writes that number as " +
            shown_line(std::string_view(canonical, kRealWidth));
@@ -168,7 +221,14 @@ LineReader::LineReader(int fd, std::size_t hold, std::size_t read_size)
 }
 
 LineReader::LineReader(std::string_view bytes)
-    : pos_(bytes.data()), end_of_data_(bytes.data() + bytes.size()), eof_(true) {}
+    : pos_(bytes.data()), end_of_data_(bytes.data() + bytes.size()), eof_(true),
+      base_(bytes.data()) {}
+
+std::uint64_t LineReader::offset_of(const char* p) const {
+  if (base_ != nullptr) return static_cast<std::uint64_t>(p - base_);
+  const long long unread = static_cast<long long>(end_of_data_ - p);
+  return fetched_ >= unread ? static_cast<std::uint64_t>(fetched_ - unread) : 0;
+}
 
 LineReader::~LineReader() = default;
 
@@ -210,6 +270,7 @@ bool LineReader::next() {
     if (nl != nullptr) {
       const char* const e = static_cast<const char*>(nl);
       const bool cr = e > pos_ && e[-1] == '\r';
+      start_ = offset_of(pos_);
       text_ = std::string_view(pos_, static_cast<std::size_t>(e - pos_) - (cr ? 1 : 0));
       end_ = cr ? End::crlf : End::lf;
       pos_ = e + 1;
@@ -224,6 +285,7 @@ bool LineReader::next() {
       // Too long to hold: its beginning now, the rest in pieces. A carriage
       // return at the end may belong to the line end: it waits.
       const std::size_t n = left - (pos_[left - 1] == '\r' ? 1 : 0);
+      start_ = offset_of(pos_);
       text_ = std::string_view(pos_, n);
       const long long start = fetched_ - static_cast<long long>(left);
       line_bound_ = file_size_ >= start ? static_cast<std::size_t>(file_size_ - start) : 0;
@@ -235,6 +297,7 @@ bool LineReader::next() {
     }
     if (!fill()) {
       if (pos_ == end_of_data_) return false;
+      start_ = offset_of(pos_);
       text_ = std::string_view(pos_, static_cast<std::size_t>(end_of_data_ - pos_));
       end_ = End::none;
       pos_ = end_of_data_;
@@ -493,6 +556,52 @@ std::string read_int_list(LineReader& lines, Array<std::int32_t>& into) {
   return read_list(lines, into, kIntWidth, [](std::string_view f, std::int32_t& v) {
     return parse_int_field(f, kIntWidth, v);
   });
+}
+
+std::size_t list_fields_text(const LineReader::Place& at, std::size_t width, std::string& text,
+                             std::size_t piece, const std::function<void(std::string&)>& full) {
+  const std::size_t step = width + 1;
+  if (at.length % step != 0) return 0;
+  std::size_t done = 0;  // whole fields appended
+  bool first = true;
+  const auto fields = [&](const char* p, std::size_t n) {
+    for (const char* const end = p + n; p != end; p += step) {
+      const char* b = p + 1;
+      const char* e = p + step;
+      while (b != e && *b == ' ') ++b;
+      while (e != b && e[-1] == ' ') --e;
+      if (!first) text.push_back(' ');
+      first = false;
+      text.append(b, static_cast<std::size_t>(e - b));
+      ++done;
+      if (text.size() >= piece) full(text);
+    }
+  };
+  if (at.memory != nullptr) {
+    fields(at.memory + at.offset, at.length);
+    return done;
+  }
+  if (at.fd < 0) return 0;
+  /// Whole fields at a time, about 64 KiB.
+  const std::size_t chunk = std::max<std::size_t>(1, (64 * 1024) / step) * step;
+  std::vector<char> buf(std::min(chunk, at.length));
+  for (std::size_t read = 0; read < at.length;) {
+    const std::size_t want = std::min(chunk, at.length - read);
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(at.fd, buf.data() + got, want - got,
+                                static_cast<off_t>(at.offset + read + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fields(buf.data(), got - got % step);  // the whole fields read
+        return done;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    fields(buf.data(), want);
+    read += want;
+  }
+  return done;
 }
 
 std::string shown_line(std::string_view line) { return shown_line(line, line.size()); }

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -94,58 +93,6 @@ std::string parse_int_field(std::string_view field, std::size_t width, Int& valu
   return {};
 }
 
-/// Exact powers of ten 10^0 .. 10^17 (all representable).
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                             1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
-
-/// The field the wizard writes for v, as format_real makes it, checked
-/// cheaply: the 17 significant digits of the scientific form are the digits
-/// of the fixed one too (same place, same rounding), so only the point moves,
-/// which costs less than formatting the fixed form itself.
-void canonical_field(double v, char* out) {
-  const double m = std::fabs(v);
-  if (!std::isfinite(v) || m == 0 || m < 0.1 || m >= 1e17) {
-    format_real(v, out);
-    return;
-  }
-  int k = -1;  // power of ten of m: 10^k <= m < 10^(k+1)
-  while (k < 16 && m >= kPow10[k + 1]) ++k;
-  char sci[32];
-  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 16);
-  const char* d = sci + (v < 0 ? 1 : 0);  // d.dddddddddddddddde+XX
-  int e = 0;
-  const char* x = d + 18;  // the e
-  if (r.ptr - d != 22 && r.ptr - d != 23) {
-    format_real(v, out);
-    return;
-  }
-  std::from_chars(x + 1 + (x[1] == '+' ? 1 : 0), r.ptr, e);
-  if (e != k) {  // rounded up to the next power of ten: the fixed form says so its own way
-    format_real(v, out);
-    return;
-  }
-  char fixed[24];
-  std::size_t n = 0;
-  if (v < 0) fixed[n++] = '-';
-  if (k < 0) {
-    fixed[n++] = '0';
-    fixed[n++] = '.';
-    fixed[n++] = d[0];
-    std::memcpy(fixed + n, d + 2, 16);
-    n += 16;
-  } else {
-    fixed[n++] = d[0];
-    const std::size_t whole = static_cast<std::size_t>(k);  // digits after the first before the point
-    std::memcpy(fixed + n, d + 2, whole);
-    n += whole;
-    fixed[n++] = '.';
-    std::memcpy(fixed + n, d + 2 + whole, 16 - whole);
-    n += 16 - whole;
-  }
-  std::memset(out, ' ', kRealWidth);
-  std::memcpy(out + (20 - n), fixed, n);
-}
-
 std::string parse_real_field(std::string_view field, double& value) {
   std::size_t b = 0;
   while (b < field.size() && field[b] == ' ') ++b;
@@ -156,7 +103,7 @@ std::string parse_real_field(std::string_view field, double& value) {
   if (b == e || r.ec != std::errc{} || r.ptr != field.data() + e)
     return shown_line(field) + ", which is no number as the wizard writes one";
   char canonical[kRealWidth];
-  canonical_field(v, canonical);
+  format_real(v, canonical);
   if (std::memcmp(canonical, field.data(), kRealWidth) != 0)
     return shown_line(field) + ", where the wizard writes that number as " +
            shown_line(std::string_view(canonical, kRealWidth));

@@ -1,5 +1,6 @@
 #include "app/continue_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,9 +10,11 @@
 
 #include "app/read_back.h"
 #include "app/run.h"
+#include "textio/answer_text.h"
 #include "textio/line.h"
 #include "textio/options_file.h"
 #include "textio/question_description.h"
+#include "textio/record_reader.h"
 
 namespace app {
 
@@ -39,19 +42,20 @@ std::size_t line_of(const FileAnswers& g, const textio::Question* q,
   return 0;
 }
 
-/// The text of line n (from 1) of bytes, without blanks at either end.
-std::string line_text(std::string_view bytes, std::size_t n) {
-  std::size_t at = 0;
-  for (std::size_t i = 1; i < n && at != std::string_view::npos; ++i) {
-    at = bytes.find('\n', at);
-    if (at != std::string_view::npos) ++at;
-  }
-  if (at == std::string_view::npos || at >= bytes.size()) return {};
-  std::string_view line = bytes.substr(at, bytes.find('\n', at) - at);
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+/// The text of line n (from 1) of lines, without blanks at either end.
+std::string line_text(textio::LineReader& lines, std::size_t n) {
+  while (lines.number() < n)
+    if (!lines.next()) return {};
+  std::string_view line = lines.text();
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   return std::string(line);
 }
+
+/// The file could not be read again: the system's error number.
+struct Unreadable {
+  int error;
+};
 
 std::string current_folder() {
   std::string path(4096, '\0');
@@ -70,10 +74,52 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   };
   /// The file is opened for writing before anything else: the run writes
   /// to it in place, as a plain run does, from the end of its records.
-  if (!io.file.open_continuing(file))
+  if (!io.file.open_continuing_unheld(file))
     return fail(std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
                 std::strerror(errno));
-  const std::string& bytes = io.file.continued();
+  /// The file is read through lines, from its start, each time it is read
+  /// back: it is not held (its records are compared with the file itself).
+  const auto with_lines = [&](const auto& use) {
+    if (io.file.continued_held()) {
+      textio::LineReader lines(io.file.continued());
+      return use(lines, io.file.continued().size());
+    }
+    const int fd = ::dup(io.file.descriptor());
+    struct stat st{};
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &st) != 0) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      throw Unreadable{error};
+    }
+    textio::LineReader lines(fd);
+    auto result = use(lines, static_cast<std::size_t>(st.st_size));
+    ::close(fd);
+    return result;
+  };
+  /// "FILE:LINE: message" for a line the wizard cannot have written, read
+  /// with every check; empty for a file without one.
+  const auto strict = [&]() -> std::string {
+    try {
+      return with_lines([&](textio::LineReader& lines, std::size_t) {
+        sections::Listener checked;
+        sections::Answers a;
+        const Reading r = read_back(a, lines, checked, false);
+        if (r.outcome != Reading::Outcome::invalid) return std::string();
+        return std::string(file) + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
+      });
+    } catch (const Unreadable& u) {
+      return std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
+             std::strerror(u.error);
+    }
+  };
+  /// The text of a line of the file (a name that a question refuses).
+  const auto named_on = [&](std::size_t n) -> std::string {
+    try {
+      return with_lines([&](textio::LineReader& lines, std::size_t) { return line_text(lines, n); });
+    } catch (const Unreadable&) {
+      return {};
+    }
+  };
   /// The lists' fields are not checked number by number: the run writes
   /// every record of the file again, and a byte that differs from the
   /// file's (a number not in the wizard's form) stops it before the new
@@ -81,11 +127,24 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   /// for the message. Replayed unseen, the lists are answered in the
   /// records' digits; a person's history gets the shortest form.
   FileAnswers g;
-  const Reading r = read_answers(bytes, file, g,
-                                 Replayed{.record_form = editor == nullptr, .exact_reals = false});
+  Reading r;
+  try {
+    r = with_lines([&](textio::LineReader& lines, std::size_t size) {
+      /// Held in one piece from the start: a long stream is not copied as
+      /// it grows.
+      g.stream.reserve(size + 4096);
+      g.stream = textio::quoted_answer(file) + "\n";
+      sections::Answers a;
+      return read_back(a, lines, g, true,
+                       Replayed{.record_form = editor == nullptr, .exact_reals = false});
+    });
+  } catch (const Unreadable& u) {
+    return fail(std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
+                std::strerror(u.error));
+  }
   const std::string where = std::string(file) + ":";
   /// Each way out below reads the file again with every check, once.
-  if (r.outcome == Reading::Outcome::invalid) return fail(strict_fault(bytes, file));
+  if (r.outcome == Reading::Outcome::invalid) return fail(strict());
   if (r.outcome == Reading::Outcome::complete) {
     textio::write_all(out, textio::make_line(std::string(file) +
                                              " is a complete options file: nothing to continue."));
@@ -114,13 +173,13 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     return run(io, diagnostics, RunOptions{.continuing = true});
   } catch (const textio::Differs&) {
     io.out.pending.clear();
-    const std::string message = strict_fault(bytes, file);
+    const std::string message = strict();
     return fail(!message.empty() ? message
                                  : where + " the answers read back do not write it again; "
                                            "nothing was written");
   } catch (const textio::Refused& refused) {
     io.out.pending.clear();
-    if (const std::string message = strict_fault(bytes, file); !message.empty())
+    if (const std::string message = strict(); !message.empty())
       return fail(message);
     const std::size_t line = line_of(g, refused.question, asked);
     std::string message = where;
@@ -130,7 +189,7 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     if (refused.question != nullptr && refused.question->kind == textio::Kind::existing_file &&
         line > 0) {
       message += " \"" + textio::listing(*refused.question) + "\" names " +
-                 line_text(bytes, line) + ", which is not in this folder (" + current_folder() +
+                 named_on(line) + ", which is not in this folder (" + current_folder() +
                  "); continue the run in the folder that holds its data files; nothing was written";
       return fail(message);
     }

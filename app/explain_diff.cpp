@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/explain_listing.h"
+#include "app/held_output.h"
 #include "app/keyed.h"
 #include "app/read_back.h"
 #include "app/reading_summary.h"
@@ -24,18 +28,132 @@ namespace {
 constexpr std::string_view kProgram = "trishear-options-explain";
 
 /// One answer of a file: which question, the text, and the line of the
-/// record it wrote (0: none).
+/// record it wrote (0: none). A long answer (a list) keeps only its
+/// beginning and where it stands among the held answers: two are compared
+/// byte for byte there.
 struct Answer {
   std::string id;  ///< key_name, and "#N" for its N-th repetition after the first
   const textio::Question* question = nullptr;
-  std::string text;
+  std::string text;  ///< the whole line, or its first kKept bytes
   std::size_t line = 0;
+  std::size_t length = 0;      ///< the line's length
+  std::uint64_t offset = 0;    ///< where the line starts among the held answers
+  std::size_t values = 0;      ///< values in a long line, as shown counts them
+  bool whole() const { return length == text.size(); }
 };
+
+/// Bytes of an answer line kept in memory; a longer one is read again.
+constexpr std::size_t kKept = 4096;
 
 struct Side {
   std::string name;
   Reading reading;
   std::vector<Answer> answers;
+  HeldOutput held;  ///< the answer text, in memory or in a temporary file
+};
+
+/// Bytes [offset, offset + n) of a side's held answers, in pieces to put;
+/// false when they cannot be read.
+bool held_bytes(Side& s, std::uint64_t offset, std::size_t n,
+                const std::function<void(std::string_view)>& put) {
+  const int fd = s.held.rewound_descriptor();
+  if (fd < 0) {
+    const std::string_view m = s.held.in_memory();
+    if (offset > m.size() || n > m.size() - offset) return false;
+    put(m.substr(static_cast<std::size_t>(offset), n));
+    return true;
+  }
+  char buf[64 * 1024];
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, buf, std::min(n, sizeof buf), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    put(std::string_view(buf, static_cast<std::size_t>(got)));
+    offset += static_cast<std::uint64_t>(got);
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+/// Whether two answers are the same text; a long one is compared where it
+/// is held.
+bool same_text(Side& a, const Answer& x, Side& b, const Answer& y) {
+  if (x.length != y.length) return false;
+  if (x.whole() || y.whole()) return x.text == y.text;
+  if (x.text != y.text || x.values != y.values) return false;
+  std::string from_a;
+  from_a.reserve(64 * 1024);
+  std::uint64_t at = 0;  // bytes of x compared
+  bool same = true;
+  const std::size_t step = 64 * 1024;
+  for (std::size_t done = 0; done < x.length && same; done += step) {
+    const std::size_t n = std::min(step, x.length - done);
+    from_a.clear();
+    if (!held_bytes(a, x.offset + done, n, [&](std::string_view p) { from_a.append(p); }))
+      throw HoldFailed{"cannot read back a temporary file"};
+    at = 0;
+    if (!held_bytes(b, y.offset + done, n, [&](std::string_view p) {
+          if (same && std::string_view(from_a).substr(static_cast<std::size_t>(at), p.size()) != p)
+            same = false;
+          at += p.size();
+        }))
+      throw HoldFailed{"cannot read back a temporary file"};
+  }
+  return same;
+}
+
+/// The answer lines of held text in order, each taken as it streams: its
+/// beginning, length, place and count of values.
+class AnswerLines {
+ public:
+  explicit AnswerLines(const std::function<void(Answer&&)>& line) : line_(line) {}
+  void add(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t end = text.find('\n');
+      take(text.substr(0, end));
+      if (end == std::string_view::npos) return;
+      finish_line();
+      text.remove_prefix(end + 1);
+    }
+  }
+  /// A last line without its line end.
+  void finish() {
+    if (open_) finish_line();
+  }
+
+ private:
+  void take(std::string_view bytes) {
+    if (bytes.empty()) return;
+    open_ = true;
+    if (cr_) count('\r');  // not the line end after all
+    cr_ = false;
+    if (bytes.back() == '\r') {
+      cr_ = true;
+      bytes.remove_suffix(1);
+    }
+    for (const char c : bytes) count(c);
+  }
+  void count(char c) {
+    if (current_.text.size() < kKept) current_.text.push_back(c);
+    ++current_.length;
+    const bool blank = c == ' ' || c == ',' || c == '\t';
+    if (!blank && !in_value_) ++current_.values;
+    in_value_ = !blank;
+  }
+  void finish_line() {
+    current_.offset = start_;
+    start_ += current_.length + (cr_ ? 1 : 0) + 1;
+    line_(std::move(current_));
+    current_ = Answer{};
+    in_value_ = cr_ = open_ = false;
+  }
+
+  const std::function<void(Answer&&)>& line_;
+  Answer current_;
+  std::uint64_t start_ = 0;
+  bool in_value_ = false;
+  bool cr_ = false;    ///< a carriage return held back: the line may end after it
+  bool open_ = false;  ///< bytes of a line without its line end yet
 };
 
 /// The answers of the file named name, or a message for err.
@@ -51,17 +169,20 @@ std::optional<std::string> read_side(Side& side) {
            (folder ? " is a folder, not an options file" : " is not a file");
   }
 
-  /// The answer text, and the lines of the records each key wrote.
+  /// The answer text, held, and the lines of the records each key wrote.
   class Collect : public sections::Listener {
    public:
-    std::string stream;
+    explicit Collect(HeldOutput& held) : held_(held) {}
     std::map<std::string, std::vector<std::size_t>> lines;
     void record(const sections::Entry& e) override {
       if (!e.key.empty()) lines[std::string(e.key)].push_back(e.line);
     }
-    void answers(std::string_view text) override { stream += text; }
-  } collect;
-  collect.stream = textio::quoted_answer(name) + "\n";
+    void answers(std::string_view text) override { held_.write(text); }
+
+   private:
+    HeldOutput& held_;
+  } collect(side.held);
+  side.held.write(textio::quoted_answer(name) + "\n");
   {
     textio::LineReader lines(fd);
     sections::Answers a;
@@ -78,19 +199,29 @@ std::optional<std::string> read_side(Side& side) {
            side.reading.invalid.message;
 
   std::map<std::string, std::size_t> seen_id, seen_key;
-  const std::vector<KeyedAnswer> keyed = label_answers(collect.stream);
-  // The first answer names the file itself, not what it holds.
-  for (std::size_t i = 1; i < keyed.size(); ++i) {
-    const KeyedAnswer& k = keyed[i];
-    Answer answer{k.key, k.question, k.text, 0};
-    if (const std::size_t n = seen_id[k.key]++; n > 0) answer.id += "#" + std::to_string(n + 1);
+  const std::vector<textio::Asked> asked = held_questions(side.held);
+  std::size_t k = 0;
+  const std::function<void(Answer&&)> each = [&](Answer&& answer) {
+    if (k >= asked.size()) return;
+    const textio::Asked& q = asked[k++];
+    // The first answer names the file itself, not what it holds.
+    if (k == 1) return;
+    answer.question = q.question;
+    answer.id = key_name(*q.question, q.index);
+    if (const std::size_t n = seen_id[answer.id]++; n > 0) answer.id += "#" + std::to_string(n + 1);
     // The k-th answer to a question wrote its k-th record.
-    const std::string key(k.question->key);
+    const std::string key(q.question->key);
     const std::size_t n = seen_key[key]++;
     if (const auto it = collect.lines.find(key); it != collect.lines.end() && n < it->second.size())
       answer.line = it->second[n];
     side.answers.push_back(std::move(answer));
-  }
+  };
+  AnswerLines split(each);
+  side.held.send([&split](std::string_view piece) {
+    split.add(piece);
+    return true;
+  });
+  split.finish();
   return std::nullopt;
 }
 
@@ -113,6 +244,17 @@ std::string shown(std::string_view text) {
          std::to_string(values) + " values in all)";
 }
 
+/// The same for an answer kept in part: its beginning and its count.
+std::string shown(const Answer& a) {
+  if (a.whole()) return shown(a.text);
+  constexpr std::size_t kLongest = 72;
+  const std::string_view text = a.text;
+  std::size_t cut = text.rfind(' ', kLongest - 16);
+  if (cut == std::string_view::npos) cut = kLongest - 16;
+  return textio::escaped(text.substr(0, cut), textio::Escape::message) + " ... (" +
+         std::to_string(a.values) + " values in all)";
+}
+
 std::string where(const Side& s, const Answer& a) {
   return "  " + s.name + (a.line > 0 ? ":" + std::to_string(a.line) : std::string()) + ": ";
 }
@@ -125,13 +267,18 @@ std::string heading(std::string_view what, const Answer& a) {
 
 int diff_files(std::string_view a_name, std::string_view b_name, textio::Sink out,
                textio::Sink err) {
-  Side a{std::string(a_name), {}, {}};
-  Side b{std::string(b_name), {}, {}};
-  for (Side* s : {&a, &b}) {
-    if (const auto message = read_side(*s)) {
-      textio::write_all(err, *message + "\n");
-      return 2;
+  Side a{std::string(a_name), {}, {}, HeldOutput()};
+  Side b{std::string(b_name), {}, {}, HeldOutput()};
+  try {
+    for (Side* s : {&a, &b}) {
+      if (const auto message = read_side(*s)) {
+        textio::write_all(err, *message + "\n");
+        return 2;
+      }
     }
+  } catch (const HoldFailed& f) {
+    textio::write_all(err, std::string(kProgram) + ": " + f.message + "\n");
+    return 2;
   }
 
   std::map<std::string, std::size_t> in_a, in_b;
@@ -143,26 +290,31 @@ int diff_files(std::string_view a_name, std::string_view b_name, textio::Sink ou
   // the common ones as a's run meets them.
   std::string text;
   std::size_t i = 0, j = 0;
-  while (i < a.answers.size() || j < b.answers.size()) {
-    if (j < b.answers.size() && b_done[j]) {
-      ++j;
-    } else if (i < a.answers.size() && !in_b.contains(a.answers[i].id)) {
-      const Answer& x = a.answers[i++];
-      text += heading("only in " + a.name, x) + where(a, x) + shown(x.text) + "\n";
-    } else if (j < b.answers.size() && !in_a.contains(b.answers[j].id)) {
-      const Answer& y = b.answers[j++];
-      text += heading("only in " + b.name, y) + where(b, y) + shown(y.text) + "\n";
-    } else if (i < a.answers.size()) {
-      const Answer& x = a.answers[i++];
-      const std::size_t k = in_b[x.id];
-      const Answer& y = b.answers[k];
-      b_done[k] = true;
-      if (x.text != y.text)
-        text += heading("changed", x) + where(a, x) + shown(x.text) + "\n" + where(b, y) +
-                shown(y.text) + "\n";
-    } else {
-      ++j;
+  try {
+    while (i < a.answers.size() || j < b.answers.size()) {
+      if (j < b.answers.size() && b_done[j]) {
+        ++j;
+      } else if (i < a.answers.size() && !in_b.contains(a.answers[i].id)) {
+        const Answer& x = a.answers[i++];
+        text += heading("only in " + a.name, x) + where(a, x) + shown(x) + "\n";
+      } else if (j < b.answers.size() && !in_a.contains(b.answers[j].id)) {
+        const Answer& y = b.answers[j++];
+        text += heading("only in " + b.name, y) + where(b, y) + shown(y) + "\n";
+      } else if (i < a.answers.size()) {
+        const Answer& x = a.answers[i++];
+        const std::size_t k = in_b[x.id];
+        const Answer& y = b.answers[k];
+        b_done[k] = true;
+        if (!same_text(a, x, b, y))
+          text += heading("changed", x) + where(a, x) + shown(x) + "\n" + where(b, y) +
+                  shown(y) + "\n";
+      } else {
+        ++j;
+      }
     }
+  } catch (const HoldFailed& f) {
+    textio::write_all(err, std::string(kProgram) + ": " + f.message + "\n");
+    return 2;
   }
   const bool same_end = a.reading.outcome == b.reading.outcome &&
                         (a.reading.outcome == Reading::Outcome::complete ||

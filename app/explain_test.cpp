@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "app/revise.h"
 #include "app/run.h"
 #include "tests/fixture.h"
+#include "textio/answer_text.h"
 #include "textio/name.h"
 
 namespace app {
@@ -1192,6 +1194,48 @@ TEST(Explain, Diff) {
   EXPECT_EQ(explain_args({"--answers", "--set", "nmodels", "a.txt"}).status, 2);
   EXPECT_EQ(explain_args({"--diff", "a.txt"}).status, 2);
   EXPECT_EQ(explain_args({"--diff", "--check", "a.txt", "same.txt"}).status, 2);
+}
+
+/// Lists too long to keep in memory are compared where they are held: a
+/// difference past their beginning, or in their last value, is found, and
+/// equal lists are equal.
+TEST(Explain, DiffOfLongLists) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
+  const fixture::Workdir work("explain-diff-long", dir, fixture::read_expect(dir / "expect"));
+  // Method 7 with an initial model of n values, as a person would answer.
+  const auto file = [](const std::string& name, const std::vector<double>& values) {
+    std::string list;
+    for (const double v : values) list += (list.empty() ? "" : " ") + textio::real_answer(v);
+    const std::string answers = "'" + name + "'\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n100000\n0\n2\n" +
+                                std::to_string(values.size()) + "\n" + list +
+                                "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n";
+    return written_by_wizard(answers, name);
+  };
+  std::vector<double> values;
+  for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(i * 0.37 - 999.5, i % 50 - 25));
+  ASSERT_NE(file("a.txt", values).find("\r\n"), std::string::npos);
+  ASSERT_NE(file("same.txt", values).find("\r\n"), std::string::npos);
+  struct Case {
+    std::string what;
+    std::size_t at;  // the value changed
+  };
+  const std::vector<Case> cases = {{"the first value", 0},
+                                   {"a value past the first 4096 bytes", 600},
+                                   {"a value past the first 64 KiB", 9000},
+                                   {"the last value", values.size() - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> other = values;
+    other[c.at] = -other[c.at] + 1;
+    ASSERT_NE(file("b.txt", other).find("\r\n"), std::string::npos);
+    const Result r = explain_args({"--diff", "a.txt", "b.txt"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(count_of(r.out, "changed init_model"), 1u) << r.out;
+    EXPECT_NE(r.out.find("(20000 values in all)\n  b.txt:12: "), std::string::npos) << r.out;
+  }
+  const Result same = explain_args({"--diff", "a.txt", "same.txt"});
+  EXPECT_EQ(same.status, 0) << same.out << same.err;
+  EXPECT_EQ(same.out, "");
 }
 
 TEST(Explain, Json) {

@@ -1,6 +1,7 @@
 #include "app/read_back.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +104,10 @@ bool read_whole(std::string_view file, std::string& bytes, int& error) {
     error = errno;
     return false;
   }
+  /// Room for the whole file at once: never a copy as it grows.
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(st.st_size));
   char buf[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);

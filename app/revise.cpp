@@ -76,6 +76,51 @@ struct OldAnswers {
   std::string results;  ///< the results-file answer line
 };
 
+/// A file's answers read back one string a line, line ends kept, so that
+/// each can be moved to its question's key: a long list's answer is never
+/// held twice.
+struct AnswerLines : FileAnswers {
+  /// limit: the most a line can take (the file's size), reserved once a
+  /// line is long so that it does not grow by copies.
+  explicit AnswerLines(std::size_t limit) : limit_(limit) {}
+  std::vector<std::string> lines;
+
+  void answers(std::string_view text) override {
+    while (!text.empty()) {
+      if (!open_) lines.emplace_back();
+      std::string& line = lines.back();
+      const std::size_t end = text.find('\n');
+      const std::string_view part =
+          text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
+      if (line.size() + part.size() > 64 * 1024 && line.capacity() < limit_) line.reserve(limit_);
+      line.append(part);
+      open_ = end == std::string_view::npos;
+      text.remove_prefix(part.size());
+    }
+  }
+
+  /// The questions that read the lines, in order: a walk of the dialogue
+  /// over them.
+  std::vector<textio::Asked> questions() {
+    struct Source : textio::LineSource {
+      const std::vector<std::string>& lines;
+      std::size_t next = 0;
+      explicit Source(const std::vector<std::string>& l) : lines(l) {}
+      std::string_view next_line() override {
+        return next < lines.size() ? std::string_view(lines[next++]) : std::string_view{};
+      }
+    } source(lines);
+    std::string shown;
+    textio::Dialogue walk(std::string_view{}, 1, textio::Sink{-1, &shown});
+    walk.in.read_lines_from(&source);
+    return questions_over(walk);
+  }
+
+ private:
+  std::size_t limit_;
+  bool open_ = false;  ///< the last line has no line end yet
+};
+
 /// Reads file into bytes and its answers by key into feed, as how reads
 /// them back; the settings in their place.
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
@@ -87,7 +132,7 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
               std::strerror(error);
     return 2;
   }
-  FileAnswers g;
+  AnswerLines g(bytes.size());
   const Reading r = read_answers(bytes, file, g, how);
   if (r.outcome == Reading::Outcome::invalid) {
     message = how.exact_reals ? std::string(file) + ":" + std::to_string(r.invalid.line) + ": " +
@@ -95,22 +140,21 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
                               : strict_fault(bytes, file);
     return 2;
   }
-  /// Each answer line goes to its question's key: one copy of its text.
-  const std::vector<textio::Asked> asked = questions_of(g.stream);
+  g.lines.insert(g.lines.begin(), std::move(g.stream));  // the file's name, the first answer
+  std::string().swap(g.stream);
+  /// Each answer line goes to its question's key: moved there, not copied.
+  const std::vector<textio::Asked> asked = g.questions();
   std::vector<std::string> keys;
   keys.reserve(asked.size());
-  std::string_view rest = g.stream;
-  for (const textio::Asked& a : asked) {
-    if (rest.empty()) break;
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::size_t k = 0; k < asked.size() && k < g.lines.size(); ++k) {
+    const textio::Asked& a = asked[k];
+    std::string& line = g.lines[k];
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line += '\n';
     keys.push_back(key_name(*a.question, a.index));
     std::string& slot = feed.answers[keys.back()];
-    slot.reserve(line.size() + 1);
-    slot.assign(line);
-    slot += '\n';
+    slot = std::move(line);
     if (old != nullptr) {
       /// A question whose key is its field would have the answer by key.
       if (a.question->key != a.question->field)
@@ -118,7 +162,7 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
       if (keys.back() == sections::kErrsFileName.key) old->results = slot;
     }
   }
-  std::string().swap(g.stream);
+  std::vector<std::string>().swap(g.lines);
   for (const FileAnswers::Undecided& f : g.undecided)
     if (f.line < keys.size())
       undecided.push_back({keys[f.line], std::to_string(f.alternate) + "\n"});

@@ -69,6 +69,9 @@ def mbs(name):
     return runs[name]["bytes_per_second"] / 1e6
 print("%-34s %9s %9s %9s" % ("benchmark", "ns/value", "Mvalues/s", "MB/s"))
 for name in runs:
+    if "items_per_second" not in runs[name]:  # timed per call, not per value (the form's walk)
+        print("%-34s %9s %9s %9s  (%.3g %s a call)" % (name, "-", "-", "-", runs[name]["cpu_time"], runs[name]["time_unit"]))
+        continue
     print("%-34s %9.1f %9.2f %9.1f" % (name, ns(name), 1e3 / ns(name), mbs(name)))
 print()
 rows = [

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "textio/answer_text.h"
+#include "textio/line.h"
 
 namespace sections {
 
@@ -120,6 +121,27 @@ void AnswerLog::answer(const Name& v) {
 void AnswerLog::answer(std::span<const double> list) {
   if (!enabled_) return;
   std::string s;
+  if (placed_ && record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
+    record_values_ = nullptr;
+    placed_ = false;
+    const std::size_t done = textio::list_fields_text(record_at_, textio::kRealWidth, s, kPiece,
+                                                      [this](std::string& piece) {
+                                                        give(piece);
+                                                        piece.clear();
+                                                      });
+    /// Bytes that could not be read again: the rest in the shortest form,
+    /// which reads back as the same values.
+    for (std::size_t i = done; i < list.size(); ++i) {
+      if (i > 0) s += ' ';
+      textio::append_real(s, list[i]);
+      if (s.size() >= kPiece) {
+        give(s);
+        s.clear();
+      }
+    }
+    give_line(s);
+    return;
+  }
   if (record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
     record_values_ = nullptr;
     for (std::size_t at = 0; at < record_text_.size(); at += kPiece) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "sections/answers.h"
+#include "textio/record_reader.h"
 
 namespace sections {
 
@@ -45,6 +46,18 @@ class AnswerLog {
   void record_text_of(std::span<const double> values) {
     record_values_ = values.data();
     record_count_ = values.size();
+    placed_ = false;
+  }
+  /// Answers in record form are made: a list's answer may be read again
+  /// from its record rather than held (record_place_of).
+  bool record_form() const { return enabled_ && record_form_; }
+  /// The record of these values stands at `at`: their answer is read again
+  /// from there when it is given, so a long list's text is never held.
+  void record_place_of(const textio::LineReader::Place& at, std::span<const double> values) {
+    record_values_ = values.data();
+    record_count_ = values.size();
+    record_at_ = at;
+    placed_ = true;
   }
 
   /// A record was taken: the answers that write it are still to come.
@@ -96,6 +109,8 @@ class AnswerLog {
   std::string record_text_;
   const double* record_values_ = nullptr;
   std::size_t record_count_ = 0;
+  textio::LineReader::Place record_at_;
+  bool placed_ = false;  ///< record_at_, not record_text_, holds the list's answer
   /// Answer lines given so far, a held one counted where it stands.
   std::size_t lines_ = 0;
   /// Records were taken that no commit covers yet: the answers given now

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "textio/exists.h"
+#include "textio/line.h"
 
 namespace sections {
 
@@ -212,17 +213,35 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
                              Array<double>& into) {
   take(Record::real_list, field, question);
   flush();  // the last record may show the array about to be replaced
-  std::string* text = log_.record_text();
-  if (!exact_reals_ && unchecked_ != nullptr && lines_.whole()) unchecked_->push_back(lines_.text());
-  std::string problem =
-      textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_});
+  /// In record form the answer is the record's own fields: read again from
+  /// the line's place when it is given, or, from a pipe, held as read.
+  const bool reread = log_.record_form() && lines_.rereadable();
+  std::string* text = reread ? nullptr : log_.record_text();
+  const bool collected = !exact_reals_ && unchecked_ != nullptr && lines_.whole();
+  if (collected) unchecked_->push_back(lines_.text());
+  std::string problem;
+  if (collected && reread) {
+    /// The caller writes the line again from its answer, read again from
+    /// the record, and compares: no value of it is needed, only their count.
+    std::size_t n = 0;
+    problem = textio::list_length(lines_.text(), textio::kRealWidth, n);
+    if (problem.empty() && n > static_cast<std::size_t>(std::numeric_limits<i32>::max()))
+      problem = "a list longer than any the wizard can hold";
+    if (problem.empty()) into = Array<double>(static_cast<i32>(n));
+  } else {
+    problem = textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_});
+  }
   lines_.finish();  // a fault inside a long line: its end still comes first
   if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();
   if (!problem.empty())
     fail(expectation(Record::real_list, field, question, {}), std::move(problem));
   begin_entry(Record::real_list, field, question);
   entry_.reals = into.span();
-  if (text != nullptr) log_.record_text_of(into.span());
+  if (reread) {
+    log_.record_place_of(lines_.place(), into.span());
+  } else if (text != nullptr) {
+    log_.record_text_of(into.span());
+  }
 }
 
 void RecordCursor::real_list(std::string_view field, std::string_view question,

@@ -85,7 +85,10 @@ class RecordCursor {
   /// checks the bytes by writing them again).
   RecordCursor(textio::LineReader& lines, Listener& listener, AnswerLog& log, bool exact_reals);
   /// Real lists read unchecked go to into (each line held whole, without
-  /// its line end), for the caller to check by writing them again.
+  /// its line end), for the caller to check by writing them again. When
+  /// their answers are the records' own fields, read again from the lines,
+  /// their values are not read at all: each array has the list's length,
+  /// its values zero.
   void collect_unchecked(std::vector<std::string_view>* into) { unchecked_ = into; }
 
   /// The section of the records that follow.

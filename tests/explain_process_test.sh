@@ -166,6 +166,20 @@ for mode in --answers --json; do
     "trishear-options-explain: cannot make a temporary file in $PWD/missing: No such file or directory" err.txt
   check "no temporary folder $mode output" test ! -s out.txt
 done
+TMPDIR=$PWD/missing trishear-options-explain --diff whole.txt big.txt >out.txt 2>err.txt
+check "no temporary folder --diff exit status" test $? -eq 2
+check "no temporary folder --diff message" grep -qx \
+  "trishear-options-explain: cannot make a temporary file in $PWD/missing: No such file or directory" err.txt
+check "no temporary folder --diff output" test ! -s out.txt
+# --diff holds each file's long answers there: the same long list is the
+# same, and the file stopped before its last answers is told apart.
+TMPDIR=$PWD/tmp trishear-options-explain --diff whole.txt whole.txt >out.txt 2>err.txt
+check "long --diff of a file with itself" test $? -eq 0 -a ! -s out.txt -a ! -s err.txt
+TMPDIR=$PWD/tmp trishear-options-explain --diff whole.txt big.txt >out.txt 2>err.txt
+check "long --diff exit status" test $? -eq 1
+check "long --diff holds the list alike" test "$(grep -c init_model out.txt)" -eq 0
+check "long --diff tells the end" grep -q '^big.txt: ends early' out.txt
+check "long --diff left no temporary name" test -z "$(ls -A tmp)"
 TMPDIR=$PWD/whole.txt trishear-options-explain --answers big.txt >out.txt 2>err.txt
 check "temporary folder a file exit status" test $? -eq 2
 check "temporary folder a file message" grep -q "in $PWD/whole.txt: Not a directory" err.txt

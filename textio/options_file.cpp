@@ -30,7 +30,28 @@ void OptionsFile::open_beside(std::string_view name) {
   fd_ = beside_.fd();
 }
 
-bool OptionsFile::open_continuing(std::string_view name) {
+bool OptionsFile::open_continuing(std::string_view name) { return open_continuing(name, true); }
+
+bool OptionsFile::open_continuing_unheld(std::string_view name) {
+  return open_continuing(name, false);
+}
+
+bool OptionsFile::same_in_file(std::size_t offset, std::string_view bytes) const {
+  char buffer[1 << 16];
+  while (!bytes.empty()) {
+    const ssize_t n = ::pread(fd_, buffer, std::min(bytes.size(), sizeof buffer),
+                              static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    const std::size_t got = static_cast<std::size_t>(n);
+    if (std::memcmp(buffer, bytes.data(), got) != 0) return false;
+    bytes.remove_prefix(got);
+    offset += got;
+  }
+  return true;
+}
+
+bool OptionsFile::open_continuing(std::string_view name, bool hold) {
   name_.assign(name);
   if (name_.find('\0') != std::string::npos) {
     errno = EINVAL;
@@ -54,15 +75,23 @@ bool OptionsFile::open_continuing(std::string_view name) {
     errno = EISDIR;
     return false;
   }
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    continued_.append(buffer, static_cast<std::size_t>(n));
+  if (!hold && !S_ISREG(st.st_mode)) hold = true;  // only a regular file is read again
+  if (hold) {
+    /// Read into room for the whole file at once: never a copy as it grows.
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+      continued_.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      continued_.append(buffer, static_cast<std::size_t>(n));
+    }
   }
   if (::fstat(fd_, &continued_stat_) != 0) return false;
+  continued_size_ = hold ? continued_.size() : static_cast<std::size_t>(continued_stat_.st_size);
+  continued_unheld_ = !hold;
   continuing_ = true;
   reference_ = continued_;
   comparing_ = true;
@@ -72,10 +101,17 @@ bool OptionsFile::open_continuing(std::string_view name) {
 
 bool OptionsFile::past_continued(std::string_view bytes) {
   if (appending_) return true;
-  if (compared_ < continued_.size()) {
+  if (compared_ < continued_size_) {
     /// A record that runs on past the file's end, or differs from it, is
     /// not the file's.
-    if (bytes.size() > continued_.size() - compared_) throw Differs{};
+    if (bytes.size() > continued_size_ - compared_) throw Differs{};
+    if (continued_unheld_) {
+      if (copy_ != nullptr) copy_->append(bytes);
+      if (!same_in_file(compared_, bytes)) throw Differs{};
+      compared_ += bytes.size();
+      at_record_start_ = false;
+      return false;
+    }
     observe(bytes);
     at_record_start_ = false;
     return false;
@@ -93,7 +129,7 @@ bool OptionsFile::past_continued(std::string_view bytes) {
       !same_time(now.st_mtim, continued_stat_.st_mtim))
     stop_on_options_file(Cause::cannot_write,
                          "Cannot write to file '" + name_ + "': it changed since it was read");
-  if (::lseek(fd_, static_cast<off_t>(continued_.size()), SEEK_SET) < 0)
+  if (::lseek(fd_, static_cast<off_t>(continued_size_), SEEK_SET) < 0)
     stop_on_options_file(Cause::cannot_write,
                          "Cannot write to file '" + name_ + "': " + system_text(errno));
   appending_ = true;

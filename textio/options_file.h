@@ -42,8 +42,16 @@ class OptionsFile {
   /// the run has written, as a plain run's does. False, with errno, when
   /// the file cannot be opened or read.
   bool open_continuing(std::string_view name);
+  /// The same without holding the file's bytes: records are compared with
+  /// the file itself, read again where they stand, and continued() stays
+  /// empty (the caller reads the file itself).
+  bool open_continuing_unheld(std::string_view name);
   /// The bytes of the file being continued, as read.
   const std::string& continued() const { return continued_; }
+  /// Whether continued() holds the file's bytes (else it is read again).
+  bool continued_held() const { return !continued_unheld_; }
+  /// The descriptor of the file opened, -1 when none is.
+  int descriptor() const { return fd_; }
   /// The file could be opened for reading only.
   bool read_only() const { return read_only_; }
   /// Takes every record and keeps none: a trial of answers.
@@ -57,7 +65,7 @@ class OptionsFile {
   /// file continued counts its own records once every one of them has been
   /// written again.
   bool written() const {
-    return written_ > 0 || (continuing_ && !continued_.empty() && compared_ == continued_.size());
+    return written_ > 0 || (continuing_ && continued_size_ > 0 && compared_ == continued_size_);
   }
   /// How many records were written: the line number of the last one.
   std::size_t records() const { return records_; }
@@ -152,7 +160,12 @@ class OptionsFile {
   bool appending_ = false;
   bool at_record_start_ = true;
   std::string continued_;
+  std::size_t continued_size_ = 0;  ///< bytes of the file being continued
+  bool continued_unheld_ = false;   ///< compared with the file itself, not continued_
   struct stat continued_stat_{};
+  bool open_continuing(std::string_view name, bool hold);
+  /// Whether bytes are the file's own at offset (an unheld file continued).
+  bool same_in_file(std::size_t offset, std::string_view bytes) const;
 };
 
 /// Bytes written differ from the reference that compare_with gave.

@@ -168,7 +168,14 @@ LineReader::LineReader(int fd, std::size_t hold, std::size_t read_size)
 }
 
 LineReader::LineReader(std::string_view bytes)
-    : pos_(bytes.data()), end_of_data_(bytes.data() + bytes.size()), eof_(true) {}
+    : pos_(bytes.data()), end_of_data_(bytes.data() + bytes.size()), eof_(true),
+      base_(bytes.data()) {}
+
+std::uint64_t LineReader::offset_of(const char* p) const {
+  if (base_ != nullptr) return static_cast<std::uint64_t>(p - base_);
+  const long long unread = static_cast<long long>(end_of_data_ - p);
+  return fetched_ >= unread ? static_cast<std::uint64_t>(fetched_ - unread) : 0;
+}
 
 LineReader::~LineReader() = default;
 
@@ -210,6 +217,7 @@ bool LineReader::next() {
     if (nl != nullptr) {
       const char* const e = static_cast<const char*>(nl);
       const bool cr = e > pos_ && e[-1] == '\r';
+      start_ = offset_of(pos_);
       text_ = std::string_view(pos_, static_cast<std::size_t>(e - pos_) - (cr ? 1 : 0));
       end_ = cr ? End::crlf : End::lf;
       pos_ = e + 1;
@@ -224,6 +232,7 @@ bool LineReader::next() {
       // Too long to hold: its beginning now, the rest in pieces. A carriage
       // return at the end may belong to the line end: it waits.
       const std::size_t n = left - (pos_[left - 1] == '\r' ? 1 : 0);
+      start_ = offset_of(pos_);
       text_ = std::string_view(pos_, n);
       const long long start = fetched_ - static_cast<long long>(left);
       line_bound_ = file_size_ >= start ? static_cast<std::size_t>(file_size_ - start) : 0;
@@ -235,6 +244,7 @@ bool LineReader::next() {
     }
     if (!fill()) {
       if (pos_ == end_of_data_) return false;
+      start_ = offset_of(pos_);
       text_ = std::string_view(pos_, static_cast<std::size_t>(end_of_data_ - pos_));
       end_ = End::none;
       pos_ = end_of_data_;
@@ -493,6 +503,52 @@ std::string read_int_list(LineReader& lines, Array<std::int32_t>& into) {
   return read_list(lines, into, kIntWidth, [](std::string_view f, std::int32_t& v) {
     return parse_int_field(f, kIntWidth, v);
   });
+}
+
+std::size_t list_fields_text(const LineReader::Place& at, std::size_t width, std::string& text,
+                             std::size_t piece, const std::function<void(std::string&)>& full) {
+  const std::size_t step = width + 1;
+  if (at.length % step != 0) return 0;
+  std::size_t done = 0;  // whole fields appended
+  bool first = true;
+  const auto fields = [&](const char* p, std::size_t n) {
+    for (const char* const end = p + n; p != end; p += step) {
+      const char* b = p + 1;
+      const char* e = p + step;
+      while (b != e && *b == ' ') ++b;
+      while (e != b && e[-1] == ' ') --e;
+      if (!first) text.push_back(' ');
+      first = false;
+      text.append(b, static_cast<std::size_t>(e - b));
+      ++done;
+      if (text.size() >= piece) full(text);
+    }
+  };
+  if (at.memory != nullptr) {
+    fields(at.memory + at.offset, at.length);
+    return done;
+  }
+  if (at.fd < 0) return 0;
+  /// Whole fields at a time, about 64 KiB.
+  const std::size_t chunk = std::max<std::size_t>(1, (64 * 1024) / step) * step;
+  std::vector<char> buf(std::min(chunk, at.length));
+  for (std::size_t read = 0; read < at.length;) {
+    const std::size_t want = std::min(chunk, at.length - read);
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(at.fd, buf.data() + got, want - got,
+                                static_cast<off_t>(at.offset + read + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fields(buf.data(), got - got % step);  // the whole fields read
+        return done;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    fields(buf.data(), want);
+    read += want;
+  }
+  return done;
 }
 
 std::string shown_line(std::string_view line) { return shown_line(line, line.size()); }

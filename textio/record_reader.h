@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -72,6 +73,21 @@ class LineReader {
   /// says; 0 when the size is not known (a pipe).
   std::size_t line_bound() const { return line_bound_; }
 
+  /// Where a line stands, so that its bytes can be read again later rather
+  /// than held: a long list is answered from its own record.
+  struct Place {
+    int fd = -1;                    ///< a regular file to read at offset
+    const char* memory = nullptr;   ///< or the bytes held in memory
+    std::uint64_t offset = 0;       ///< its first byte
+    std::size_t length = 0;         ///< its length, without the line end
+  };
+  /// Whether a line's bytes can be read again: a regular file, or memory.
+  bool rereadable() const { return base_ != nullptr || file_size_ >= 0; }
+  /// The current line's place; its length once it has been read to its end.
+  Place place() const {
+    return Place{base_ != nullptr ? -1 : fd_, base_, start_, length_};
+  }
+
  private:
   struct Free {
     void operator()(char* p) const;
@@ -96,7 +112,19 @@ class LineReader {
   long long file_size_ = -1;     ///< a regular file's size, else -1
   long long fetched_ = 0;        ///< bytes read from the file so far
   std::size_t line_bound_ = 0;
+  const char* base_ = nullptr;   ///< the bytes read from memory
+  std::uint64_t start_ = 0;      ///< offset of the current line's first byte
+  /// Offset of the byte at p in the file or in memory.
+  std::uint64_t offset_of(const char* p) const;
 };
+
+/// The fields of width positions of a list line read again from its place,
+/// each without its blanks, one blank between: the values as they stand.
+/// Appended to text; whenever text reaches piece bytes, full takes it (and
+/// empties it). How many fields were appended: fewer than the line holds
+/// when its bytes could not all be read again.
+std::size_t list_fields_text(const LineReader::Place& at, std::size_t width, std::string& text,
+                             std::size_t piece, const std::function<void(std::string&)>& full);
 
 /// Each parser takes one line without its line end and returns an empty
 /// string when the line is a record of its kind (the values filled in), or

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "textio/line.h"
@@ -84,6 +87,60 @@ TEST(RecordReader, ReadsBackWhatTheWritersWrite) {
   EXPECT_EQ(n.trimmed(), "it's data");
   EXPECT_EQ(parse_key(" fit_sigma", "fit_sigma"), "");
   EXPECT_EQ(parse_empty(""), "");
+}
+
+/// Across every power of ten and each edge of the two forms, the field the
+/// writer makes is the only one taken for its value: another 17 digits that
+/// read back as the same number (the last digit one off) are refused.
+TEST(RecordReader, OneFormOfEachNumber) {
+  std::vector<double> values;
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> unit(1.0, 10.0);
+  for (int p = -7; p <= 18; ++p) {
+    for (int i = 0; i < 3000; ++i) {
+      const double v = unit(rng) * std::pow(10.0, p);
+      values.push_back(i % 2 == 0 ? v : -v);
+    }
+    const double edge = std::pow(10.0, p);
+    for (const double x : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e300)})
+      values.push_back(x);
+  }
+  for (std::uint64_t bits = 0x3fb0000000000000; bits < 0x4380000000000000; bits += 0x0000b0a0f0e01203) {
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);  // bit patterns from 2^-4 to 2^57
+  }
+  values.push_back(0.1);
+  values.push_back(std::nextafter(0.1, 1.0));
+  values.push_back(0.5);
+  values.push_back(9007199254740993.0);
+  std::size_t refused = 0;
+  for (const double v : values) {
+    const std::string field = real_field(v);
+    double back = 0;
+    ASSERT_EQ(parse_reals(" " + field, std::span<double>(&back, 1)), "") << field;
+    ASSERT_EQ(back, v) << field;
+    // The last digit of the mantissa, one off either way.
+    const std::size_t start = field.find_first_not_of(' ');
+    const std::size_t end = field.find_first_of("E ", start);
+    const std::size_t last = field[end - 1] == '.' ? end - 2 : end - 1;
+    for (const int step : {-1, 1}) {
+      std::string other = field;
+      const int digit = other[last] - '0' + step;
+      if (digit < 0 || digit > 9) continue;
+      other[last] = static_cast<char>('0' + digit);
+      double read = 0;
+      const std::string said = parse_reals(" " + other, std::span<double>(&read, 1));
+      double same = 0;
+      std::from_chars(other.data() + start, other.data() + other.size(), same);
+      if (same != v) continue;  // another number: not this case
+      ++refused;
+      EXPECT_NE(said.find("where the wizard writes that number as \"" + field.substr(0, 24)),
+                std::string::npos)
+          << other << ": " << said;
+    }
+  }
+  EXPECT_GT(refused, 1000u) << "the neighbours that read as the same number were tried";
 }
 
 /// Lines the writers never make, each with what is said about it.
@@ -308,7 +365,7 @@ TEST(RecordReader, LongListsInPieces) {
     ASSERT_TRUE(r.next());
     EXPECT_FALSE(r.whole());
     Array<double> got;
-    EXPECT_EQ(read_real_list(r, got), "");
+    EXPECT_EQ(read_real_list(r, got, RealListReading{.exact = false}), "");
     EXPECT_EQ(r.end(), LineReader::End::crlf);
     ASSERT_EQ(got.size(), values.size());
     EXPECT_TRUE(std::equal(values.begin(), values.end(), got.span().begin()));
@@ -328,7 +385,7 @@ TEST(RecordReader, LongListsInPieces) {
     for (int i = 0; i < 2; ++i) {
       ASSERT_TRUE(r.next());
       Array<double> got;
-      EXPECT_EQ(read_real_list(r, got), "");
+      EXPECT_EQ(read_real_list(r, got, RealListReading{.exact = false}), "");
       EXPECT_EQ(r.end(), i == 0 ? LineReader::End::crlf : LineReader::End::none);
       ASSERT_EQ(got.size(), values.size());
       EXPECT_TRUE(std::equal(values.begin(), values.end(), got.span().begin()));
@@ -365,6 +422,74 @@ TEST(RecordReader, LongListsInPieces) {
     EXPECT_EQ(read_int_list(r, got), "");
     ASSERT_EQ(got.size(), 30000u);
     EXPECT_EQ(got.span()[29999], 14999);
+  }
+}
+
+/// A list line is read again from where it stands, in memory or in a file
+/// (past the bytes held, a line before it), as its fields stand: blanks
+/// dropped, one between, handed on in pieces; bytes gone from the file end
+/// it early, with the count of fields given.
+TEST(RecordReader, ListLinesReadAgainFromTheirPlace) {
+  std::string line, want;
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::ldexp(static_cast<double>(i) - 777.25, i % 40 - 20);
+    line += " " + real_field(v);
+    std::string f = real_field(v);
+    f.erase(0, f.find_first_not_of(' '));
+    f.erase(f.find_last_not_of(' ') + 1);
+    want += (want.empty() ? "" : " ") + f;
+  }
+  // A field as another writer may leave it: blanks on both sides.
+  line.replace(1, kRealWidth, "   1.5                   ");
+  want.replace(0, want.find(' '), "1.5");
+  const std::string bytes = " first\r\n" + line + "\r\n" + " next\r\n";
+  const auto again = [&](LineReader& r, std::size_t piece) {
+    std::string text, all;
+    std::size_t pieces = 0;
+    const std::size_t n = list_fields_text(r.place(), kRealWidth, text, piece, [&](std::string& t) {
+      EXPECT_GE(t.size(), piece);
+      all += t;
+      t.clear();
+      ++pieces;
+    });
+    all += text;
+    return std::make_tuple(n, all, pieces);
+  };
+  {
+    LineReader r(bytes);
+    ASSERT_TRUE(r.next() && r.next());
+    ASSERT_TRUE(r.rereadable());
+    const auto [n, text, pieces] = again(r, 1000);
+    EXPECT_EQ(n, 20000u);
+    EXPECT_EQ(text, want);
+    EXPECT_GT(pieces, 100u);
+  }
+  char path[] = "/tmp/record-reader-again-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  {
+    LineReader r(fd, 4096, 1000);
+    ASSERT_TRUE(r.next() && r.next());
+    ASSERT_TRUE(r.rereadable());
+    EXPECT_FALSE(r.whole());
+    Array<double> got;
+    EXPECT_EQ(read_real_list(r, got, RealListReading{.exact = false}), "");
+    EXPECT_EQ(std::get<1>(again(r, 65536)), want);
+    // The file cut inside the list: the fields before the cut, no more.
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(8 + 26 * 15000 + 10)), 0);
+    const auto [n, text, pieces] = again(r, 65536);
+    EXPECT_EQ(n, 15000u);
+    EXPECT_EQ(text, want.substr(0, text.size()));
+  }
+  ::close(fd);
+  ::unlink(path);
+  // Through a pipe a line cannot be read again.
+  const Piped pipe(bytes, {4099});
+  LineReader r(pipe.fd());
+  EXPECT_FALSE(r.rereadable());
+  while (r.next()) {
   }
 }
 

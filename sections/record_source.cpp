@@ -127,14 +127,6 @@ bool RecordSource::next_key_showing(const Question& q, const Keyword& k) {
 
 void RecordSource::asked_first(const Question& q) { cursor_.asked_first(q); }
 
-void RecordSource::counted_list(const Question& q, Array<double>& into, std::int64_t want,
-                                std::string_view why) {
-  real_list(q, into);
-  count_must_be(into.size(), want, why);
-  answer(into.span());
-  commit();
-}
-
 void RecordSource::answer_unwritten(const Question& q) {
   log_.answer(std::int64_t{0});
   const auto writing = static_cast<std::int64_t>(q.keywords.size());

@@ -1,11 +1,9 @@
 #pragma once
-/// Reading an options file back, section by section. Each section's
-/// `*_back` function sits beside its questions and follows the same
-/// branches: it reads the records the wizard would have written at that
-/// point, checks them by the questions' own rules, fills the run state, and
-/// reports every record with its question and field. It also gives the
-/// answers that write those records again, so that a file can be replayed
-/// or a stopped run continued.
+/// Reading an options file back: the records taken one at a time by the
+/// questions' own rules, each reported with its question and field, and the
+/// answers that write them again, so that a file can be replayed or a
+/// stopped run continued. The sections' own walks drive it (record_walk.h):
+/// nothing here knows a section's branching.
 
 #include <cstddef>
 #include <cstdint>
@@ -134,10 +132,6 @@ class RecordSource {
   /// q is asked before the next record and writes none of its own.
   void asked_first(const Question& q);
 
-  /// q's list, which must hold want values (why names what sets want),
-  /// answered and committed: a list whose count an earlier answer gave.
-  void counted_list(const Question& q, Array<double>& into, std::int64_t want,
-                    std::string_view why);
 
   // -- what the last record means
   void reading(std::string text) { cursor_.reading(std::move(text)); }
@@ -193,7 +187,8 @@ std::string menu_reading(std::span<const std::string_view> menu, i32 value);
 
 // -- each section's reading back, in run order
 
-/// Reads back the records of section s (one of kOrder).
+/// Reads back the records of section s (one of kOrder) by walking its
+/// questions over them.
 void read_section(Section s, Answers& a, RecordSource& b);
 
 }  // namespace sections

@@ -345,10 +345,8 @@ void FileRecords::take_again(const Question* asked_before) {
   ++taken_;
 }
 
-bool FileRecords::taken_before() {
-  if (written_ < taken_) return true;
-  if (waiting_.empty()) no_rule(*q_, "a record written without an answer taken for it");
-  return false;
+void FileRecords::taken_before() const {
+  if (written_ >= taken_) no_rule(*q_, "a record written without an answer taken for it");
 }
 
 void FileRecords::written() {
@@ -360,7 +358,7 @@ void FileRecords::written() {
     return;
   }
   ++written_;
-  if (written_ >= taken_ && waiting_.empty()) b_.commit();
+  if (written_ >= taken_) b_.commit();
 }
 
 void FileRecords::key(std::string_view) {
@@ -368,14 +366,9 @@ void FileRecords::key(std::string_view) {
   written();
 }
 
-void FileRecords::int32(std::int32_t v) {
+void FileRecords::int32(std::int32_t) {
   if (again_ != nullptr) take_again(nullptr);
-  if (!taken_before()) {
-    const Question& q = *waiting_.front();
-    waiting_.erase(waiting_.begin());
-    b_.int_record(q, textio::Allowed{v, v});
-    ++taken_;
-  }
+  taken_before();
   written();
 }
 

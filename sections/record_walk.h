@@ -3,8 +3,9 @@
 /// question takes its answer from the record at its place in the file
 /// (FileRecords as the walk's answer source), and each record the walk then
 /// writes is matched with the one the answer came from (FileRecords as its
-/// record sink). A record the walk writes later than its question is asked
-/// (a choice whose keyword stands first) is taken when it is written.
+/// record sink). Where a record is not the next question's own, a rule on
+/// the question's description says where its answer stands (a keyword that
+/// shows it, a list whose length is a count no record holds, ...).
 
 #include <cstddef>
 #include <cstdint>
@@ -56,9 +57,11 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   }
 
  private:
-  /// A record the walk writes: matched with an answer's record taken
-  /// before, else taken now as the record of the answer that waits for it.
-  bool taken_before();
+  /// A record the walk writes must match a record an answer took before
+  /// (else the walk writes what no answer read: a fault of the rules).
+  void taken_before() const;
+  /// Counts the record written; once every record taken is written, the
+  /// answers so far are sure.
   void written();
   /// The record the walk writes is an earlier answer again (repeats):
   /// the file must hold the same value there.
@@ -69,8 +72,6 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   std::int32_t index_ = 0;
   std::size_t taken_ = 0;    ///< records taken for answers
   std::size_t written_ = 0;  ///< records the walk wrote
-  /// Answers given without their record, which the walk writes later.
-  std::vector<const Question*> waiting_;
   std::string last_found_;  ///< the last answer, as a refusal names it
   /// A list taken early, its length answering a count that no record
   /// holds; its own question takes it next.

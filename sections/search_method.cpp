@@ -93,16 +93,12 @@ constexpr Keyword kTotalKeys[] = {{"nparams_total", "the total number of model p
 /// standing for the choice; the choice's record goes out with the values.
 constexpr ShownByKey kSpecifiedByTotal{
     .key = &kTotalKeys[0], .value = 2, .record_before = &kInitialValues};
+constexpr Question shown_by(Question q, const ShownByKey& key) {
+  q.shown_by_key = &key;
+  return q;
+}
 /// The same question as method 7 asks it.
-constexpr Question kInitialModelTempering{.key = "init_mod_rand",
-                                          .field = "init_mod_rand",
-                                          .kind = Kind::choice,
-                                          .lines = kInitialModelLines,
-                                          .allowed = {1, 2},
-                                          .error = "Invalid Command",
-                                          .record = Record::int32,
-                                          .shown_by_key = &kSpecifiedByTotal,
-                                          .answer_names = kInitialModelNames};
+constexpr Question kInitialModelTempering = shown_by(kInitialModel, kSpecifiedByTotal);
 
 constexpr std::string_view kTotalLines[] = {
     "Enter number of model parameters: (currently expecting at least ", ")"};

@@ -305,7 +305,7 @@ bool FileRecords::answer_list(Array<double>& list, std::string_view count_of) {
   if (held_count_ == nullptr) return false;
   Array<double> read;
   b_.real_list(q, read);
-  if (held_count_ != nullptr && !count_shown_) {
+  if (!count_shown_) {
     /// The first list shows the held count by its length.
     count_shown_ = true;
     *held_target_ = static_cast<std::int32_t>(read.size());

@@ -33,7 +33,8 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   void count_wanted(std::int64_t want) override { want_ = want; }
   bool answer_list(Array<double>& list, std::string_view count_of) override;
 
-  /// The walk is over: a count still held gets its fallback.
+  /// The walk of a section is over: a commit still owed is made, and a
+  /// count still held gets its fallback.
   void end();
 
   // -- records

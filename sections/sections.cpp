@@ -26,26 +26,8 @@ void ask_section(Section s, Answers& a, Dialogue& io) {
 
 void read_section(Section s, Answers& a, RecordSource& b) {
   RecordWalk walk(b);
-  switch (s) {
-    case Section::data_types: return data_types(a, walk.io);
-    case Section::fault_tip: return fault_tip(a, walk.io);
-    case Section::fault_geometry: return fault_geometry(a, walk.io);
-    case Section::dimensions: return dimensions_backlimb(a, walk.io);
-    case Section::constraints: return kinematic_constraints(a, walk.io);
-    case Section::search_method: return search_method(a, walk.io);
-    case Section::objective: return objective_function(a, walk.io);
-    case Section::age_order: return age_order_terraces(a, walk.io);
-    case Section::result_type: return result_type(a, walk.io);
-    case Section::bed_uncertainties:
-      bed_uncertainties(a, walk.io);
-      return walk.records.end();
-    case Section::correlation: return correlation_length(a, walk.io);
-    case Section::other_uncertainties:
-      other_uncertainties(a, walk.io);
-      return walk.records.end();
-    case Section::options_file:
-    case Section::closing: return;
-  }
+  ask_section(s, a, walk.io);
+  walk.records.end();
 }
 
 }  // namespace sections

@@ -10,6 +10,7 @@
 #include "sections/run_questions.h"
 #include "sections/slips.h"
 #include "textio/answer_text.h"
+#include "textio/stop.h"
 
 namespace app {
 
@@ -71,6 +72,14 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
   } catch (const sections::Invalid& e) {
     r.outcome = Reading::Outcome::invalid;
     r.invalid = e;
+  } catch (const textio::Stop& stop) {
+    /// The walk takes memory for a list by the count an earlier record
+    /// gives, before the list is read: a count beyond what memory holds
+    /// is that list's fault, not a crash.
+    r.outcome = Reading::Outcome::invalid;
+    r.invalid = sections::Invalid{
+        b.line() + 1, "the count the records before give to the list here cannot be held in "
+                      "memory (" + stop.message + ")"};
   }
   r.lines = r.outcome == Reading::Outcome::invalid ? r.invalid.line : lines.number();
   return r;

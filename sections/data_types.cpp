@@ -161,8 +161,8 @@ void data_types(Answers& a, Dialogue& io) {
   /// The first record of the run: it is also what cuts an old options file.
   int_record(io, a.ndatatypes);
 
-  a.datalist = Array<i32>(a.ndatatypes);
   begin(io, kDataTypes);
+  a.datalist = Array<i32>(a.ndatatypes);
   const CountedBy by(io, "ndatatypes", a.ndatatypes);
   for (;;) {
     prompt(io, kDataTypes);

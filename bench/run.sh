@@ -284,7 +284,8 @@ if [[ -x $web && $explained == yes ]]; then
   echo "== 5. a change on the form in the browser: POST /answer answered, whole requests"
   "$explain" --answers "$here/tests/dialogues/full-typical/options" |
     sed "1s/^[^!]*!/options.txt !/" > typical-keyed.txt
-  python3 - "$web" typical-keyed.txt rebuild.txt "$(field median < explain-wizard.txt)" <<'EOF'
+  "$explain" --answers options.txt | sed "1s/^[^!]*!/options.txt !/" > rebuild.txt
+  python3 - "$web" typical-keyed.txt rebuild.txt "$(field median < m-wizard-own.txt)" <<'EOF'
 import http.client, json, re, statistics, subprocess, sys, time
 web, typical, million, wizard_run = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
 

@@ -301,8 +301,23 @@ bool FileRecords::answer_list(Array<double>& list, std::string_view count_of) {
     last_found_ = "the list";
     return true;
   }
-  /// Other lists are answered as any other (with the count as given).
-  if (held_count_ == nullptr) return false;
+  if (held_count_ == nullptr) {
+    if (count_of.empty()) return false;
+    if (!shown_.empty()) take_shown_before(q);
+    /// A list whose length a count gave: read into an array of its own,
+    /// which then becomes the answer's (never copied: it may be long).
+    Array<double> read;
+    b_.real_list(q, read);
+    const std::int64_t want = want_.value_or(static_cast<std::int64_t>(list.size()));
+    want_.reset();
+    b_.count_must_be(read.size(), want, count_of);
+    if (read.size() > list.size()) no_rule(q, "a list longer than the count it was given");
+    list = std::move(read);
+    b_.answer(std::span<const double>(list.span()));
+    ++taken_;
+    last_found_ = "the list";
+    return true;
+  }
   Array<double> read;
   b_.real_list(q, read);
   if (!count_shown_) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -51,6 +52,59 @@ std::string line_text(textio::LineReader& lines, std::size_t n) {
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   return std::string(line);
 }
+
+/// The answers replayed: the text read back, each long list's answer line
+/// being its record's own bytes, read again from the file in pieces as the
+/// run reads them (a list's fields, blanks between, read as its values).
+class Replay final : public textio::ReplaySource {
+ public:
+  Replay(const FileAnswers& g, int fd) : g_(g), fd_(fd) {}
+
+  std::size_t fetch(char* into, std::size_t room) override {
+    for (;;) {
+      if (in_list_) {
+        const textio::LineReader::Place& p = g_.placed[next_].place;
+        if (in_record_ == p.length) {
+          in_list_ = false;
+          ++next_;
+          *into = '\n';
+          return 1;
+        }
+        const std::size_t n = std::min(room, p.length - in_record_);
+        if (p.memory != nullptr) {
+          std::memcpy(into, p.memory + p.offset + in_record_, n);
+          in_record_ += n;
+          return n;
+        }
+        const ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(p.offset + in_record_));
+        if (got < 0 && errno == EINTR) continue;
+        /// The file changed under the run: its records are not what was read.
+        if (got <= 0) throw textio::Differs{};
+        in_record_ += static_cast<std::size_t>(got);
+        return static_cast<std::size_t>(got);
+      }
+      const std::size_t until = next_ < g_.placed.size() ? g_.placed[next_].at : g_.stream.size();
+      if (at_ < until) {
+        const std::size_t n = std::min(room, until - at_);
+        std::memcpy(into, g_.stream.data() + at_, n);
+        at_ += n;
+        return n;
+      }
+      if (next_ == g_.placed.size()) return 0;
+      in_list_ = true;
+      in_record_ = 0;
+    }
+  }
+  bool done() const override { return at_ == g_.stream.size() && next_ == g_.placed.size(); }
+
+ private:
+  const FileAnswers& g_;
+  int fd_;
+  std::size_t at_ = 0;    ///< bytes of stream handed out
+  std::size_t next_ = 0;  ///< the next placed list
+  bool in_list_ = false;
+  std::size_t in_record_ = 0;  ///< bytes of its record handed out
+};
 
 /// The file could not be read again: the system's error number.
 struct Unreadable {
@@ -127,12 +181,15 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   /// for the message. Replayed unseen, the lists are answered in the
   /// records' digits; a person's history gets the shortest form.
   FileAnswers g;
+  /// Replayed unseen, a long list stays in the file; a person's history
+  /// holds every answer.
+  g.by_place = editor == nullptr;
   Reading r;
   try {
     r = with_lines([&](textio::LineReader& lines, std::size_t size) {
       /// Held in one piece from the start: a long stream is not copied as
       /// it grows.
-      g.stream.reserve(size + 4096);
+      if (!g.by_place) g.stream.reserve(size + 4096);
       g.stream = textio::quoted_answer(file) + "\n";
       sections::Answers a;
       return read_back(a, lines, g, true,
@@ -155,9 +212,10 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     return fail(std::string(kProgram) + ": cannot continue " + std::string(file) +
                 ": Cannot write to file opened for READ; nothing was written");
 
-  const std::size_t replayed = count_lines(g.stream);
+  const std::size_t replayed = count_lines(g.stream) + g.placed.size();
   if (editor != nullptr) editor->remember(g.stream);
-  io.in.replay_first(g.stream);
+  Replay replay(g, io.file.descriptor());
+  io.in.replay_first(&replay);
   io.out.quiet = true;
   io.out.live_note = textio::make_line("Continuing " + std::string(file) + ": " +
                                        std::to_string(replayed) +

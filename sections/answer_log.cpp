@@ -124,6 +124,18 @@ void AnswerLog::answer(std::span<const double> list) {
   if (placed_ && record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
     record_values_ = nullptr;
     placed_ = false;
+    /// Going out at once, the answer may be the record itself, left where
+    /// it stands: a long list is never held as text.
+    if (!held_.active && records_open_) {
+      if (!waiting_.empty()) {
+        out_.answers(waiting_);
+        waiting_.clear();
+      }
+      if (out_.answer_at(record_at_)) {
+        ++lines_;
+        return;
+      }
+    }
     const std::size_t done = textio::list_fields_text(record_at_, textio::kRealWidth, s, kPiece,
                                                       [this](std::string& piece) {
                                                         give(piece);

@@ -19,6 +19,13 @@ class AnswerSink {
  public:
   virtual ~AnswerSink() = default;
   virtual void answers(std::string_view) {}
+  /// A list's answer line is its record's own bytes, at `at` in the file
+  /// read: true when the sink takes it so (and reads it there when it needs
+  /// it), false to be given its text.
+  virtual bool answer_at(const textio::LineReader::Place& at) {
+    (void)at;
+    return false;
+  }
   /// The answer on line `line` of the text given (counted from 0) is one the
   /// file does not decide: `alternate` writes the same records. A revision
   /// may keep it only while it cannot change what is written.

@@ -29,6 +29,16 @@ class LineSource {
   virtual void prefill(std::string_view /*text*/) {}
 };
 
+/// Replayed answers handed out in pieces: answers too long to hold (a list
+/// read again from the file it stands in).
+class ReplaySource {
+ public:
+  virtual ~ReplaySource() = default;
+  /// Up to room bytes of what is still to come (some, unless done()).
+  virtual std::size_t fetch(char* into, std::size_t room) = 0;
+  virtual bool done() const = 0;
+};
+
 class Input {
  public:
   /// Reads a file descriptor (standard input for a real run).
@@ -44,12 +54,16 @@ class Input {
   /// answers of a file being continued. The console that is flushed first
   /// goes live when the input moves on from them.
   void replay_first(std::string_view data) { replay_ = data; }
+  /// The same, from source (which must outlive the input).
+  void replay_first(ReplaySource* source) { replay_source_ = source; }
   /// The next line typed starts as text (a person's line editor only).
   void prefill(std::string_view text) {
     if (source_ != nullptr) source_->prefill(text);
   }
   /// Whether bytes of replay_first's data are still to come.
-  bool replaying() const { return !replay_.empty(); }
+  bool replaying() const {
+    return !replay_.empty() || (replay_source_ != nullptr && !replay_source_->done());
+  }
 
   /// The last answer left text after its values on its line (blanks
   /// aside), which the reader dropped.
@@ -71,7 +85,7 @@ class Input {
   /// Whether fetching more now waits for a new line: nothing is held back
   /// of the line last fetched.
   bool at_line_start() const {
-    if (!replay_.empty() || !line_.empty()) return false;
+    if (replaying() || !line_.empty()) return false;
     return end_ == nullptr || end_ == buf_.get() || end_[-1] == '\n';
   }
   /// The start of the buffer, and whether a line starts there.
@@ -102,6 +116,7 @@ class Input {
   LineSource* source_ = nullptr;
   std::string_view line_;  ///< the part of the source's line not yet fetched
   std::string_view replay_;  ///< replayed answers not yet fetched
+  ReplaySource* replay_source_ = nullptr;
   bool ended_ = false;
   bool begins_line_ = true;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "textio/options_file.h"
 #include "textio/question_description.h"
 #include "textio/record_reader.h"
+#include "textio/stop.h"
 
 namespace app {
 
@@ -228,7 +230,17 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   std::vector<textio::Asked> asked;
   io.asked_log = &asked;
   try {
-    return run(io, diagnostics, RunOptions{.continuing = true});
+    /// The lists replayed were read back uncounted by value: a field the
+    /// run cannot read stops it while still unseen, and that is the
+    /// file's fault at its line, said as a faulty file's is.
+    std::optional<textio::Stop> stopped;
+    std::string said;
+    const int status =
+        run(io, textio::Sink{-1, &said}, RunOptions{.continuing = true, .stopped = &stopped});
+    if (stopped && io.out.quiet && stopped->cause == textio::Cause::bad_answer)
+      if (const std::string message = strict(); !message.empty()) return fail(message);
+    textio::write_all(diagnostics, said);
+    return status;
   } catch (const textio::Differs&) {
     io.out.pending.clear();
     const std::string message = strict();

@@ -229,7 +229,12 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
       problem = "a list longer than any the wizard can hold";
     if (problem.empty()) into = Array<double>(static_cast<i32>(n));
   } else {
-    problem = textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_});
+    /// Answered by the record's own bytes, read again where they stand, a
+    /// list unchecked needs no value here: the run that reads them checks
+    /// them by writing them again.
+    problem = textio::read_real_list(
+        lines_, into,
+        textio::RealListReading{.text = text, .exact = exact_reals_, .count_only = reread && !exact_reals_});
   }
   lines_.finish();  // a fault inside a long line: its end still comes first
   if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();

@@ -149,6 +149,16 @@ cp faulty.txt faulty.before
 check "continue faulty: exit status 2" test $? -eq 2
 check "continue faulty: FILE:LINE: message" grep -q '^faulty.txt:1: ' cont.err
 check "continue faulty: the file stays" cmp -s faulty.txt faulty.before
+# A list value in no number's form, inside a list replayed from its record:
+# the line's fault, not a stop of the run that reads it.
+head -n 15 "$(dirname "$typical")/method-7-save-total-ten/options" |
+  sed 's/3\.0000000000000000/3.00000000000000x0/' >badlist.txt
+cp badlist.txt badlist.before
+./wizard --continue badlist.txt </dev/null >cont.out 2>cont.err
+check "continue bad list value: exit status 2" test $? -eq 2
+check "continue bad list value: FILE:LINE: message" \
+  grep -q '^badlist.txt:14: the wizard writes here the real list record init_model .*, which is no number as the wizard writes one as value 3$' cont.err
+check "continue bad list value: the file stays" cmp -s badlist.txt badlist.before
 cp "$typical/options" complete.txt
 ./wizard --continue complete.txt </dev/null >cont.out 2>cont.err
 check "continue complete: exit status 0" test $? -eq 0

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "app/read_back.h"
 #include "app/reading_summary.h"
 #include "textio/answer_text.h"
+#include "textio/line.h"
 #include "textio/question_description.h"
 
 namespace app {
@@ -39,18 +42,90 @@ struct Answer {
   std::size_t length = 0;      ///< the line's length
   std::uint64_t offset = 0;    ///< where the line starts among the held answers
   std::size_t values = 0;      ///< values in a long line, as shown counts them
-  bool whole() const { return length == text.size(); }
+  /// A long list's answer left in its record (length: the record's): two
+  /// such are the same when their records are, byte for byte.
+  std::optional<textio::LineReader::Place> place;
+  bool whole() const { return !place && length == text.size(); }
 };
 
 /// Bytes of an answer line kept in memory; a longer one is read again.
 constexpr std::size_t kKept = 4096;
+
+/// A descriptor closed with its owner.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 struct Side {
   std::string name;
   Reading reading;
   std::vector<Answer> answers;
   HeldOutput held;  ///< the answer text, in memory or in a temporary file
+  /// The file, open while its long lists are compared where they stand.
+  Descriptor file;
 };
+
+/// Bytes [offset, offset + n) of a file, in pieces to put; false when they
+/// cannot all be read.
+bool file_bytes(int fd, std::uint64_t offset, std::size_t n,
+                const std::function<void(std::string_view)>& put) {
+  char buf[64 * 1024];
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, buf, std::min(n, sizeof buf), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    put(std::string_view(buf, static_cast<std::size_t>(got)));
+    offset += static_cast<std::uint64_t>(got);
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+/// The answer of a list left in its record, as the answer text has it
+/// (each value in the shortest form, one blank between), from its first
+/// field; at most `most` bytes, 0 for all of it.
+std::string placed_text(const Side& s, const Answer& a, std::size_t most) {
+  constexpr std::size_t kStep = textio::kRealWidth + 1;
+  const textio::LineReader::Place& at = *a.place;
+  std::string text;
+  std::string pending;  // a field split between pieces
+  const auto field = [&](std::string_view f) {
+    std::size_t b = 1;
+    while (b < f.size() && f[b] == ' ') ++b;
+    std::size_t e = f.size();
+    while (e > b && f[e - 1] == ' ') --e;
+    double v = 0;
+    std::from_chars(f.data() + b, f.data() + e, v, std::chars_format::general);
+    if (!text.empty()) text += ' ';
+    textio::append_real(text, v);
+  };
+  const auto pieces = [&](std::string_view p) {
+    if (most > 0 && text.size() >= most) return;
+    if (!pending.empty()) {
+      const std::size_t n = std::min(kStep - pending.size(), p.size());
+      pending.append(p.substr(0, n));
+      p.remove_prefix(n);
+      if (pending.size() < kStep) return;
+      field(pending);
+      pending.clear();
+    }
+    for (; p.size() >= kStep; p.remove_prefix(kStep)) field(p.substr(0, kStep));
+    pending.assign(p);
+  };
+  const std::size_t n = most > 0 ? std::min(at.length, (most / 2 + 1) * kStep) : at.length;
+  if (at.memory != nullptr) {
+    pieces(std::string_view(at.memory + at.offset, n));
+  } else if (!file_bytes(s.file.fd, at.offset, n, pieces)) {
+    throw HoldFailed{"cannot read " + s.name + " again"};
+  }
+  return text;
+}
 
 /// Bytes [offset, offset + n) of a side's held answers, in pieces to put;
 /// false when they cannot be read.
@@ -78,6 +153,47 @@ bool held_bytes(Side& s, std::uint64_t offset, std::size_t n,
 /// Whether two answers are the same text; a long one is compared where it
 /// is held.
 bool same_text(Side& a, const Answer& x, Side& b, const Answer& y) {
+  if (x.place && y.place) {
+    /// Records in the wizard's own form: the same bytes, the same values.
+    if (x.length != y.length) return false;
+    const textio::LineReader::Place& p = *x.place;
+    const textio::LineReader::Place& q = *y.place;
+    if (p.memory != nullptr || q.memory != nullptr)
+      return placed_text(a, x, 0) == placed_text(b, y, 0);
+    std::string from_a;
+    bool same = true;
+    const std::size_t step = 64 * 1024;
+    for (std::size_t done = 0; done < x.length && same; done += step) {
+      const std::size_t n = std::min(step, x.length - done);
+      from_a.clear();
+      std::uint64_t at = 0;
+      if (!file_bytes(a.file.fd, p.offset + done, n, [&](std::string_view s) { from_a.append(s); }) ||
+          !file_bytes(b.file.fd, q.offset + done, n, [&](std::string_view s) {
+            if (same && std::string_view(from_a).substr(static_cast<std::size_t>(at), s.size()) != s)
+              same = false;
+            at += s.size();
+          }))
+        throw HoldFailed{"cannot read " + a.name + " or " + b.name + " again"};
+    }
+    return same;
+  }
+  if (x.place || y.place) {
+    /// One list left in its record, the other held as text: the text.
+    const std::string t = x.place ? placed_text(a, x, 0) : placed_text(b, y, 0);
+    const Answer& other = x.place ? y : x;
+    Side& other_side = x.place ? b : a;
+    if (t.size() != other.length) return false;
+    if (other.whole()) return t == other.text;
+    std::uint64_t at = 0;
+    bool same = true;
+    if (!held_bytes(other_side, other.offset, other.length, [&](std::string_view p) {
+          if (same && std::string_view(t).substr(static_cast<std::size_t>(at), p.size()) != p)
+            same = false;
+          at += p.size();
+        }))
+      throw HoldFailed{"cannot read back a temporary file"};
+    return same;
+  }
   if (x.length != y.length) return false;
   if (x.whole() || y.whole()) return x.text == y.text;
   if (x.text != y.text || x.values != y.values) return false;
@@ -169,31 +285,48 @@ std::optional<std::string> read_side(Side& side) {
            (folder ? " is a folder, not an options file" : " is not a file");
   }
 
-  /// The answer text, held, and the lines of the records each key wrote.
+  side.file.fd = fd;
+
+  /// The answer text, held, and the lines of the records each key wrote. A
+  /// long list's answer is left in its record, an empty line standing for
+  /// it among the answers: it is never turned into text to be compared.
   class Collect : public sections::Listener {
    public:
     explicit Collect(HeldOutput& held) : held_(held) {}
     std::map<std::string, std::vector<std::size_t>> lines;
+    struct Placed {
+      std::uint64_t at;  ///< where its empty line starts among the answers
+      textio::LineReader::Place place;
+    };
+    std::vector<Placed> placed;
     void record(const sections::Entry& e) override {
       if (!e.key.empty()) lines[std::string(e.key)].push_back(e.line);
     }
-    void answers(std::string_view text) override { held_.write(text); }
+    void answers(std::string_view text) override {
+      held_.write(text);
+      written_ += text.size();
+    }
+    bool answer_at(const textio::LineReader::Place& at) override {
+      if (at.length <= kKept) return false;
+      placed.push_back({written_, at});
+      answers("\n");
+      return true;
+    }
 
    private:
     HeldOutput& held_;
+    std::uint64_t written_ = 0;
   } collect(side.held);
-  side.held.write(textio::quoted_answer(name) + "\n");
+  collect.answers(textio::quoted_answer(name) + "\n");
   {
     textio::LineReader lines(fd);
     sections::Answers a;
-    side.reading = read_back(a, lines, collect, true);
+    side.reading = read_back(a, lines, collect, true, Replayed{.places = true});
     if (lines.error() != 0) {
       const int error = lines.error();
-      ::close(fd);
       return std::string(kProgram) + ": cannot read " + name + ": " + std::strerror(error);
     }
   }
-  ::close(fd);
   if (side.reading.outcome == Reading::Outcome::invalid)
     return name + ":" + std::to_string(side.reading.invalid.line) + ": " +
            side.reading.invalid.message;
@@ -201,7 +334,14 @@ std::optional<std::string> read_side(Side& side) {
   std::map<std::string, std::size_t> seen_id, seen_key;
   const std::vector<textio::Asked> asked = held_questions(side.held);
   std::size_t k = 0;
+  std::size_t next_placed = 0;
   const std::function<void(Answer&&)> each = [&](Answer&& answer) {
+    if (next_placed < collect.placed.size() && collect.placed[next_placed].at == answer.offset) {
+      const textio::LineReader::Place& at = collect.placed[next_placed++].place;
+      answer.place = at;
+      answer.length = at.length;
+      answer.values = at.length / (textio::kRealWidth + 1);
+    }
     if (k >= asked.size()) return;
     const textio::Asked& q = asked[k++];
     // The first answer names the file itself, not what it holds.
@@ -245,10 +385,11 @@ std::string shown(std::string_view text) {
 }
 
 /// The same for an answer kept in part: its beginning and its count.
-std::string shown(const Answer& a) {
+std::string shown(const Side& s, const Answer& a) {
   if (a.whole()) return shown(a.text);
   constexpr std::size_t kLongest = 72;
-  const std::string_view text = a.text;
+  const std::string beginning = a.place ? placed_text(s, a, kKept) : std::string();
+  const std::string_view text = a.place ? std::string_view(beginning) : std::string_view(a.text);
   std::size_t cut = text.rfind(' ', kLongest - 16);
   if (cut == std::string_view::npos) cut = kLongest - 16;
   return textio::escaped(text.substr(0, cut), textio::Escape::message) + " ... (" +
@@ -296,18 +437,18 @@ int diff_files(std::string_view a_name, std::string_view b_name, textio::Sink ou
         ++j;
       } else if (i < a.answers.size() && !in_b.contains(a.answers[i].id)) {
         const Answer& x = a.answers[i++];
-        text += heading("only in " + a.name, x) + where(a, x) + shown(x) + "\n";
+        text += heading("only in " + a.name, x) + where(a, x) + shown(a, x) + "\n";
       } else if (j < b.answers.size() && !in_a.contains(b.answers[j].id)) {
         const Answer& y = b.answers[j++];
-        text += heading("only in " + b.name, y) + where(b, y) + shown(y) + "\n";
+        text += heading("only in " + b.name, y) + where(b, y) + shown(b, y) + "\n";
       } else if (i < a.answers.size()) {
         const Answer& x = a.answers[i++];
         const std::size_t k = in_b[x.id];
         const Answer& y = b.answers[k];
         b_done[k] = true;
         if (!same_text(a, x, b, y))
-          text += heading("changed", x) + where(a, x) + shown(x) + "\n" + where(b, y) +
-                  shown(y) + "\n";
+          text += heading("changed", x) + where(a, x) + shown(a, x) + "\n" + where(b, y) +
+                  shown(b, y) + "\n";
       } else {
         ++j;
       }

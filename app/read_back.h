@@ -36,6 +36,9 @@ Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Lis
 struct Replayed {
   bool record_form = false;
   bool exact_reals = true;
+  /// A long list's answer may be left at its record's place, for a sink
+  /// that takes it so (sections::AnswerSink::answer_at).
+  bool places = false;
   /// Receives the lines of the real lists read unchecked (a file in memory).
   std::vector<std::string_view>* unchecked = nullptr;
 };

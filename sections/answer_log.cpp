@@ -136,6 +136,8 @@ void AnswerLog::answer(std::span<const double> list) {
         return;
       }
     }
+    if (!record_form_)
+      return give_list(s, list, [](std::string& out, double v) { textio::append_real(out, v); });
     const std::size_t done = textio::list_fields_text(record_at_, textio::kRealWidth, s, kPiece,
                                                       [this](std::string& piece) {
                                                         give(piece);

@@ -58,6 +58,12 @@ class AnswerLog {
   /// Answers in record form are made: a list's answer may be read again
   /// from its record rather than held (record_place_of).
   bool record_form() const { return enabled_ && record_form_; }
+  /// A list's answer may be its record's place (AnswerSink::answer_at)
+  /// without the answers being in record form: a list the sink does not
+  /// take so is answered in the shortest form.
+  void offer_places() { offer_places_ = true; }
+  /// Whether a list's record place is wanted (record_place_of).
+  bool places() const { return enabled_ && (record_form_ || offer_places_); }
   /// The record of these values stands at `at`: their answer is read again
   /// from there when it is given, so a long list's text is never held.
   void record_place_of(const textio::LineReader::Place& at, std::span<const double> values) {
@@ -113,6 +119,7 @@ class AnswerLog {
   AnswerSink& out_;
   bool enabled_;
   bool record_form_ = false;
+  bool offer_places_ = false;
   std::string record_text_;
   const double* record_values_ = nullptr;
   std::size_t record_count_ = 0;

@@ -215,7 +215,7 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
   flush();  // the last record may show the array about to be replaced
   /// In record form the answer is the record's own fields: read again from
   /// the line's place when it is given, or, from a pipe, held as read.
-  const bool reread = log_.record_form() && lines_.rereadable();
+  const bool reread = log_.places() && lines_.rereadable();
   std::string* text = reread ? nullptr : log_.record_text();
   const bool collected = !exact_reals_ && unchecked_ != nullptr && lines_.whole();
   if (collected) unchecked_->push_back(lines_.text());

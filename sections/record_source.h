@@ -40,6 +40,8 @@ class RecordSource {
                bool exact_reals)
       : log_(listener, answers, record_form), cursor_(lines, listener, log_, exact_reals) {}
 
+  /// A list's answer may be the place of its record (AnswerLog).
+  void offer_places() { log_.offer_places(); }
   /// Real lists read unchecked go to into (RecordCursor).
   void collect_unchecked(std::vector<std::string_view>* into) { cursor_.collect_unchecked(into); }
 

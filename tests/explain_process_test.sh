@@ -166,11 +166,31 @@ for mode in --answers --json; do
     "trishear-options-explain: cannot make a temporary file in $PWD/missing: No such file or directory" err.txt
   check "no temporary folder $mode output" test ! -s out.txt
 done
+# --diff leaves a long list in its record: it needs no temporary file for
+# it, and still finds the list that differs.
 TMPDIR=$PWD/missing trishear-options-explain --diff whole.txt big.txt >out.txt 2>err.txt
-check "no temporary folder --diff exit status" test $? -eq 2
-check "no temporary folder --diff message" grep -qx \
-  "trishear-options-explain: cannot make a temporary file in $PWD/missing: No such file or directory" err.txt
-check "no temporary folder --diff output" test ! -s out.txt
+check "no temporary folder --diff exit status" test $? -eq 1
+check "no temporary folder --diff: nothing on standard error" test ! -s err.txt
+check "no temporary folder --diff output" grep -q "^only in whole.txt " out.txt
+# A long list left in its record (a file) and one held as text (a pipe) are
+# compared as the same answers; a list changed in one value is shown alike
+# either way.
+trishear-options-explain --diff whole.txt <(cat whole.txt) >out.txt 2>err.txt
+check "long list, file and pipe: same" test $? -eq 0
+check "long list, file and pipe: nothing said" test ! -s out.txt
+trishear-options-explain --diff <(cat whole.txt) whole.txt >/dev/null 2>&1
+check "long list, pipe and file: same" test $? -eq 0
+{
+  printf 'other.txt\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n100000\n0\n2\n80000\n'
+  awk 'BEGIN { for (i = 1; i <= 80000; i++) printf "%s%.17g", (i > 1 ? " " : ""), (i == 70000 ? 5 : (i - 40000.5) / 7000); print "" }'
+  cat rest.txt
+} | trishear-options >/dev/null 2>&1
+trishear-options-explain --diff whole.txt other.txt >files.txt 2>&1
+check "long list changed: exit status" test $? -eq 1
+check "long list changed: shown" grep -q '^changed init_model: ' files.txt
+check "long list changed: its beginning and count" grep -qE '^  other.txt:[0-9]+: -5\.71[0-9]* .* \.\.\. \(80000 values in all\)$' files.txt
+trishear-options-explain --diff whole.txt <(cat other.txt) >piped.txt 2>&1
+check "long list changed through a pipe: shown alike" cmp -s <(sed 's|^  /dev/fd/[0-9]*|  other.txt|' piped.txt | grep -v '^/dev/fd\|^other.txt: ') <(grep -v '^other.txt: ' files.txt)
 # --diff holds each file's long answers there: the same long list is the
 # same, and the file stopped before its last answers is told apart.
 TMPDIR=$PWD/tmp trishear-options-explain --diff whole.txt whole.txt >out.txt 2>err.txt

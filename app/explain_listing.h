@@ -55,6 +55,13 @@ class Listing : public sections::Listener {
  public:
   Listing(BufferedOutput& out, HeldOutput& answers) : out_(out), answers_(answers) {}
   void answers(std::string_view text) override { answers_.write(text); }
+  /// A long list writes a record, so its answer is never shown: an empty
+  /// line stands for it, and its values are not made into text again.
+  bool answer_at(const textio::LineReader::Place& at) override {
+    if (at.length <= 4096) return false;
+    answers_.write("\n");
+    return true;
+  }
   /// The answers that wrote no record, each with its question and key; the
   /// first answer is the options file's name, shown as given.
   void unwritten(std::string_view file_name);

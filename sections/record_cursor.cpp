@@ -306,13 +306,13 @@ Name RecordCursor::file_record(std::string_view field, std::string_view question
 }
 
 void RecordCursor::key(Key k, std::string_view field, std::string_view question) {
-  if (next_key({k}, field, question) == 0) return;
+  if (next_key(std::span<const Key>(&k, 1), field, question) == 0) return;
   // Not there: the failed look named it among the alternatives.
   alternatives_.pop_back();
   fail("the keyword record \"" + std::string(k.word) + "\"", shown_here());
 }
 
-int RecordCursor::next_key(std::initializer_list<Key> keys, std::string_view field,
+int RecordCursor::next_key(std::span<const Key> keys, std::string_view field,
                            std::string_view question) {
   if (!peek()) {
     std::vector<std::string> named;
@@ -336,7 +336,7 @@ int RecordCursor::next_key(std::initializer_list<Key> keys, std::string_view fie
   return -1;
 }
 
-int RecordCursor::key_of(std::initializer_list<Key> keys, std::string_view field,
+int RecordCursor::key_of(std::span<const Key> keys, std::string_view field,
                          std::string_view question) {
   const int i = next_key(keys, field, question);
   if (i >= 0) return i;

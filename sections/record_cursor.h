@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -120,9 +119,9 @@ class RecordCursor {
   /// none does, with nothing consumed (the next read then names them among
   /// what the wizard writes there). question: what is asked when the file
   /// ends here.
-  int next_key(std::initializer_list<Key> keys, std::string_view field, std::string_view question);
+  int next_key(std::span<const Key> keys, std::string_view field, std::string_view question);
   /// One of keys must stand next: its index.
-  int key_of(std::initializer_list<Key> keys, std::string_view field, std::string_view question);
+  int key_of(std::span<const Key> keys, std::string_view field, std::string_view question);
   void empty_record(std::string_view field, std::string_view question);
   /// After the closing records: nothing may follow.
   void end_of_file();

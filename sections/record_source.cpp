@@ -89,40 +89,24 @@ bool RecordSource::next_key(const Question& q, std::size_t i, const Question* en
   const Question& owner = keywords_owner(q);
   const Question& asked = ends_at != nullptr ? *ends_at : q;
   QuestionScope d(cursor_, owner, &asked);
-  return cursor_.next_key({q.keywords[i]}, owner.field, textio::listing(asked)) == 0;
+  return cursor_.next_key(q.keywords.subspan(i, 1), owner.field, textio::listing(asked)) == 0;
 }
 
 int RecordSource::key_of(const Question& q) {
   const Question& owner = keywords_owner(q);
   QuestionScope d(cursor_, owner, &q);
-  const std::string asked = textio::listing(q);
-  switch (q.keywords.size()) {
-    case 2:
-      return cursor_.key_of({q.keywords[0], q.keywords[1]}, owner.field, asked);
-    case 3:
-      return cursor_.key_of({q.keywords[0], q.keywords[1], q.keywords[2]}, owner.field, asked);
-    default:
-      return cursor_.key_of({q.keywords[0]}, owner.field, asked);
-  }
+  return cursor_.key_of(q.keywords, owner.field, textio::listing(q));
 }
 
 int RecordSource::next_key_of(const Question& q) {
   const Question& owner = keywords_owner(q);
   QuestionScope d(cursor_, owner, &q);
-  const std::string asked = textio::listing(q);
-  switch (q.keywords.size()) {
-    case 2:
-      return cursor_.next_key({q.keywords[0], q.keywords[1]}, owner.field, asked);
-    case 3:
-      return cursor_.next_key({q.keywords[0], q.keywords[1], q.keywords[2]}, owner.field, asked);
-    default:
-      return cursor_.next_key({q.keywords[0]}, owner.field, asked);
-  }
+  return cursor_.next_key(q.keywords, owner.field, textio::listing(q));
 }
 
 bool RecordSource::next_key_showing(const Question& q, const Keyword& k) {
   QuestionScope d(cursor_, q, &q);
-  return cursor_.next_key({k}, q.field, textio::listing(q)) == 0;
+  return cursor_.next_key(std::span<const Keyword>(&k, 1), q.field, textio::listing(q)) == 0;
 }
 
 void RecordSource::asked_first(const Question& q) { cursor_.asked_first(q); }

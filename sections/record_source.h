@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,14 +82,8 @@ class RecordSource {
   void key(Key key, std::string_view field, std::string_view question) {
     cursor_.key(key, field, question);
   }
-  int next_key(std::initializer_list<Key> keys, std::string_view field, std::string_view question) {
-    return cursor_.next_key(keys, field, question);
-  }
   bool next_key(Key key, std::string_view field, std::string_view question) {
-    return cursor_.next_key({key}, field, question) == 0;
-  }
-  int key_of(std::initializer_list<Key> keys, std::string_view field, std::string_view question) {
-    return cursor_.key_of(keys, field, question);
+    return cursor_.next_key(std::span<const Keyword>(&key, 1), field, question) == 0;
   }
   void empty_record(std::string_view field, std::string_view question) {
     cursor_.empty_record(field, question);

@@ -56,19 +56,21 @@ std::string line_text(textio::LineReader& lines, std::size_t n) {
 }
 
 /// The answers replayed: the text read back, each long list's answer line
-/// being its record's own bytes, read again from the file in pieces as the
-/// run reads them (a list's fields, blanks between, read as its values).
+/// (empty in the text) being its record's own bytes, read again from the
+/// file in pieces as the run reads them (a list's fields, blanks between,
+/// read as its values).
 class Replay final : public textio::ReplaySource {
  public:
-  Replay(const FileAnswers& g, int fd) : g_(g), fd_(fd) {}
+  Replay(const FileAnswers& g, int fd) : g_(g), fd_(fd) { skip_placed(); }
 
   std::size_t fetch(char* into, std::size_t room) override {
     for (;;) {
       if (in_list_) {
-        const textio::LineReader::Place& p = g_.placed[next_].place;
+        const textio::LineReader::Place& p = g_.placed[next_].at;
         if (in_record_ == p.length) {
           in_list_ = false;
           ++next_;
+          skip_placed();
           *into = '\n';
           return 1;
         }
@@ -85,24 +87,43 @@ class Replay final : public textio::ReplaySource {
         in_record_ += static_cast<std::size_t>(got);
         return static_cast<std::size_t>(got);
       }
-      const std::size_t until = next_ < g_.placed.size() ? g_.placed[next_].at : g_.stream.size();
-      if (at_ < until) {
-        const std::size_t n = std::min(room, until - at_);
-        std::memcpy(into, g_.stream.data() + at_, n);
-        at_ += n;
-        return n;
+      if (at_ == g_.stream.size()) return 0;
+      if (next_ < g_.placed.size() && g_.placed[next_].line == line_) {
+        /// The list's empty line in the text: its record instead.
+        ++at_;
+        ++line_;
+        in_list_ = true;
+        in_record_ = 0;
+        continue;
       }
-      if (next_ == g_.placed.size()) return 0;
-      in_list_ = true;
-      in_record_ = 0;
+      /// Up to the end of the next placed list's line before it.
+      std::size_t until = g_.stream.size();
+      if (next_ < g_.placed.size()) {
+        until = at_;
+        for (std::size_t l = line_; l < g_.placed[next_].line && until < g_.stream.size(); ++l) {
+          const std::size_t nl = g_.stream.find('\n', until);
+          until = nl == std::string::npos ? g_.stream.size() : nl + 1;
+        }
+      }
+      const std::size_t n = std::min(room, until - at_);
+      for (std::size_t i = 0; i < n; ++i) line_ += g_.stream[at_ + i] == '\n';
+      std::memcpy(into, g_.stream.data() + at_, n);
+      at_ += n;
+      return n;
     }
   }
-  bool done() const override { return at_ == g_.stream.size() && next_ == g_.placed.size(); }
+  bool done() const override { return at_ == g_.stream.size() && !in_list_; }
 
  private:
+  /// Places of lines the text does not reach (answers not given out).
+  void skip_placed() {
+    while (next_ < g_.placed.size() && g_.placed[next_].line < line_) ++next_;
+  }
+
   const FileAnswers& g_;
   int fd_;
   std::size_t at_ = 0;    ///< bytes of stream handed out
+  std::size_t line_ = 0;  ///< the line of stream at_ stands in
   std::size_t next_ = 0;  ///< the next placed list
   bool in_list_ = false;
   std::size_t in_record_ = 0;  ///< bytes of its record handed out
@@ -185,13 +206,13 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   FileAnswers g;
   /// Replayed unseen, a long list stays in the file; a person's history
   /// holds every answer.
-  g.by_place = editor == nullptr;
+  g.keep_places = editor == nullptr;
   Reading r;
   try {
     r = with_lines([&](textio::LineReader& lines, std::size_t size) {
       /// Held in one piece from the start: a long stream is not copied as
       /// it grows.
-      if (!g.by_place) g.stream.reserve(size + 4096);
+      if (!g.keep_places) g.stream.reserve(size + 4096);
       g.stream = textio::quoted_answer(file) + "\n";
       sections::Answers a;
       return read_back(a, lines, g, true,
@@ -214,7 +235,7 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     return fail(std::string(kProgram) + ": cannot continue " + std::string(file) +
                 ": Cannot write to file opened for READ; nothing was written");
 
-  const std::size_t replayed = count_lines(g.stream) + g.placed.size();
+  const std::size_t replayed = count_lines(g.stream);
   if (editor != nullptr) editor->remember(g.stream);
   Replay replay(g, io.file.descriptor());
   io.in.replay_first(&replay);

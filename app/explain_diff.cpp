@@ -295,29 +295,24 @@ std::optional<std::string> read_side(Side& side) {
     explicit Collect(HeldOutput& held) : held_(held) {}
     std::map<std::string, std::vector<std::size_t>> lines;
     struct Placed {
-      std::uint64_t at;  ///< where its empty line starts among the answers
+      std::size_t line;  ///< its answer line, the file's name being line 0
       textio::LineReader::Place place;
     };
     std::vector<Placed> placed;
     void record(const sections::Entry& e) override {
       if (!e.key.empty()) lines[std::string(e.key)].push_back(e.line);
     }
-    void answers(std::string_view text) override {
-      held_.write(text);
-      written_ += text.size();
-    }
-    bool answer_at(const textio::LineReader::Place& at) override {
+    void answers(std::string_view text) override { held_.write(text); }
+    bool placed_answer(std::size_t line, const textio::LineReader::Place& at) override {
       if (at.length <= kKept) return false;
-      placed.push_back({written_, at});
-      answers("\n");
+      placed.push_back({line + 1, at});
       return true;
     }
 
    private:
     HeldOutput& held_;
-    std::uint64_t written_ = 0;
   } collect(side.held);
-  collect.answers(textio::quoted_answer(name) + "\n");
+  side.held.write(textio::quoted_answer(name) + "\n");
   {
     textio::LineReader lines(fd);
     sections::Answers a;
@@ -336,7 +331,10 @@ std::optional<std::string> read_side(Side& side) {
   std::size_t k = 0;
   std::size_t next_placed = 0;
   const std::function<void(Answer&&)> each = [&](Answer&& answer) {
-    if (next_placed < collect.placed.size() && collect.placed[next_placed].at == answer.offset) {
+    /// The k-th answer line (k counted before this one is taken).
+    while (next_placed < collect.placed.size() && collect.placed[next_placed].line < k)
+      ++next_placed;
+    if (next_placed < collect.placed.size() && collect.placed[next_placed].line == k) {
       const textio::LineReader::Place& at = collect.placed[next_placed++].place;
       answer.place = at;
       answer.length = at.length;

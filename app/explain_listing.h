@@ -57,10 +57,8 @@ class Listing : public sections::Listener {
   void answers(std::string_view text) override { answers_.write(text); }
   /// A long list writes a record, so its answer is never shown: an empty
   /// line stands for it, and its values are not made into text again.
-  bool answer_at(const textio::LineReader::Place& at) override {
-    if (at.length <= 4096) return false;
-    answers_.write("\n");
-    return true;
+  bool placed_answer(std::size_t, const textio::LineReader::Place& at) override {
+    return at.length > 4096;
   }
   /// The answers that wrote no record, each with its question and key; the
   /// first answer is the options file's name, shown as given.

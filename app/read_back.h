@@ -50,13 +50,15 @@ Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Lis
 struct FileAnswers : sections::Listener {
   void record(const sections::Entry& e) override { records.push_back({e.key, e.index, e.line}); }
   void answers(std::string_view text) override { stream += text; }
-  /// With by_place, a list answered by its record's own bytes is left in
-  /// the file: placed says where, and where in stream its line stands.
-  bool answer_at(const textio::LineReader::Place& at) override {
-    if (!by_place) return false;
-    placed.push_back({stream.size(), at});
+  /// With keep_places, a list whose record can be read again is answered
+  /// by its place (an empty line in stream): a long list's text is never
+  /// made.
+  bool placed_answer(std::size_t line, const textio::LineReader::Place& at) override {
+    if (!keep_places) return false;
+    placed.push_back({line + 1, at});
     return true;
   }
+  bool keep_places = false;
   /// Lines count from the file's name, the first answer.
   void undecided_answer(std::size_t line, std::int64_t alternate) override {
     undecided.push_back({line + 1, alternate});
@@ -69,10 +71,11 @@ struct FileAnswers : sections::Listener {
   };
   std::vector<Line> records;
   std::string stream;
-  bool by_place = false;
+  /// Lists answered by their records' places: the line of stream, and where
+  /// the record stands.
   struct Placed {
-    std::size_t at;  ///< the offset in stream where its answer line stands
-    textio::LineReader::Place place;
+    std::size_t line;
+    textio::LineReader::Place at;
   };
   std::vector<Placed> placed;
   /// Answers the file does not decide: the line of stream and another value

@@ -124,17 +124,9 @@ void AnswerLog::answer(std::span<const double> list) {
   if (placed_ && record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
     record_values_ = nullptr;
     placed_ = false;
-    /// Going out at once, the answer may be the record itself, left where
-    /// it stands: a long list is never held as text.
-    if (!held_.active && records_open_) {
-      if (!waiting_.empty()) {
-        out_.answers(waiting_);
-        waiting_.clear();
-      }
-      if (out_.answer_at(record_at_)) {
-        ++lines_;
-        return;
-      }
+    if (out_.placed_answer(lines_, record_at_)) {
+      give_line(s);
+      return;
     }
     if (!record_form_)
       return give_list(s, list, [](std::string& out, double v) { textio::append_real(out, v); });

@@ -19,11 +19,10 @@ class AnswerSink {
  public:
   virtual ~AnswerSink() = default;
   virtual void answers(std::string_view) {}
-  /// A list's answer line is its record's own bytes, at `at` in the file
-  /// read: true when the sink takes it so (and reads it there when it needs
-  /// it), false to be given its text.
-  virtual bool answer_at(const textio::LineReader::Place& at) {
-    (void)at;
+  /// The list answered on line `line` (counted as above) can be read again
+  /// from its record at `at`: a sink that keeps it so returns true, and the
+  /// line is given empty, the list's text never made.
+  virtual bool placed_answer(std::size_t /*line*/, const textio::LineReader::Place& /*at*/) {
     return false;
   }
   /// The answer on line `line` of the text given (counted from 0) is one the

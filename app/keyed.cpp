@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "app/run.h"
+#include "textio/line.h"
+#include "textio/placed_list.h"
 #include "textio/stop.h"
 #include "textio/tried_answers.h"
 
@@ -68,6 +70,31 @@ const std::string* KeyedFeed::answer(const textio::Question& q, std::int32_t ind
   if (it == answers.end()) return nullptr;
   ++used[k];
   return &it->second;
+}
+
+bool KeyedFeed::placed_list(const textio::Question& q, std::int32_t index) {
+  return placed.contains(key_name(q, index));
+}
+
+bool KeyedFeed::fill_list(const textio::Question& q, std::int32_t index, std::span<double> out) {
+  const auto it = placed.find(key_name(q, index));
+  return it != placed.end() && textio::list_values_at(it->second, out);
+}
+
+void KeyedFeed::make_list_text(const textio::Question& q, std::int32_t index) {
+  text(key_name(q, index));
+}
+
+std::string& KeyedFeed::text(const std::string& key) {
+  std::string& line = answers[key];
+  const auto it = placed.find(key);
+  if (it == placed.end()) return line;
+  line.clear();
+  textio::list_fields_text(it->second, textio::kRealWidth, line, static_cast<std::size_t>(-1),
+                           [](std::string&) {});
+  line += '\n';
+  placed.erase(it);
+  return line;
 }
 
 }  // namespace app

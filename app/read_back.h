@@ -36,8 +36,9 @@ Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Lis
 struct Replayed {
   bool record_form = false;
   bool exact_reals = true;
-  /// Receives the lines of the real lists read unchecked (a file in memory).
-  std::vector<std::string_view>* unchecked = nullptr;
+  /// Receives the places of the real lists read unchecked (a file in memory
+  /// or a regular file, read again where they stand).
+  std::vector<textio::LineReader::Place>* unchecked = nullptr;
 };
 Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
                   bool answers, Replayed how);
@@ -51,6 +52,15 @@ struct FileAnswers : sections::Listener {
   void undecided_answer(std::size_t line, std::int64_t alternate) override {
     undecided.push_back({line + 1, alternate});
   }
+  /// With keep_places, a list whose record can be read again is answered
+  /// by its place (an empty line in stream): a long list's text is never
+  /// made.
+  bool placed_answer(std::size_t line, const textio::LineReader::Place& at) override {
+    if (!keep_places) return false;
+    placed.push_back({line + 1, at});
+    return true;
+  }
+  bool keep_places = false;
 
   struct Line {
     std::string_view key;  ///< empty for a record no question writes alone
@@ -66,10 +76,20 @@ struct FileAnswers : sections::Listener {
     std::int64_t alternate;
   };
   std::vector<Undecided> undecided;
+  /// Lists answered by their records' places: the line of stream, and where
+  /// the record stands.
+  struct Placed {
+    std::size_t line;
+    textio::LineReader::Place at;
+  };
+  std::vector<Placed> placed;
 };
 
 /// Reads bytes, the file named name, into into.
 Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
+                     Replayed how = {});
+/// The same from the file that lines reads.
+Reading read_answers(textio::LineReader& lines, std::string_view name, FileAnswers& into,
                      Replayed how = {});
 
 /// "NAME:LINE: message" when bytes, the file named name, read with every
@@ -77,6 +97,8 @@ Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers&
 /// cannot have written; empty for a file without one. A reading that took
 /// numbers unchecked calls it once, for the message of a faulty file.
 std::string strict_fault(std::string_view bytes, std::string_view name);
+/// The same for the file that lines reads from its start.
+std::string strict_fault(textio::LineReader& lines, std::string_view name);
 
 /// The whole of a file's bytes; false with the system's error number when
 /// it cannot be read.

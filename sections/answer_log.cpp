@@ -124,6 +124,10 @@ void AnswerLog::answer(std::span<const double> list) {
   if (placed_ && record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
     record_values_ = nullptr;
     placed_ = false;
+    if (out_.placed_answer(lines_, record_at_)) {
+      give_line(s);
+      return;
+    }
     const std::size_t done = textio::list_fields_text(record_at_, textio::kRealWidth, s, kPiece,
                                                       [this](std::string& piece) {
                                                         give(piece);

@@ -217,14 +217,16 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
   /// the line's place when it is given, or, from a pipe, held as read.
   const bool reread = log_.record_form() && lines_.rereadable();
   std::string* text = reread ? nullptr : log_.record_text();
-  const bool collected = !exact_reals_ && unchecked_ != nullptr && lines_.whole();
-  if (collected) unchecked_->push_back(lines_.text());
+  const bool collected = !exact_reals_ && unchecked_ != nullptr;
   std::string problem;
   if (collected && reread) {
     /// The caller writes the line again from its answer, read again from
-    /// the record, and compares: no value of it is needed, only their count.
-    std::size_t n = 0;
-    problem = textio::list_length(lines_.text(), textio::kRealWidth, n);
+    /// the record, and compares: no value of it is needed, only their count,
+    /// which its length gives (a long line is passed over, not held).
+    const std::string beginning(lines_.text().substr(0, 64));
+    const std::size_t length = lines_.whole() ? lines_.text().size() : lines_.finish();
+    const std::size_t n = length / (textio::kRealWidth + 1);
+    problem = textio::unheld_line_problem(Record::real_list, beginning, length);
     if (problem.empty() && n > static_cast<std::size_t>(std::numeric_limits<i32>::max()))
       problem = "a list longer than any the wizard can hold";
     if (problem.empty()) into = Array<double>(static_cast<i32>(n));
@@ -237,6 +239,7 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
     fail(expectation(Record::real_list, field, question, {}), std::move(problem));
   begin_entry(Record::real_list, field, question);
   entry_.reals = into.span();
+  if (collected && reread) unchecked_->push_back(lines_.place());
   if (reread) {
     log_.record_place_of(lines_.place(), into.span());
   } else if (text != nullptr) {

@@ -84,12 +84,12 @@ class RecordCursor {
   /// unchecked against the wizard's one form of each number (a caller that
   /// checks the bytes by writing them again).
   RecordCursor(textio::LineReader& lines, Listener& listener, AnswerLog& log, bool exact_reals);
-  /// Real lists read unchecked go to into (each line held whole, without
-  /// its line end), for the caller to check by writing them again. When
-  /// their answers are the records' own fields, read again from the lines,
-  /// their values are not read at all: each array has the list's length,
-  /// its values zero.
-  void collect_unchecked(std::vector<std::string_view>* into) { unchecked_ = into; }
+  /// The places of real lists read unchecked go to into (without their
+  /// line ends), for the caller to check by writing them again. When their
+  /// answers are the records' own fields, read again from the lines, their
+  /// values are not read at all: each array has the list's length, its
+  /// values zero.
+  void collect_unchecked(std::vector<textio::LineReader::Place>* into) { unchecked_ = into; }
 
   /// The section of the records that follow.
   void section(std::string_view name) { section_ = name; }
@@ -215,7 +215,7 @@ class RecordCursor {
   std::int32_t index_ = 0;            ///< current_'s place in a loop
   bool at_once_ = false;
   bool exact_reals_ = true;
-  std::vector<std::string_view>* unchecked_ = nullptr;
+  std::vector<textio::LineReader::Place>* unchecked_ = nullptr;
 };
 
 }  // namespace sections

@@ -41,7 +41,9 @@ class RecordSource {
       : log_(listener, answers, record_form), cursor_(lines, listener, log_, exact_reals) {}
 
   /// Real lists read unchecked go to into (RecordCursor).
-  void collect_unchecked(std::vector<std::string_view>* into) { cursor_.collect_unchecked(into); }
+  void collect_unchecked(std::vector<textio::LineReader::Place>* into) {
+    cursor_.collect_unchecked(into);
+  }
 
   /// The section of the records that follow.
   void section(std::string_view name) { cursor_.section(name); }

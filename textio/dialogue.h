@@ -44,6 +44,26 @@ struct AnswerFeed {
     (void)targets;
     (void)allowed;
   }
+  /// Whether the question's answer is a list the feed keeps where its
+  /// record stands, its text not made: answer() gives an empty line for it.
+  virtual bool placed_list(const Question& q, std::int32_t index) {
+    (void)q;
+    (void)index;
+    return false;
+  }
+  /// Reads such a list's values into out, with no text made; false when
+  /// they cannot be read so (another count, a field not a plain number).
+  virtual bool fill_list(const Question& q, std::int32_t index, std::span<double> out) {
+    (void)q;
+    (void)index;
+    (void)out;
+    return false;
+  }
+  /// Makes such a list's text the answer answer() gave, to be read as any.
+  virtual void make_list_text(const Question& q, std::int32_t index) {
+    (void)q;
+    (void)index;
+  }
 };
 
 /// A question that the answers given by question do not answer.

@@ -24,11 +24,35 @@ void TriedAnswers::asking(const Question& q, std::int32_t index) {
   fed_ = Asked{&q, index, io_.section};
   const std::string* text = feed_->answer(q, index);
   if (text == nullptr) throw Unanswered{&q, index};
+  text_ = text;
+  placed_ = feed_->placed_list(q, index);
   io_.in.replay_first(*text);
+}
+
+void TriedAnswers::replay_placed() {
+  placed_ = false;
+  feed_->make_list_text(*fed_.question, fed_.index);
+  io_.in.replay_first(*text_);
+}
+
+bool TriedAnswers::answer_list(Array<double>& list, std::string_view) {
+  if (feed_ == nullptr || !placed_) return false;
+  /// A walk passes lists over unread (skim_lists).
+  if (skim_ && io_.asking != nullptr && io_.asking->record == Record::real_list) {
+    placed_ = false;
+    return true;
+  }
+  if (feed_->fill_list(*fed_.question, fed_.index, list.span())) {
+    placed_ = false;
+    return true;
+  }
+  replay_placed();
+  return false;
 }
 
 void TriedAnswers::answer(std::span<const Target> targets, const Allowed* allowed,
                           std::string_view) {
+  if (feed_ != nullptr && placed_) replay_placed();
   if (feed_ != nullptr) feed_->reading(io_.in, targets, allowed);
   if (skim_ && targets.size() == 1 && std::holds_alternative<std::span<double>>(targets[0]) &&
       io_.asking != nullptr && io_.asking->record == Record::real_list) {

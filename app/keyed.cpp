@@ -4,7 +4,6 @@
 
 #include "app/run.h"
 #include "textio/line.h"
-#include "textio/placed_list.h"
 #include "textio/stop.h"
 #include "textio/tried_answers.h"
 
@@ -72,13 +71,10 @@ const std::string* KeyedFeed::answer(const textio::Question& q, std::int32_t ind
   return &it->second;
 }
 
-bool KeyedFeed::placed_list(const textio::Question& q, std::int32_t index) {
-  return placed.contains(key_name(q, index));
-}
-
-bool KeyedFeed::fill_list(const textio::Question& q, std::int32_t index, std::span<double> out) {
+const textio::LineReader::Place* KeyedFeed::placed_list(const textio::Question& q,
+                                                        std::int32_t index) {
   const auto it = placed.find(key_name(q, index));
-  return it != placed.end() && textio::list_values_at(it->second, out);
+  return it != placed.end() ? &it->second : nullptr;
 }
 
 void KeyedFeed::make_list_text(const textio::Question& q, std::int32_t index) {

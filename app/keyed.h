@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +56,8 @@ class KeyedFeed : public textio::AnswerFeed {
   std::map<std::string, textio::LineReader::Place> placed;
 
   const std::string* answer(const textio::Question& q, std::int32_t index) override;
-  bool placed_list(const textio::Question& q, std::int32_t index) override;
-  bool fill_list(const textio::Question& q, std::int32_t index, std::span<double> out) override;
+  const textio::LineReader::Place* placed_list(const textio::Question& q,
+                                               std::int32_t index) override;
   void make_list_text(const textio::Question& q, std::int32_t index) override;
   /// The answer line of key (an empty one when it has none), a placed
   /// list's text made first.

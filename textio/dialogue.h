@@ -44,20 +44,13 @@ struct AnswerFeed {
     (void)targets;
     (void)allowed;
   }
-  /// Whether the question's answer is a list the feed keeps where its
-  /// record stands, its text not made: answer() gives an empty line for it.
-  virtual bool placed_list(const Question& q, std::int32_t index) {
+  /// Where the question's answer stands when it is a list the feed keeps
+  /// where its record stands, its text not made (answer() then gives an
+  /// empty line for it); null for any other answer.
+  virtual const LineReader::Place* placed_list(const Question& q, std::int32_t index) {
     (void)q;
     (void)index;
-    return false;
-  }
-  /// Reads such a list's values into out, with no text made; false when
-  /// they cannot be read so (another count, a field not a plain number).
-  virtual bool fill_list(const Question& q, std::int32_t index, std::span<double> out) {
-    (void)q;
-    (void)index;
-    (void)out;
-    return false;
+    return nullptr;
   }
   /// Makes such a list's text the answer answer() gave, to be read as any.
   virtual void make_list_text(const Question& q, std::int32_t index) {

@@ -20,6 +20,7 @@ std::string system_text(int error_number) { return std::strerror(error_number); 
 /// 128 bits of the values' bytes (two multiply-mix lanes): two lists that
 /// share it hold the same values but for a chance of about 2^-128.
 std::string digest(std::span<const double> values) {
+  std::string d(1, 'V');
   std::uint64_t a = 0x9e3779b97f4a7c15u ^ values.size();
   std::uint64_t b = 0xc2b2ae3d27d4eb4fu + values.size();
   for (const double v : values) {
@@ -30,15 +31,26 @@ std::string digest(std::span<const double> values) {
     b = (b + w) * 0x9fb21c651e98df25u;
     b ^= b >> 29;
   }
-  std::string d(2 * sizeof a, '\0');
-  std::memcpy(d.data(), &a, sizeof a);
-  std::memcpy(d.data() + sizeof a, &b, sizeof b);
+  d.append(reinterpret_cast<const char*>(&a), sizeof a);
+  d.append(reinterpret_cast<const char*>(&b), sizeof b);
+  return d;
+}
+
+/// A list record by the place it was read from: the same place, the same
+/// values.
+std::string digest(const LineReader::Place& at) {
+  std::string d(1, 'P');
+  d.append(reinterpret_cast<const char*>(&at.offset), sizeof at.offset);
+  d.append(reinterpret_cast<const char*>(&at.length), sizeof at.length);
   return d;
 }
 }  // namespace
 
 void OptionsFile::list_values(std::span<const double> values) {
-  if (trace_lists_) observe(digest(values));
+  const bool placed = !values.empty() && values.data() == placed_values_.data() &&
+                      values.size() == placed_values_.size();
+  placed_values_ = {};
+  if (trace_lists_) observe(placed ? digest(placed_at_) : digest(values));
 }
 
 OptionsFile::~OptionsFile() {

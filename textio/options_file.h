@@ -84,6 +84,15 @@ class OptionsFile {
   bool in_real_list() const { return in_real_list_; }
   /// The values of the real list record being written (list_begins).
   void list_values(std::span<const double> values);
+  /// Whether real lists are traced (trace_lists).
+  bool traces_lists() const { return trace_lists_; }
+  /// values were read from the list record at `at` (or stand for it): when
+  /// they are written as a list record, a trace takes that place instead
+  /// of their digest, so a trial need not read them again.
+  void list_placed(const LineReader::Place& at, std::span<const double> values) {
+    placed_at_ = at;
+    placed_values_ = values;
+  }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
@@ -160,6 +169,8 @@ class OptionsFile {
   std::size_t list_at_ = 0;   ///< bytes of it compared
   bool list_same_ = false;
   bool trace_lists_ = false;
+  LineReader::Place placed_at_;             ///< list_placed
+  std::span<const double> placed_values_;
   bool in_real_list_ = false;  ///< between list_begins and end_record
 
   /// Copies or compares bytes, as copy_to and compare_with ask.

@@ -60,6 +60,11 @@ bool same_bytes_at(const LineReader::Place& at, std::uint64_t offset, std::strin
   return true;
 }
 
+std::size_t list_length_at(const LineReader::Place& at) {
+  const std::size_t step = kRealWidth + 1;
+  return at.length % step == 0 ? at.length / step : static_cast<std::size_t>(-1);
+}
+
 bool list_values_at(const LineReader::Place& at, std::span<double> out) {
   const std::size_t step = kRealWidth + 1;
   if (at.length % step != 0 || at.length / step != out.size()) return false;

@@ -2,6 +2,7 @@
 /// A record read again where it stands in its file, rather than held: a
 /// long list is compared with, or read into values from, its own bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -21,5 +22,7 @@ bool same_bytes_at(const LineReader::Place& at, std::uint64_t offset, std::strin
 /// bytes cannot be read again: the caller then reads the list's text as
 /// any answer's.
 bool list_values_at(const LineReader::Place& at, std::span<double> out);
+/// How many values the list record at `at` holds, by its length alone.
+std::size_t list_length_at(const LineReader::Place& at);
 
 }  // namespace textio

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "textio/placed_list.h"
 #include "textio/skim.h"
 
 namespace textio {
@@ -30,20 +31,27 @@ void TriedAnswers::asking(const Question& q, std::int32_t index) {
 }
 
 void TriedAnswers::replay_placed() {
-  placed_ = false;
+  placed_ = nullptr;
   feed_->make_list_text(*fed_.question, fed_.index);
   io_.in.replay_first(*text_);
 }
 
 bool TriedAnswers::answer_list(Array<double>& list, std::string_view) {
-  if (feed_ == nullptr || !placed_) return false;
+  if (feed_ == nullptr || placed_ == nullptr) return false;
+  const LineReader::Place at = *placed_;
   /// A walk passes lists over unread (skim_lists).
   if (skim_ && io_.asking != nullptr && io_.asking->record == Record::real_list) {
-    placed_ = false;
+    placed_ = nullptr;
     return true;
   }
-  if (feed_->fill_list(*fed_.question, fed_.index, list.span())) {
-    placed_ = false;
+  OptionsFile& f = io_.file;
+  /// A trial that traces lists and formats none compares the list by its
+  /// place: its values, the same wherever they are read from there, only
+  /// go to warnings no trial shows.
+  const bool place_enough = f.traces_lists() && !f.list_text_needed();
+  if (place_enough ? list_length_at(at) == list.size() : list_values_at(at, list.span())) {
+    placed_ = nullptr;
+    f.list_placed(at, list.span());
     return true;
   }
   replay_placed();

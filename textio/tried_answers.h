@@ -44,7 +44,7 @@ class TriedAnswers final : public AnswerSource {
   Asked fed_;
   const std::string* text_ = nullptr;  ///< the answer fed_ took
   /// fed_'s answer is a list the feed keeps by place, its text not replayed.
-  bool placed_ = false;
+  const LineReader::Place* placed_ = nullptr;
   /// Replays the placed list's text, made now: it is read as any answer.
   void replay_placed();
 };

@@ -647,7 +647,7 @@ std::string warnings_of(const std::string& name) {
   {
     textio::LineReader lines(fd);
     sections::Answers a;
-    read_back(a, lines, warnings, false, Replayed{.exact_reals = false});
+    read_back(a, lines, warnings, false, Replayed{.exact_reals = false, .warnings_only = true});
   }
   ::close(fd);
   return warnings.lines;

@@ -210,7 +210,7 @@ void RecordCursor::real_record(std::string_view field, std::string_view question
 }
 
 void RecordCursor::real_list(std::string_view field, std::string_view question,
-                             Array<double>& into) {
+                             Array<double>& into, bool unjudged) {
   take(Record::real_list, field, question);
   flush();  // the last record may show the array about to be replaced
   /// In record form the answer is the record's own fields: read again from
@@ -219,10 +219,11 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
   std::string* text = reread ? nullptr : log_.record_text();
   const bool collected = !exact_reals_ && unchecked_ != nullptr;
   std::string problem;
-  if (collected && reread) {
+  if ((collected && reread) || (unjudged && skip_unjudged_)) {
     /// The caller writes the line again from its answer, read again from
-    /// the record, and compares: no value of it is needed, only their count,
-    /// which its length gives (a long line is passed over, not held).
+    /// the record, and compares, or wants only warnings, which its values
+    /// do not raise: no value of it is needed, only their count, which its
+    /// length gives (a long line is passed over, not held).
     const std::string beginning(lines_.text().substr(0, 64));
     const std::size_t length = lines_.whole() ? lines_.text().size() : lines_.finish();
     const std::size_t n = length / (textio::kRealWidth + 1);

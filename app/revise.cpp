@@ -24,6 +24,7 @@
 #include "textio/tried_answers.h"
 #include "textio/answer_text.h"
 #include "textio/dialogue.h"
+#include "textio/line.h"
 #include "textio/question_description.h"
 #include "textio/question_kinds.h"
 #include "textio/record_reader.h"
@@ -298,7 +299,8 @@ struct FeedRun {
   /// says whether each was.
   std::span<const textio::LineReader::Place> lists;
   bool* lists_matched = nullptr;
-  /// Real lists are copied and compared as their values (OptionsFile).
+  /// Real lists are copied and compared as digests of their values, or by
+  /// the places they were read from (OptionsFile::trace_lists).
   bool trace = false;
   /// The bytes compared with what the run writes (held, or a file where it
   /// stands); same says whether they were written exactly.
@@ -623,7 +625,7 @@ FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<UndecidedAnswer>&
   how.trace = true;
   how.before_keep = [&feed, &undecided, &settings, file, &bytes](
                         const std::vector<textio::Asked>& asked, std::string& message) {
-     return check_undecided_answers(feed, undecided, settings, file, asked, bytes, message);
+    return check_undecided_answers(feed, undecided, settings, file, asked, bytes, message);
   };
   return how;
 }
@@ -722,7 +724,7 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
       prepare(file, settings, feed, undecided, message, stored,
               Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, &old, true);
   const textio::LineReader::Place whole = stored.whole();
-    std::string bytes;
+  std::string bytes;
   std::string written, replaced;
   if (status == 0) {
     FeedRun how = checked(false, feed, undecided, settings, file, bytes);
@@ -752,7 +754,7 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
       return undecided_check ? undecided_check(asked_, message_) : 0;
     };
     status = feed_run(feed, settings, file, how, asked, message);
-        if (status != 0 && !fault_once().empty()) message = fault_once();
+    if (status != 0 && !fault_once().empty()) message = fault_once();
   }
   if (status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");
@@ -764,7 +766,8 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   const std::string results = std::move(feed.answers[std::string(sections::kErrsFileName.key)]);
   feed.answers.clear();
   std::string().swap(bytes);
-  textio::write_all(diagnostics, after_writing(file, written, replaced, old.results, results));  return 0;
+  textio::write_all(diagnostics, after_writing(file, written, replaced, old.results, results));
+  return 0;
 }
 
 int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink diagnostics) {

@@ -111,6 +111,7 @@ class OptionsFile {
   void compare_with(std::string_view reference, bool stop_at_difference = false) {
     reference_ = reference;
     reference_size_ = reference.size();
+    placed_reference_ = false;
     comparing_ = true;
     stop_at_difference_ = stop_at_difference;
   }

@@ -35,7 +35,9 @@ TEST(PlacedList, ReadsPlainNumbersOnly) {
     bool read;
   };
   const Case cases[] = {
-      {"the wizard's forms", {"0.0000000000000000", "-1.3270863267522826E-005", "12345678901234568."}, true},
+      {"the wizard's forms",
+       {"0.0000000000000000", "-1.3270863267522826E-005", "12345678901234568."},
+       true},
       {"a short plain number", {"1e5", "-0", ".5"}, true},
       {"a Fortran exponent", {"1.5D+00"}, false},
       {"a plus sign", {"+1.5"}, false},

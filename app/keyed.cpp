@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/run.h"
+#include "textio/line.h"
 #include "textio/stop.h"
 #include "textio/tried_answers.h"
 
@@ -68,6 +69,28 @@ const std::string* KeyedFeed::answer(const textio::Question& q, std::int32_t ind
   if (it == answers.end()) return nullptr;
   ++used[k];
   return &it->second;
+}
+
+const textio::LineReader::Place* KeyedFeed::placed_list(const textio::Question& q,
+                                                        std::int32_t index) {
+  const auto it = placed.find(key_name(q, index));
+  return it != placed.end() ? &it->second : nullptr;
+}
+
+void KeyedFeed::make_list_text(const textio::Question& q, std::int32_t index) {
+  text(key_name(q, index));
+}
+
+std::string& KeyedFeed::text(const std::string& key) {
+  std::string& line = answers[key];
+  const auto it = placed.find(key);
+  if (it == placed.end()) return line;
+  line.clear();
+  textio::list_fields_text(it->second, textio::kRealWidth, line, static_cast<std::size_t>(-1),
+                           [](std::string&) {});
+  line += '\n';
+  placed.erase(it);
+  return line;
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 
 #include "textio/dialogue.h"
 #include "textio/question_description.h"
+#include "textio/record_reader.h"
 
 namespace app {
 
@@ -49,8 +50,18 @@ class KeyedFeed : public textio::AnswerFeed {
  public:
   std::map<std::string, std::string> answers;  ///< key_name -> answer line
   std::map<std::string, int> used;              ///< key_name -> times taken
+  /// key_name -> a list answered by its record where it stands in the file
+  /// (its answer line empty until text() makes it): read into its array
+  /// with no text made.
+  std::map<std::string, textio::LineReader::Place> placed;
 
   const std::string* answer(const textio::Question& q, std::int32_t index) override;
+  const textio::LineReader::Place* placed_list(const textio::Question& q,
+                                               std::int32_t index) override;
+  void make_list_text(const textio::Question& q, std::int32_t index) override;
+  /// The answer line of key (an empty one when it has none), a placed
+  /// list's text made first.
+  std::string& text(const std::string& key);
 };
 
 }  // namespace app

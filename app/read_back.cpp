@@ -63,6 +63,7 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
   RecordSource b(lines, listener, answers, how.record_form, how.exact_reals);
   b.collect_unchecked(how.unchecked);
   if (how.places) b.offer_places();
+  if (how.warnings_only) b.skip_unjudged_values();
   Reading r;
   try {
     records_in_order(a, b);
@@ -92,16 +93,26 @@ Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers&
   /// in one piece from the start, a long stream is not copied as it grows.
   into.stream.clear();
   into.stream.reserve(bytes.size() + 4096);
+  textio::LineReader lines(bytes);
+  return read_answers(lines, name, into, how);
+}
+
+Reading read_answers(textio::LineReader& lines, std::string_view name, FileAnswers& into,
+                     Replayed how) {
+  into.stream.clear();
   into.stream += textio::quoted_answer(name);
   into.stream += '\n';
-  textio::LineReader lines(bytes);
   Answers a;
   return read_back(a, lines, into, true, how);
 }
 
 std::string strict_fault(std::string_view bytes, std::string_view name) {
-  Listener checked;
   textio::LineReader lines(bytes);
+  return strict_fault(lines, name);
+}
+
+std::string strict_fault(textio::LineReader& lines, std::string_view name) {
+  Listener checked;
   Answers a;
   const Reading r = read_back(a, lines, checked, false);
   if (r.outcome != Reading::Outcome::invalid) return {};

@@ -37,10 +37,14 @@ struct Replayed {
   bool record_form = false;
   bool exact_reals = true;
   /// A long list's answer may be left at its record's place, for a sink
-  /// that takes it so (sections::AnswerSink::answer_at).
+  /// that takes it so (sections::AnswerSink::placed_answer).
   bool places = false;
-  /// Receives the lines of the real lists read unchecked (a file in memory).
-  std::vector<std::string_view>* unchecked = nullptr;
+  /// Receives the places of the real lists read unchecked (a file in memory
+  /// or a regular file, read again where they stand).
+  std::vector<textio::LineReader::Place>* unchecked = nullptr;
+  /// Only the warnings are wanted: lists whose values no warning judges
+  /// are taken by their length alone (Question::values_unjudged).
+  bool warnings_only = false;
 };
 Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
                   bool answers, Replayed how);
@@ -90,12 +94,17 @@ struct FileAnswers : sections::Listener {
 /// Reads bytes, the file named name, into into.
 Reading read_answers(std::string_view bytes, std::string_view name, FileAnswers& into,
                      Replayed how = {});
+/// The same from the file that lines reads.
+Reading read_answers(textio::LineReader& lines, std::string_view name, FileAnswers& into,
+                     Replayed how = {});
 
 /// "NAME:LINE: message" when bytes, the file named name, read with every
 /// check (each number in the wizard's own form too), hold a line the wizard
 /// cannot have written; empty for a file without one. A reading that took
 /// numbers unchecked calls it once, for the message of a faulty file.
 std::string strict_fault(std::string_view bytes, std::string_view name);
+/// The same for the file that lines reads from its start.
+std::string strict_fault(textio::LineReader& lines, std::string_view name);
 
 /// The whole of a file's bytes; false with the system's error number when
 /// it cannot be read.

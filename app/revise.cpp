@@ -1,6 +1,7 @@
 #include "app/revise.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "textio/tried_answers.h"
 #include "textio/answer_text.h"
 #include "textio/dialogue.h"
+#include "textio/line.h"
 #include "textio/question_description.h"
 #include "textio/question_kinds.h"
 #include "textio/record_reader.h"
@@ -73,7 +75,37 @@ struct OldAnswers {
   /// Answer lines by the field their question fills (in a loop with its
   /// place): a stand-in for a question of another branch that fills it.
   std::map<std::string, std::string> by_field;
+  /// Those of by_field that are lists answered by their records' places
+  /// (their text made only for a stand-in).
+  std::map<std::string, textio::LineReader::Place> placed_by_field;
   std::string results;  ///< the results-file answer line
+};
+
+/// The file revised: read again where its records stand when it is a
+/// regular file (its bytes never held), else held as read once.
+struct RevisedFile {
+  int fd = -1;
+  std::string bytes;
+  std::uint64_t size = 0;
+  RevisedFile() = default;
+  RevisedFile(const RevisedFile&) = delete;
+  RevisedFile& operator=(const RevisedFile&) = delete;
+  ~RevisedFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  /// The whole file's place, to compare what is written with.
+  textio::LineReader::Place whole() const {
+    return fd >= 0 ? textio::LineReader::Place{fd, nullptr, 0, size}
+                   : textio::LineReader::Place{-1, bytes.data(), 0, bytes.size()};
+  }
+  /// "NAME:LINE: message" for a line the wizard cannot have written, read
+  /// with every check; empty for a file without one.
+  std::string strict_fault(std::string_view name) const {
+    if (fd < 0) return app::strict_fault(bytes, name);
+    if (::lseek(fd, 0, SEEK_SET) != 0) return {};
+    textio::LineReader lines(fd);
+    return app::strict_fault(lines, name);
+  }
 };
 
 /// A file's answers read back one string a line, line ends kept, so that
@@ -121,25 +153,48 @@ struct AnswerLines : FileAnswers {
   bool open_ = false;  ///< the last line has no line end yet
 };
 
-/// Reads file into bytes and its answers by key into feed, as how reads
-/// them back; the settings in their place.
+/// Reads file and its answers by key into feed, as how reads them back;
+/// the settings in their place. With unheld, a regular file is read where
+/// it stands and its long lists are answered by their places (feed.placed).
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
-            std::vector<UndecidedAnswer>& undecided, std::string& message, std::string& bytes,
-            Replayed how = {}, OldAnswers* old = nullptr) {
-  int error = 0;
-  if (!read_whole(file, bytes, error)) {
+            std::vector<UndecidedAnswer>& undecided, std::string& message, RevisedFile& stored,
+            Replayed how = {}, OldAnswers* old = nullptr, bool unheld = false) {
+  const auto cannot_read = [&](int error) {
     message = std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
               std::strerror(error);
     return 2;
+  };
+  if (unheld) {
+    const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cannot_read(errno);
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      stored.fd = fd;
+      stored.size = static_cast<std::uint64_t>(st.st_size);
+    } else {
+      ::close(fd);
+    }
   }
-  AnswerLines g(bytes.size());
-  const Reading r = read_answers(bytes, file, g, how);
+  int error = 0;
+  if (stored.fd < 0 && !read_whole(file, stored.bytes, error)) return cannot_read(error);
+  AnswerLines g(stored.fd >= 0 ? static_cast<std::size_t>(stored.size) : stored.bytes.size());
+  g.keep_places = unheld;
+  Reading r;
+  if (stored.fd >= 0) {
+    textio::LineReader lines(stored.fd);
+    r = read_answers(lines, file, g, how);
+    if (lines.error() != 0) return cannot_read(lines.error());
+  } else {
+    r = read_answers(stored.bytes, file, g, how);
+  }
   if (r.outcome == Reading::Outcome::invalid) {
     message = how.exact_reals ? std::string(file) + ":" + std::to_string(r.invalid.line) + ": " +
                                     r.invalid.message
-                              : strict_fault(bytes, file);
+                              : stored.strict_fault(file);
     return 2;
   }
+  std::map<std::size_t, textio::LineReader::Place> placed;
+  for (const FileAnswers::Placed& p : g.placed) placed.emplace(p.line, p.at);
   g.lines.insert(g.lines.begin(), std::move(g.stream));  // the file's name, the first answer
   std::string().swap(g.stream);
   /// Each answer line goes to its question's key: moved there, not copied.
@@ -154,11 +209,19 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     line += '\n';
     keys.push_back(key_name(*a.question, a.index));
     std::string& slot = feed.answers[keys.back()];
+    const auto at = placed.find(k);
+    if (at != placed.end()) {
+      feed.placed[keys.back()] = at->second;
+      line.clear();
+    }
     slot = std::move(line);
     if (old != nullptr) {
       /// A question whose key is its field would have the answer by key.
-      if (a.question->key != a.question->field)
+      if (a.question->key != a.question->field) {
         old->by_field.emplace(key_name(a.question->field, a.index), slot);
+        if (at != placed.end())
+          old->placed_by_field.emplace(key_name(a.question->field, a.index), at->second);
+      }
       if (keys.back() == sections::kErrsFileName.key) old->results = slot;
     }
   }
@@ -183,7 +246,7 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     }
   }
   for (Setting& s : settings) {
-    std::string& slot = feed.answers[s.key];
+    std::string& slot = feed.text(s.key);
     std::string line = s.value + "\n";
     changes = changes || (s.key != sections::kSaveFile.key && slot != line);
     slot = std::move(line);
@@ -232,15 +295,17 @@ struct FeedRun {
   std::string* replaced = nullptr;
   /// Receives the bytes the run writes.
   std::string* copy = nullptr;
-  /// Lines of real lists to find among the records written; lists_matched
+  /// Places of real lists to find among the records written; lists_matched
   /// says whether each was.
-  std::span<const std::string_view> lists;
+  std::span<const textio::LineReader::Place> lists;
   bool* lists_matched = nullptr;
-  /// Real lists are copied and compared as their values (OptionsFile).
+  /// Real lists are copied and compared as digests of their values, or by
+  /// the places they were read from (OptionsFile::trace_lists).
   bool trace = false;
-  /// The bytes compared with what the run writes; same says whether they
-  /// were written exactly.
+  /// The bytes compared with what the run writes (held, or a file where it
+  /// stands); same says whether they were written exactly.
   const std::string* reference = nullptr;
+  const textio::LineReader::Place* reference_file = nullptr;
   bool* same = nullptr;
   /// Called once the run is known good, before its file takes its place:
   /// a status other than 0 (and its message) ends it there.
@@ -255,8 +320,17 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
 std::vector<std::string> stand_ins(const textio::Question& q, std::int32_t index,
                                    const OldAnswers& old) {
   std::vector<std::string> v;
-  if (const auto it = old.by_field.find(key_name(q.field, index)); it != old.by_field.end())
-    v.push_back(it->second);
+  if (const auto it = old.by_field.find(key_name(q.field, index)); it != old.by_field.end()) {
+    const auto at = old.placed_by_field.find(it->first);
+    if (at == old.placed_by_field.end()) {
+      v.push_back(it->second);
+    } else {
+      std::string line;
+      textio::list_fields_text(at->second, textio::kRealWidth, line, static_cast<std::size_t>(-1),
+                               [](std::string&) {});
+      v.push_back(line + "\n");
+    }
+  }
   switch (q.kind) {
     case textio::Kind::choice:
     case textio::Kind::yes_no: {
@@ -396,6 +470,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
   io.file.copy_to(how.copy);
   if (how.reference != nullptr) io.file.compare_with(*how.reference);
+  if (how.reference_file != nullptr) io.file.compare_with(*how.reference_file);
   if (!how.lists.empty()) io.file.match_lists(how.lists);
   if (how.trace) io.file.trace_lists();
   io.asked_log = &asked;
@@ -420,9 +495,9 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   std::optional<textio::Stop> stopped;
   const auto value_of = [&](const textio::Question* q, std::int32_t index) {
     if (q == nullptr) return std::string();
-    const auto it = feed.answers.find(key_name(*q, index));
-    if (it == feed.answers.end()) return std::string();
-    std::string v = it->second;
+    const std::string k = key_name(*q, index);
+    if (!feed.answers.contains(k)) return std::string();
+    std::string v = feed.text(k);
     if (!v.empty() && v.back() == '\n') v.pop_back();
     return v;
   };
@@ -574,7 +649,7 @@ std::string warnings_of(const std::string& name) {
   {
     textio::LineReader lines(fd);
     sections::Answers a;
-    read_back(a, lines, warnings, false, Replayed{.exact_reals = false});
+    read_back(a, lines, warnings, false, Replayed{.exact_reals = false, .warnings_only = true});
   }
   ::close(fd);
   return warnings.lines;
@@ -608,12 +683,13 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
                    std::string& stream, std::string& message) {
   KeyedFeed feed;
   std::vector<UndecidedAnswer> undecided;
-  std::string file_bytes;
   OldAnswers old;
-  if (const int status = prepare(file, settings, feed, undecided, message, file_bytes, {}, &old);
-      status != 0)
-    return status;
-  std::string().swap(file_bytes);
+  {
+    RevisedFile stored;
+    if (const int status = prepare(file, settings, feed, undecided, message, stored, {}, &old);
+        status != 0)
+      return status;
+  }
   std::vector<textio::Asked> asked;
   std::string bytes;
   FeedRun how = checked(true, feed, undecided, settings, file, bytes);
@@ -637,15 +713,17 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   std::string message;
   std::vector<textio::Asked> asked;
   std::vector<UndecidedAnswer> undecided;
-  /// The lists' numbers are read back unchecked and replayed in the file's
-  /// digits; the revision compares what it writes with the file, and only
-  /// when they differ is the file read again with every check.
-  std::string file_bytes;
-  std::vector<std::string_view> lists;
+  /// The lists' numbers are not read back: each list is answered by its
+  /// record's place and read from there into its array as the run asks it.
+  /// The revision compares what it writes with the file where it stands,
+  /// and only when they differ is the file read again with every check.
+  RevisedFile stored;
+  std::vector<textio::LineReader::Place> lists;
   OldAnswers old;
   int status =
-      prepare(file, settings, feed, undecided, message, file_bytes,
-              Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, &old);
+      prepare(file, settings, feed, undecided, message, stored,
+              Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, &old, true);
+  const textio::LineReader::Place whole = stored.whole();
   std::string bytes;
   std::string written, replaced;
   if (status == 0) {
@@ -655,7 +733,7 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
     how.replaced = &replaced;
     bool same = false;
     bool matched = false;
-    how.reference = &file_bytes;
+    how.reference_file = &whole;
     how.same = &same;
     how.lists = lists;
     how.lists_matched = &matched;
@@ -663,7 +741,7 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
     /// were taken unchecked, and the message of a faulty line is its own.
     std::optional<std::string> fault;
     const auto fault_once = [&]() -> const std::string& {
-      if (!fault) fault = strict_fault(file_bytes, file);
+      if (!fault) fault = stored.strict_fault(file);
       return *fault;
     };
     how.before_keep = [&, undecided_check = std::move(how.before_keep)](
@@ -687,7 +765,6 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   /// The answers and the old bytes go before the new file is read back.
   const std::string results = std::move(feed.answers[std::string(sections::kErrsFileName.key)]);
   feed.answers.clear();
-  std::string().swap(file_bytes);
   std::string().swap(bytes);
   textio::write_all(diagnostics, after_writing(file, written, replaced, old.results, results));
   return 0;
@@ -698,12 +775,13 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
   std::string message;
   std::vector<Setting> none;
   std::vector<UndecidedAnswer> undecided;
-  std::string file_bytes;
-  if (const int status = prepare(file, none, feed, undecided, message, file_bytes); status != 0) {
-    textio::write_all(diagnostics, message + "; nothing was written\n");
-    return status;
+  {
+    RevisedFile stored;
+    if (const int status = prepare(file, none, feed, undecided, message, stored); status != 0) {
+      textio::write_all(diagnostics, message + "; nothing was written\n");
+      return status;
+    }
   }
-  std::string().swap(file_bytes);
   io.prefill = &feed;
   const int status =
       run(io, diagnostics, RunOptions{.revising = true, .revised = std::string(file)});

@@ -99,6 +99,21 @@ const Case kCases[] = {
      {{"init_model", "1 2 3 4 5 6 7 8"}},
      2,
      "refuses the answer 1 2 3 4 5 6 7 8 (given by --set init_model): text is left over"},
+    // The file's own list, read from its record, refused for a count the
+    // settings change: named in the record's own digits.
+    {"the file's list, short of a new count",
+     {{"nphi", "3"}},
+     2,
+     "(key init_model, section search method) cannot take the answer 0.0000000000000000 "
+     "-1000.0000000000000 1000.0000000000000 -500.00000000000000 25.000000000000000 "
+     "60.000000000000000 1.5000000000000000 (from base.txt): it holds fewer values than the "
+     "question takes"},
+    {"the file's list, past a new count",
+     {{"nphi", "1"}},
+     2,
+     "refuses the answer 0.0000000000000000 -1000.0000000000000 1000.0000000000000 "
+     "-500.00000000000000 25.000000000000000 60.000000000000000 1.5000000000000000 (from "
+     "base.txt): text is left over after the values it takes"},
     {"a name over 50 characters",
      {{"errs_file_name", std::string(51, 'r')}},
      2,
@@ -270,27 +285,66 @@ TEST(Revise, SaysWhatItWrote) {
 /// writing them again, not one by one.
 TEST(Revise, ANumberInAnotherFormIsRefused) {
   const fixture::Workdir work("revise-faulty", kTypical, fixture::read_expect(kTypical / "expect"));
-  std::string base = fixture::slurp(kTypical / "options");
+  const std::string good = fixture::slurp(kTypical / "options");
   std::size_t at = 0;
-  for (int line = 1; line < 19; ++line) at = base.find("\r\n", at) + 2;  // the initial model
-  const double v = std::stod(base.substr(at + 27, 25));
-  char other[32];
-  std::snprintf(other, sizeof other, "%25.17e", v);
-  ASSERT_EQ(std::stod(other), v);
-  base.replace(at + 27, 25, other);
-  fixture::spit("base.txt", base);
+  for (int line = 1; line < 19; ++line) at = good.find("\r\n", at) + 2;  // the initial model
+  const double v = std::stod(good.substr(at + 27, 25));
+  ASSERT_EQ(v, -1000);
+  char exponent[32];
+  std::snprintf(exponent, sizeof exponent, "%25.17e", v);
+  /// The same value in other digits: a plain number read straight from the
+  /// record, and forms only the answer reader takes (or refuses).
+  const char* forms[] = {exponent, "                 -1.0D+03", "                  -1000.0",
+                         "                    -1000", "                  -1000x0"};
   const std::vector<std::vector<Setting>> revisions = {
       {{"save_file", "options.txt"}},
       {{"nmodels", "5"}, {"save_file", "options.txt"}},
       {{"method", "1"}, {"save_file", "options.txt"}},  // drops the initial model
   };
-  for (const auto& settings : revisions) {
-    SCOPED_TRACE(settings.front().key);
-    std::string out, err;
-    EXPECT_EQ(revise_file("base.txt", settings, textio::Sink{-1, &out}, textio::Sink{-1, &err}), 2);
-    EXPECT_EQ(err.rfind("base.txt:19: the wizard writes here", 0), 0u) << err;
-    EXPECT_FALSE(fs::exists("options.txt"));
+  for (const char* form : forms) {
+    std::string base = good;
+    base.replace(at + 27, 25, form);
+    fixture::spit("base.txt", base);
+    for (const auto& settings : revisions) {
+      SCOPED_TRACE(std::string(form) + " " + settings.front().key);
+      std::string out, err;
+      EXPECT_EQ(revise_file("base.txt", settings, textio::Sink{-1, &out}, textio::Sink{-1, &err}),
+                2);
+      EXPECT_EQ(err.rfind("base.txt:19: the wizard writes here", 0), 0u) << err;
+      EXPECT_FALSE(fs::exists("options.txt"));
+    }
   }
+}
+
+/// A list longer than a line is held whole is read where it stands: the
+/// file is written again byte for byte, or with a setting as the wizard
+/// writes it.
+TEST(Revise, ALongListIsReadWhereItStands) {
+  const fixture::Workdir work("revise-long", kTypical, fixture::read_expect(kTypical / "expect"));
+  constexpr int kValues = 20000;  // about 520 KB on one line
+  std::string values;
+  for (int i = 0; i < kValues; ++i) {
+    char v[32];
+    std::snprintf(v, sizeof v, "%s%.17g", i == 0 ? "" : " ", i * 0.37 - 1000);
+    values += v;
+  }
+  const auto answers = [&](const char* name, const char* nmodels) {
+    return std::string(name) + "\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n" + nmodels +
+           "\n0\n2\n" + std::to_string(kValues) + "\n" + values +
+           "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n";
+  };
+  const std::string base = piped(answers("options.txt", "100000"));
+  ASSERT_GT(base.size(), 500000u);
+  fixture::spit("base.txt", base);
+  std::string out, err;
+  ASSERT_EQ(revise_file("base.txt", {}, textio::Sink{-1, &out}, textio::Sink{-1, &err}), 0) << err;
+  EXPECT_EQ(fixture::slurp("base.txt"), base);
+  ASSERT_EQ(revise_file("base.txt", {{"nmodels", "5"}, {"save_file", "five.txt"}},
+                        textio::Sink{-1, &out}, textio::Sink{-1, &err}),
+            0)
+      << err;
+  EXPECT_EQ(fixture::slurp("five.txt"), piped(answers("options.txt", "5")));
+  EXPECT_EQ(fixture::slurp("base.txt"), base);
 }
 
 /// A number in another form than the wizard's passes a reading that takes

@@ -19,16 +19,16 @@ class AnswerSink {
  public:
   virtual ~AnswerSink() = default;
   virtual void answers(std::string_view) {}
+  /// The answer on line `line` of the text given (counted from 0) is one the
+  /// file does not decide: `alternate` writes the same records. A revision
+  /// may keep it only while it cannot change what is written.
+  virtual void undecided_answer(std::size_t /*line*/, std::int64_t /*alternate*/) {}
   /// The list answered on line `line` (counted as above) can be read again
   /// from its record at `at`: a sink that keeps it so returns true, and the
   /// line is given empty, the list's text never made.
   virtual bool placed_answer(std::size_t /*line*/, const textio::LineReader::Place& /*at*/) {
     return false;
   }
-  /// The answer on line `line` of the text given (counted from 0) is one the
-  /// file does not decide: `alternate` writes the same records. A revision
-  /// may keep it only while it cannot change what is written.
-  virtual void undecided_answer(std::size_t /*line*/, std::int64_t /*alternate*/) {}
 };
 
 /// Answers as a reading of the records gives them. The reader says when it

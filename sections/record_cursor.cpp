@@ -210,31 +210,30 @@ void RecordCursor::real_record(std::string_view field, std::string_view question
 }
 
 void RecordCursor::real_list(std::string_view field, std::string_view question,
-                             Array<double>& into) {
+                             Array<double>& into, bool unjudged) {
   take(Record::real_list, field, question);
   flush();  // the last record may show the array about to be replaced
   /// In record form the answer is the record's own fields: read again from
   /// the line's place when it is given, or, from a pipe, held as read.
   const bool reread = log_.places() && lines_.rereadable();
   std::string* text = reread ? nullptr : log_.record_text();
-  const bool collected = !exact_reals_ && unchecked_ != nullptr && lines_.whole();
-  if (collected) unchecked_->push_back(lines_.text());
+  const bool collected = !exact_reals_ && unchecked_ != nullptr;
   std::string problem;
-  if (collected && reread) {
+  if ((reread && !exact_reals_) || (unjudged && skip_unjudged_)) {
     /// The caller writes the line again from its answer, read again from
-    /// the record, and compares: no value of it is needed, only their count.
-    std::size_t n = 0;
-    problem = textio::list_length(lines_.text(), textio::kRealWidth, n);
+    /// the record, and compares (a revision, a run continued), or wants
+    /// only warnings, which its values do not raise: no value of it is
+    /// needed, only their count, which its length gives (a long line is
+    /// passed over, not held).
+    const std::string beginning(lines_.text().substr(0, 64));
+    const std::size_t length = lines_.whole() ? lines_.text().size() : lines_.finish();
+    const std::size_t n = length / (textio::kRealWidth + 1);
+    problem = textio::unheld_line_problem(Record::real_list, beginning, length);
     if (problem.empty() && n > static_cast<std::size_t>(std::numeric_limits<i32>::max()))
       problem = "a list longer than any the wizard can hold";
     if (problem.empty()) into = Array<double>(static_cast<i32>(n));
   } else {
-    /// Answered by the record's own bytes, read again where they stand, a
-    /// list unchecked needs no value here: the run that reads them checks
-    /// them by writing them again.
-    problem = textio::read_real_list(
-        lines_, into,
-        textio::RealListReading{.text = text, .exact = exact_reals_, .count_only = reread && !exact_reals_});
+    problem = textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_});
   }
   lines_.finish();  // a fault inside a long line: its end still comes first
   if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();
@@ -242,6 +241,7 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
     fail(expectation(Record::real_list, field, question, {}), std::move(problem));
   begin_entry(Record::real_list, field, question);
   entry_.reals = into.span();
+  if (collected && reread) unchecked_->push_back(lines_.place());
   if (reread) {
     log_.record_place_of(lines_.place(), into.span());
   } else if (text != nullptr) {

@@ -83,12 +83,12 @@ class RecordCursor {
   /// unchecked against the wizard's one form of each number (a caller that
   /// checks the bytes by writing them again).
   RecordCursor(textio::LineReader& lines, Listener& listener, AnswerLog& log, bool exact_reals);
-  /// Real lists read unchecked go to into (each line held whole, without
-  /// its line end), for the caller to check by writing them again. When
-  /// their answers are the records' own fields, read again from the lines,
-  /// their values are not read at all: each array has the list's length,
-  /// its values zero.
-  void collect_unchecked(std::vector<std::string_view>* into) { unchecked_ = into; }
+  /// The places of real lists read unchecked go to into (without their
+  /// line ends), for the caller to check by writing them again. When their
+  /// answers are the records' own fields, read again from the lines, their
+  /// values are not read at all: each array has the list's length, its
+  /// values zero.
+  void collect_unchecked(std::vector<textio::LineReader::Place>* into) { unchecked_ = into; }
 
   /// The section of the records that follow.
   void section(std::string_view name) { section_ = name; }
@@ -106,8 +106,13 @@ class RecordCursor {
   i64 long_record(std::string_view field, std::string_view question);
   /// Exactly values.size() doubles.
   void real_record(std::string_view field, std::string_view question, std::span<double> values);
-  /// A list of any length; into gets its values.
-  void real_list(std::string_view field, std::string_view question, Array<double>& into);
+  /// A list of any length; into gets its values. unjudged: no warning
+  /// judges them, and with skip_unjudged_values they are not read.
+  void real_list(std::string_view field, std::string_view question, Array<double>& into,
+                 bool unjudged = false);
+  /// Lists whose values no warning judges are taken by their length alone,
+  /// their values zero: a reading for warnings only.
+  void skip_unjudged_values() { skip_unjudged_ = true; }
   /// A list of exactly out.size() values (two limits, say).
   void real_list(std::string_view field, std::string_view question, std::span<double> out);
   void int_list(std::string_view field, std::string_view question, Array<i32>& into);
@@ -214,7 +219,8 @@ class RecordCursor {
   std::int32_t index_ = 0;            ///< current_'s place in a loop
   bool at_once_ = false;
   bool exact_reals_ = true;
-  std::vector<std::string_view>* unchecked_ = nullptr;
+  std::vector<textio::LineReader::Place>* unchecked_ = nullptr;
+  bool skip_unjudged_ = false;
 };
 
 }  // namespace sections

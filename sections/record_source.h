@@ -42,7 +42,11 @@ class RecordSource {
   /// A list's answer may be the place of its record (AnswerLog).
   void offer_places() { log_.offer_places(); }
   /// Real lists read unchecked go to into (RecordCursor).
-  void collect_unchecked(std::vector<std::string_view>* into) { cursor_.collect_unchecked(into); }
+  void collect_unchecked(std::vector<textio::LineReader::Place>* into) {
+    cursor_.collect_unchecked(into);
+  }
+  /// Lists whose values no warning judges are not read (RecordCursor).
+  void skip_unjudged_values() { cursor_.skip_unjudged_values(); }
 
   /// The section of the records that follow.
   void section(std::string_view name) { cursor_.section(name); }

@@ -2,19 +2,56 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "textio/last_words.h"
+#include "textio/placed_list.h"
 #include "textio/stop.h"
 
 namespace textio {
 
 namespace {
 std::string system_text(int error_number) { return std::strerror(error_number); }
+
+/// 128 bits of the values' bytes (two multiply-mix lanes): two lists that
+/// share it hold the same values but for a chance of about 2^-128.
+std::string digest(std::span<const double> values) {
+  std::string d(1, 'V');
+  std::uint64_t a = 0x9e3779b97f4a7c15u ^ values.size();
+  std::uint64_t b = 0xc2b2ae3d27d4eb4fu + values.size();
+  for (const double v : values) {
+    std::uint64_t w;
+    std::memcpy(&w, &v, sizeof w);
+    a = (a ^ w) * 0xff51afd7ed558ccdu;
+    a ^= a >> 32;
+    b = (b + w) * 0x9fb21c651e98df25u;
+    b ^= b >> 29;
+  }
+  d.append(reinterpret_cast<const char*>(&a), sizeof a);
+  d.append(reinterpret_cast<const char*>(&b), sizeof b);
+  return d;
+}
+
+/// A list record by the place it was read from: the same place, the same
+/// values.
+std::string digest(const LineReader::Place& at) {
+  std::string d(1, 'P');
+  d.append(reinterpret_cast<const char*>(&at.offset), sizeof at.offset);
+  d.append(reinterpret_cast<const char*>(&at.length), sizeof at.length);
+  return d;
+}
 }  // namespace
+
+void OptionsFile::list_values(std::span<const double> values) {
+  const bool placed = !values.empty() && values.data() == placed_values_.data() &&
+                      values.size() == placed_values_.size();
+  placed_values_ = {};
+  if (trace_lists_) observe(placed ? digest(placed_at_) : digest(values));
+}
 
 OptionsFile::~OptionsFile() {
   if (fd_ >= 0 && !beside_.active()) ::close(fd_);
@@ -94,6 +131,7 @@ bool OptionsFile::open_continuing(std::string_view name, bool hold) {
   continued_unheld_ = !hold;
   continuing_ = true;
   reference_ = continued_;
+  reference_size_ = continued_.size();
   comparing_ = true;
   stop_at_difference_ = true;
   return true;
@@ -183,8 +221,10 @@ void OptionsFile::open(std::string_view name) {
 void OptionsFile::observe(std::string_view bytes) {
   if (copy_ != nullptr) copy_->append(bytes);
   if (comparing_ && !differs_) {
-    const std::size_t n = std::min(bytes.size(), reference_.size() - compared_);
-    differs_ = reference_.compare(compared_, n, bytes.substr(0, n)) != 0;
+    const std::size_t n = std::min(bytes.size(), reference_size_ - compared_);
+    differs_ = placed_reference_
+                   ? !same_bytes_at(reference_place_, compared_, bytes.substr(0, n))
+                   : reference_.compare(compared_, n, bytes.substr(0, n)) != 0;
     compared_ += n;
     longer_ = longer_ || n < bytes.size();
     if (differs_ && stop_at_difference_) throw Differs{};
@@ -195,7 +235,7 @@ void OptionsFile::list_begins(std::size_t length) {
   in_real_list_ = true;
   list_ = kNone;
   for (std::size_t i = 0; i < lists_.size(); ++i) {
-    if (matched_[i] || lists_[i].size() != length) continue;
+    if (matched_[i] || lists_[i].length != length) continue;
     list_ = i;
     list_at_ = 0;
     list_same_ = true;
@@ -205,9 +245,9 @@ void OptionsFile::list_begins(std::size_t length) {
 
 void OptionsFile::write(std::string_view bytes) {
   if (list_ != kNone && list_same_) {
-    const std::string_view line = lists_[list_];
-    const std::size_t n = std::min(bytes.size(), line.size() - list_at_);
-    list_same_ = line.compare(list_at_, n, bytes.substr(0, n)) == 0;
+    const LineReader::Place& line = lists_[list_];
+    const std::size_t n = std::min(bytes.size(), line.length - list_at_);
+    list_same_ = same_bytes_at(line, list_at_, bytes.substr(0, n));
     list_at_ += n;
   }
   if (continuing_) {
@@ -233,7 +273,7 @@ void OptionsFile::end_record() {
   in_real_list_ = false;
   at_record_start_ = true;
   if (list_ != kNone) {
-    if (list_same_ && list_at_ == lists_[list_].size()) matched_[list_] = true;
+    if (list_same_ && list_at_ == lists_[list_].length) matched_[list_] = true;
     list_ = kNone;
   }
   if (discarding_) return;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/record_reader.h"
 #include "textio/replace_file.h"
 
 namespace textio {
@@ -75,16 +76,22 @@ class OptionsFile {
   bool list_text_needed() const {
     return !discarding_ || (!trace_lists_ && (copy_ != nullptr || comparing_));
   }
-  /// What is copied or compared of a real list record is its values, not
-  /// its text: equal values are equal text, and a trial that only compares
-  /// need not format them.
+  /// What is copied or compared of a real list record is a digest of its
+  /// values, not its text: equal values are equal text, a trial that only
+  /// compares need not format them, and a long list's copy stays small.
   void trace_lists() { trace_lists_ = true; }
   /// A real list record is being written (list_begins).
   bool in_real_list() const { return in_real_list_; }
   /// The values of the real list record being written (list_begins).
-  void list_values(std::span<const double> values) {
-    if (trace_lists_)
-      observe({reinterpret_cast<const char*>(values.data()), values.size_bytes()});
+  void list_values(std::span<const double> values);
+  /// Whether real lists are traced (trace_lists).
+  bool traces_lists() const { return trace_lists_; }
+  /// values were read from the list record at `at` (or stand for it): when
+  /// they are written as a list record, a trace takes that place instead
+  /// of their digest, so a trial need not read them again.
+  void list_placed(const LineReader::Place& at, std::span<const double> values) {
+    placed_at_ = at;
+    placed_values_ = values;
   }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
@@ -103,13 +110,25 @@ class OptionsFile {
   /// reference throws Differs (bytes past its end are not compared).
   void compare_with(std::string_view reference, bool stop_at_difference = false) {
     reference_ = reference;
+    reference_size_ = reference.size();
+    placed_reference_ = false;
     comparing_ = true;
     stop_at_difference_ = stop_at_difference;
   }
-  /// Lines of real lists (without their line ends) to find written again:
-  /// each real list record written is compared with the first of them of
-  /// its length not yet matched.
-  void match_lists(std::span<const std::string_view> lines) {
+  /// The same with a file's bytes where they stand (its whole length),
+  /// read again as they are compared rather than held.
+  void compare_with(const LineReader::Place& file) {
+    reference_ = {};
+    reference_place_ = file;
+    reference_size_ = file.length;
+    placed_reference_ = true;
+    comparing_ = true;
+    stop_at_difference_ = false;
+  }
+  /// Lines of real lists (their places, without their line ends) to find
+  /// written again: each real list record written is compared with the
+  /// first of them of its length not yet matched.
+  void match_lists(std::span<const LineReader::Place> lines) {
     lists_.assign(lines.begin(), lines.end());
     matched_.assign(lines.size(), false);
   }
@@ -121,7 +140,7 @@ class OptionsFile {
   void list_begins(std::size_t length);
   /// Since compare_with: exactly the reference's bytes were written.
   bool same_as_reference() const {
-    return !differs_ && !longer_ && compared_ == reference_.size();
+    return !differs_ && !longer_ && compared_ == reference_size_;
   }
 
  private:
@@ -138,16 +157,21 @@ class OptionsFile {
   bool comparing_ = false;
   bool stop_at_difference_ = false;
   std::string_view reference_;
+  std::size_t reference_size_ = 0;
+  LineReader::Place reference_place_;
+  bool placed_reference_ = false;  ///< compared with reference_place_, not reference_
   std::size_t compared_ = 0;  ///< bytes written within the reference's length
   bool differs_ = false;
   bool longer_ = false;  ///< bytes were written past the reference's end
-  std::vector<std::string_view> lists_;
+  std::vector<LineReader::Place> lists_;
   std::vector<bool> matched_;
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t list_ = kNone;  ///< the line the list being written is compared with
   std::size_t list_at_ = 0;   ///< bytes of it compared
   bool list_same_ = false;
   bool trace_lists_ = false;
+  LineReader::Place placed_at_;             ///< list_placed
+  std::span<const double> placed_values_;
   bool in_real_list_ = false;  ///< between list_begins and end_record
 
   /// Copies or compares bytes, as copy_to and compare_with ask.

@@ -381,8 +381,7 @@ namespace {
 /// array sized by what the file can hold (its pages are touched only as
 /// values arrive), or, from a pipe, to a growing vector.
 template <class T, class ParseField>
-std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, ParseField parse_field,
-                      bool store = true) {
+std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, ParseField parse_field) {
   const std::size_t step = width + 1;
   if (lines.whole()) {
     std::size_t n = 0;
@@ -416,9 +415,9 @@ std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, Pars
       return false;
     }
     if (count < bounded.size()) {
-      if (store) bounded.span()[count] = v;
+      bounded.span()[count] = v;
     } else if (most == 0) {
-      if (store) growing.push_back(v);
+      growing.push_back(v);
     } else {
       problem = "a list longer than its file";
       return false;
@@ -458,7 +457,7 @@ std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, Pars
     return "a list longer than any the wizard can hold";
   if (most == 0) {
     into = Array<T>(static_cast<std::int32_t>(count));
-    if (store) std::copy(growing.begin(), growing.end(), into.span().begin());
+    std::copy(growing.begin(), growing.end(), into.span().begin());
   } else {
     bounded.shrink(count);
     into = std::move(bounded);
@@ -474,9 +473,6 @@ std::string read_real_list(LineReader& lines, Array<double>& into) {
 }
 
 std::string read_real_list(LineReader& lines, Array<double>& into, const RealListReading& how) {
-  if (how.count_only)
-    return read_list(
-        lines, into, kRealWidth, [](std::string_view, double&) { return std::string(); }, false);
   if (how.text == nullptr && how.exact) return read_real_list(lines, into);
   if (how.text != nullptr) {
     how.text->clear();

@@ -159,10 +159,6 @@ struct RealListReading {
   /// digits, one form); false takes what std::from_chars reads, for a
   /// caller that checks the bytes another way (by writing them again).
   bool exact = true;
-  /// No value is read at all, only the fields counted (their blanks
-  /// checked): the values come zero, their pages untouched, for a caller
-  /// that reads the record's text again where it stands.
-  bool count_only = false;
 };
 std::string read_real_list(LineReader& lines, Array<double>& into, const RealListReading& how);
 

@@ -70,10 +70,10 @@ class AnswerSource {
   /// The list asked next holds want values, as the answers give the count
   /// (a count below 1: none), for a fault to name it as given.
   virtual void count_wanted(std::int64_t want) { (void)want; }
-  /// A list asked into an array, which the source may fill at the length
-  /// it finds (a counted list, or one whose length a held count waits
-  /// for): true when it answered it so, false to have it answered as any
-  /// other.
+  /// A list asked into an array, which the source may fill itself (a
+  /// counted list at the length it finds, or one whose length a held count
+  /// waits for; a list read from where its record stands): true when it
+  /// answered it so, false to have it answered as any other.
   virtual bool answer_list(Array<double>& list, std::string_view count_of) {
     (void)list;
     (void)count_of;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "textio/placed_list.h"
 #include "textio/skim.h"
 
 namespace textio {
@@ -24,11 +25,42 @@ void TriedAnswers::asking(const Question& q, std::int32_t index) {
   fed_ = Asked{&q, index, io_.section};
   const std::string* text = feed_->answer(q, index);
   if (text == nullptr) throw Unanswered{&q, index};
+  text_ = text;
+  placed_ = feed_->placed_list(q, index);
   io_.in.replay_first(*text);
+}
+
+void TriedAnswers::replay_placed() {
+  placed_ = nullptr;
+  feed_->make_list_text(*fed_.question, fed_.index);
+  io_.in.replay_first(*text_);
+}
+
+bool TriedAnswers::answer_list(Array<double>& list, std::string_view) {
+  if (feed_ == nullptr || placed_ == nullptr) return false;
+  const LineReader::Place at = *placed_;
+  /// A walk passes lists over unread (skim_lists).
+  if (skim_ && io_.asking != nullptr && io_.asking->record == Record::real_list) {
+    placed_ = nullptr;
+    return true;
+  }
+  OptionsFile& f = io_.file;
+  /// A trial that traces lists and formats none compares the list by its
+  /// place: its values, the same wherever they are read from there, only
+  /// go to warnings no trial shows.
+  const bool place_enough = f.traces_lists() && !f.list_text_needed();
+  if (place_enough ? list_length_at(at) == list.size() : list_values_at(at, list.span())) {
+    placed_ = nullptr;
+    f.list_placed(at, list.span());
+    return true;
+  }
+  replay_placed();
+  return false;
 }
 
 void TriedAnswers::answer(std::span<const Target> targets, const Allowed* allowed,
                           std::string_view) {
+  if (feed_ != nullptr && placed_) replay_placed();
   if (feed_ != nullptr) feed_->reading(io_.in, targets, allowed);
   if (skim_ && targets.size() == 1 && std::holds_alternative<std::span<double>>(targets[0]) &&
       io_.asking != nullptr && io_.asking->record == Record::real_list) {

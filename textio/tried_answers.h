@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "textio/dialogue.h"
@@ -25,6 +26,9 @@ class TriedAnswers final : public AnswerSource {
   void answer(std::span<const Target> targets, const Allowed* allowed,
               std::string_view count_of) override;
   [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
+  /// A list the feed keeps where its record stands goes into the array
+  /// unread as text; when it cannot, its text is made and read as any.
+  bool answer_list(Array<double>& list, std::string_view count_of) override;
 
   /// The question that took the last answer from the feed.
   const Asked& last() const { return fed_; }
@@ -38,6 +42,11 @@ class TriedAnswers final : public AnswerSource {
   AnswerFeed* feed_;
   bool skim_ = false;
   Asked fed_;
+  const std::string* text_ = nullptr;  ///< the answer fed_ took
+  /// fed_'s answer is a list the feed keeps by place, its text not replayed.
+  const LineReader::Place* placed_ = nullptr;
+  /// Replays the placed list's text, made now: it is read as any answer.
+  void replay_placed();
 };
 
 }  // namespace textio

@@ -132,22 +132,51 @@ std::string placed_text(const Side& s, const Answer& a, std::size_t most) {
 bool held_bytes(Side& s, std::uint64_t offset, std::size_t n,
                 const std::function<void(std::string_view)>& put) {
   const int fd = s.held.rewound_descriptor();
-  if (fd < 0) {
-    const std::string_view m = s.held.in_memory();
-    if (offset > m.size() || n > m.size() - offset) return false;
-    put(m.substr(static_cast<std::size_t>(offset), n));
-    return true;
-  }
-  char buf[64 * 1024];
-  while (n > 0) {
-    const ssize_t got = ::pread(fd, buf, std::min(n, sizeof buf), static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    put(std::string_view(buf, static_cast<std::size_t>(got)));
-    offset += static_cast<std::uint64_t>(got);
-    n -= static_cast<std::size_t>(got);
-  }
+  if (fd >= 0) return file_bytes(fd, offset, n, put);
+  const std::string_view m = s.held.in_memory();
+  if (offset > m.size() || n > m.size() - offset) return false;
+  put(m.substr(static_cast<std::size_t>(offset), n));
   return true;
+}
+
+/// Where bytes come from: [offset, offset + n) in pieces to put, false when
+/// they cannot be read.
+using Bytes = std::function<bool(std::uint64_t offset, std::size_t n,
+                                 const std::function<void(std::string_view)>& put)>;
+
+/// Whether x and y give the same `length` bytes, compared 64 KiB at a time;
+/// `what` names what could not be read.
+bool same_bytes(const Bytes& x, const Bytes& y, std::size_t length, const std::string& what) {
+  constexpr std::size_t kStep = 64 * 1024;
+  std::string from_x;
+  from_x.reserve(kStep);
+  bool same = true;
+  for (std::size_t done = 0; done < length && same; done += kStep) {
+    const std::size_t n = std::min(kStep, length - done);
+    from_x.clear();
+    std::size_t at = 0;  // bytes of this piece of y compared
+    if (!x(done, n, [&](std::string_view p) { from_x.append(p); }) ||
+        !y(done, n, [&](std::string_view p) {
+          if (same && std::string_view(from_x).substr(at, p.size()) != p) same = false;
+          at += p.size();
+        }))
+      throw HoldFailed{what};
+  }
+  return same;
+}
+
+/// The bytes of an answer as its side holds them: a list left in its record
+/// (read from the file), or its line among the held answers.
+Bytes bytes_of(Side& s, const Answer& a) {
+  if (a.place)
+    return [&s, &a](std::uint64_t offset, std::size_t n,
+                    const std::function<void(std::string_view)>& put) {
+      return file_bytes(s.file.fd, a.place->offset + offset, n, put);
+    };
+  return [&s, &a](std::uint64_t offset, std::size_t n,
+                  const std::function<void(std::string_view)>& put) {
+    return held_bytes(s, a.offset + offset, n, put);
+  };
 }
 
 /// Whether two answers are the same text; a long one is compared where it
@@ -156,26 +185,10 @@ bool same_text(Side& a, const Answer& x, Side& b, const Answer& y) {
   if (x.place && y.place) {
     /// Records in the wizard's own form: the same bytes, the same values.
     if (x.length != y.length) return false;
-    const textio::LineReader::Place& p = *x.place;
-    const textio::LineReader::Place& q = *y.place;
-    if (p.memory != nullptr || q.memory != nullptr)
+    if (x.place->memory != nullptr || y.place->memory != nullptr)
       return placed_text(a, x, 0) == placed_text(b, y, 0);
-    std::string from_a;
-    bool same = true;
-    const std::size_t step = 64 * 1024;
-    for (std::size_t done = 0; done < x.length && same; done += step) {
-      const std::size_t n = std::min(step, x.length - done);
-      from_a.clear();
-      std::uint64_t at = 0;
-      if (!file_bytes(a.file.fd, p.offset + done, n, [&](std::string_view s) { from_a.append(s); }) ||
-          !file_bytes(b.file.fd, q.offset + done, n, [&](std::string_view s) {
-            if (same && std::string_view(from_a).substr(static_cast<std::size_t>(at), s.size()) != s)
-              same = false;
-            at += s.size();
-          }))
-        throw HoldFailed{"cannot read " + a.name + " or " + b.name + " again"};
-    }
-    return same;
+    return same_bytes(bytes_of(a, x), bytes_of(b, y), x.length,
+                      "cannot read " + a.name + " or " + b.name + " again");
   }
   if (x.place || y.place) {
     /// One list left in its record, the other held as text: the text.
@@ -184,38 +197,18 @@ bool same_text(Side& a, const Answer& x, Side& b, const Answer& y) {
     Side& other_side = x.place ? b : a;
     if (t.size() != other.length) return false;
     if (other.whole()) return t == other.text;
-    std::uint64_t at = 0;
-    bool same = true;
-    if (!held_bytes(other_side, other.offset, other.length, [&](std::string_view p) {
-          if (same && std::string_view(t).substr(static_cast<std::size_t>(at), p.size()) != p)
-            same = false;
-          at += p.size();
-        }))
-      throw HoldFailed{"cannot read back a temporary file"};
-    return same;
+    const Bytes text = [&t](std::uint64_t offset, std::size_t n,
+                            const std::function<void(std::string_view)>& put) {
+      put(std::string_view(t).substr(static_cast<std::size_t>(offset), n));
+      return true;
+    };
+    return same_bytes(text, bytes_of(other_side, other), t.size(),
+                      "cannot read back a temporary file");
   }
   if (x.length != y.length) return false;
   if (x.whole() || y.whole()) return x.text == y.text;
   if (x.text != y.text || x.values != y.values) return false;
-  std::string from_a;
-  from_a.reserve(64 * 1024);
-  std::uint64_t at = 0;  // bytes of x compared
-  bool same = true;
-  const std::size_t step = 64 * 1024;
-  for (std::size_t done = 0; done < x.length && same; done += step) {
-    const std::size_t n = std::min(step, x.length - done);
-    from_a.clear();
-    if (!held_bytes(a, x.offset + done, n, [&](std::string_view p) { from_a.append(p); }))
-      throw HoldFailed{"cannot read back a temporary file"};
-    at = 0;
-    if (!held_bytes(b, y.offset + done, n, [&](std::string_view p) {
-          if (same && std::string_view(from_a).substr(static_cast<std::size_t>(at), p.size()) != p)
-            same = false;
-          at += p.size();
-        }))
-      throw HoldFailed{"cannot read back a temporary file"};
-  }
-  return same;
+  return same_bytes(bytes_of(a, x), bytes_of(b, y), x.length, "cannot read back a temporary file");
 }
 
 /// The answer lines of held text in order, each taken as it streams: its

@@ -249,12 +249,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
         b_.real_list(q, out);
         b_.answer(std::span<const double>(out));
       } else {
-        Array<double> read;
-        b_.real_list(q, read);
-        const std::int64_t want = want_.value_or(static_cast<std::int64_t>(out.size()));
-        want_.reset();
-        b_.count_must_be(read.size(), want, count_of);
-        if (read.size() > out.size()) no_rule(q, "a list longer than the count it was given");
+        const Array<double> read = counted_list(q, out.size(), count_of);
         std::copy(read.span().begin(), read.span().end(), out.begin());
         b_.answer(std::span<const double>(read.span()));
         b_.reals_kept_at(out);  // read goes with this scope
@@ -306,13 +301,7 @@ bool FileRecords::answer_list(Array<double>& list, std::string_view count_of) {
     if (!shown_.empty()) take_shown_before(q);
     /// A list whose length a count gave: read into an array of its own,
     /// which then becomes the answer's (never copied: it may be long).
-    Array<double> read;
-    b_.real_list(q, read);
-    const std::int64_t want = want_.value_or(static_cast<std::int64_t>(list.size()));
-    want_.reset();
-    b_.count_must_be(read.size(), want, count_of);
-    if (read.size() > list.size()) no_rule(q, "a list longer than the count it was given");
-    list = std::move(read);
+    list = counted_list(q, list.size(), count_of);
     b_.answer(std::span<const double>(list.span()));
     ++taken_;
     last_found_ = "the list";
@@ -334,6 +323,17 @@ bool FileRecords::answer_list(Array<double>& list, std::string_view count_of) {
   ++taken_;
   last_found_ = "the list";
   return true;
+}
+
+Array<double> FileRecords::counted_list(const Question& q, std::size_t room,
+                                        std::string_view count_of) {
+  Array<double> read;
+  b_.real_list(q, read);
+  const std::int64_t want = want_.value_or(static_cast<std::int64_t>(room));
+  want_.reset();
+  b_.count_must_be(read.size(), want, count_of);
+  if (read.size() > room) no_rule(q, "a list longer than the count it was given");
+  return read;
 }
 
 void FileRecords::end() {

@@ -90,6 +90,9 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   std::vector<Shown> shown_;
   /// The count the next counted list must hold, as given (count_wanted).
   std::optional<std::int64_t> want_;
+  /// q's list, whose length the count as given (count_wanted, else room)
+  /// must be; room: what the answer can hold.
+  Array<double> counted_list(const Question& q, std::size_t room, std::string_view count_of);
   /// Takes the records of the answers shown that stand before q's record.
   void take_shown_before(const Question& q);
   /// How a listing reads q's answer v by its answer names (none: "").

@@ -15,6 +15,7 @@
 #include "textio/answer_text.h"
 #include "textio/line.h"
 #include "textio/options_file.h"
+#include "textio/placed_list.h"
 #include "textio/question_description.h"
 #include "textio/record_reader.h"
 #include "textio/stop.h"
@@ -66,7 +67,10 @@ class Replay final : public textio::ReplaySource {
   std::size_t fetch(char* into, std::size_t room) override {
     for (;;) {
       if (in_list_) {
-        const textio::LineReader::Place& p = g_.placed[next_].at;
+        /// Read where it stands through the file the run writes (the
+        /// reading back's own descriptor is closed by now).
+        textio::LineReader::Place p = g_.placed[next_].at;
+        p.fd = fd_;
         if (in_record_ == p.length) {
           in_list_ = false;
           ++next_;
@@ -75,17 +79,10 @@ class Replay final : public textio::ReplaySource {
           return 1;
         }
         const std::size_t n = std::min(room, p.length - in_record_);
-        if (p.memory != nullptr) {
-          std::memcpy(into, p.memory + p.offset + in_record_, n);
-          in_record_ += n;
-          return n;
-        }
-        const ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(p.offset + in_record_));
-        if (got < 0 && errno == EINTR) continue;
         /// The file changed under the run: its records are not what was read.
-        if (got <= 0) throw textio::Differs{};
-        in_record_ += static_cast<std::size_t>(got);
-        return static_cast<std::size_t>(got);
+        if (!textio::bytes_at(p, in_record_, into, n)) throw textio::Differs{};
+        in_record_ += n;
+        return n;
       }
       if (at_ == g_.stream.size()) return 0;
       if (next_ < g_.placed.size() && g_.placed[next_].line == line_) {

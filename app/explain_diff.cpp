@@ -22,6 +22,7 @@
 #include "app/reading_summary.h"
 #include "textio/answer_text.h"
 #include "textio/line.h"
+#include "textio/placed_list.h"
 #include "textio/question_description.h"
 
 namespace app {
@@ -71,18 +72,17 @@ struct Side {
   Descriptor file;
 };
 
-/// Bytes [offset, offset + n) of a file, in pieces to put; false when they
+/// Bytes [from, from + n) of a place, in pieces to put; false when they
 /// cannot all be read.
-bool file_bytes(int fd, std::uint64_t offset, std::size_t n,
-                const std::function<void(std::string_view)>& put) {
+bool place_bytes(const textio::LineReader::Place& at, std::uint64_t from, std::size_t n,
+                 const std::function<void(std::string_view)>& put) {
   char buf[64 * 1024];
   while (n > 0) {
-    const ssize_t got = ::pread(fd, buf, std::min(n, sizeof buf), static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    put(std::string_view(buf, static_cast<std::size_t>(got)));
-    offset += static_cast<std::uint64_t>(got);
-    n -= static_cast<std::size_t>(got);
+    const std::size_t want = std::min(n, sizeof buf);
+    if (!textio::bytes_at(at, from, buf, want)) return false;
+    put(std::string_view(buf, want));
+    from += want;
+    n -= want;
   }
   return true;
 }
@@ -119,11 +119,7 @@ std::string placed_text(const Side& s, const Answer& a, std::size_t most) {
     pending.assign(p);
   };
   const std::size_t n = most > 0 ? std::min(at.length, (most / 2 + 1) * kStep) : at.length;
-  if (at.memory != nullptr) {
-    pieces(std::string_view(at.memory + at.offset, n));
-  } else if (!file_bytes(s.file.fd, at.offset, n, pieces)) {
-    throw HoldFailed{"cannot read " + s.name + " again"};
-  }
+  if (!place_bytes(at, 0, n, pieces)) throw HoldFailed{"cannot read " + s.name + " again"};
   return text;
 }
 
@@ -132,7 +128,7 @@ std::string placed_text(const Side& s, const Answer& a, std::size_t most) {
 bool held_bytes(Side& s, std::uint64_t offset, std::size_t n,
                 const std::function<void(std::string_view)>& put) {
   const int fd = s.held.rewound_descriptor();
-  if (fd >= 0) return file_bytes(fd, offset, n, put);
+  if (fd >= 0) return place_bytes(textio::LineReader::Place{.fd = fd}, offset, n, put);
   const std::string_view m = s.held.in_memory();
   if (offset > m.size() || n > m.size() - offset) return false;
   put(m.substr(static_cast<std::size_t>(offset), n));
@@ -171,7 +167,7 @@ Bytes bytes_of(Side& s, const Answer& a) {
   if (a.place)
     return [&s, &a](std::uint64_t offset, std::size_t n,
                     const std::function<void(std::string_view)>& put) {
-      return file_bytes(s.file.fd, a.place->offset + offset, n, put);
+      return place_bytes(*a.place, offset, n, put);
     };
   return [&s, &a](std::uint64_t offset, std::size_t n,
                   const std::function<void(std::string_view)>& put) {

@@ -13,10 +13,8 @@
 
 namespace textio {
 
-namespace {
-
-/// Reads want bytes at offset of at's file into buf; false when fewer come.
-bool read_at(const LineReader::Place& at, std::uint64_t offset, char* buf, std::size_t want) {
+bool bytes_at(const LineReader::Place& at, std::uint64_t from, char* buf, std::size_t want) {
+  const std::uint64_t offset = at.offset + from;
   if (at.memory != nullptr) {
     std::memcpy(buf, at.memory + offset, want);
     return true;
@@ -31,6 +29,8 @@ bool read_at(const LineReader::Place& at, std::uint64_t offset, char* buf, std::
   }
   return true;
 }
+
+namespace {
 
 /// One field, its blanks around it taken off, as a plain decimal number:
 /// read whole by std::from_chars and finite, it is [-]digits[.digits]
@@ -52,7 +52,7 @@ bool same_bytes_at(const LineReader::Place& at, std::uint64_t offset, std::strin
   char buf[1 << 16];
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), sizeof buf);
-    if (!read_at(at, at.offset + offset, buf, n)) return false;
+    if (!bytes_at(at, offset, buf, n)) return false;
     if (std::memcmp(buf, bytes.data(), n) != 0) return false;
     bytes.remove_prefix(n);
     offset += n;
@@ -80,7 +80,7 @@ bool list_values_at(const LineReader::Place& at, std::span<double> out) {
   std::vector<char> buf(std::min(chunk, at.length));
   for (std::size_t done = 0; done < at.length;) {
     const std::size_t want = std::min(chunk, at.length - done);
-    if (!read_at(at, at.offset + done, buf.data(), want) || !fields(buf.data(), want)) return false;
+    if (!bytes_at(at, done, buf.data(), want) || !fields(buf.data(), want)) return false;
     done += want;
   }
   return true;

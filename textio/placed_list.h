@@ -11,6 +11,9 @@
 
 namespace textio {
 
+/// Reads want bytes, from `from` past at's first byte, into buf (from
+/// memory, or read again from the file); false when fewer come.
+bool bytes_at(const LineReader::Place& at, std::uint64_t from, char* buf, std::size_t want);
 /// Whether bytes are those at offset past at's first byte (in memory, or
 /// read again from the file); false too when the file cannot give them.
 bool same_bytes_at(const LineReader::Place& at, std::uint64_t offset, std::string_view bytes);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +55,16 @@ class KeyedFeed : public textio::AnswerFeed {
   /// (its answer line empty until text() makes it): read into its array
   /// with no text made.
   std::map<std::string, textio::LineReader::Place> placed;
+  /// key_names of counts the file leaves free (no list showed them).
+  std::set<std::string> free;
 
   const std::string* answer(const textio::Question& q, std::int32_t index) override;
   const textio::LineReader::Place* placed_list(const textio::Question& q,
                                                std::int32_t index) override;
   void make_list_text(const textio::Question& q, std::int32_t index) override;
+  bool free_answer(const textio::Question& q, std::int32_t index) override {
+    return free.contains(key_name(q, index));
+  }
   /// The answer line of key (an empty one when it has none), a placed
   /// list's text made first.
   std::string& text(const std::string& key);

@@ -64,9 +64,7 @@ struct FileAnswers : sections::Listener {
   }
   bool keep_places = false;
   /// Lines count from the file's name, the first answer.
-  void undecided_answer(std::size_t line, std::int64_t alternate) override {
-    undecided.push_back({line + 1, alternate});
-  }
+  void free_answer(std::size_t line) override { free.push_back(line + 1); }
 
   struct Line {
     std::string_view key;  ///< empty for a record no question writes alone
@@ -82,13 +80,9 @@ struct FileAnswers : sections::Listener {
     textio::LineReader::Place at;
   };
   std::vector<Placed> placed;
-  /// Answers the file does not decide: the line of stream and another value
-  /// that writes the same records.
-  struct Undecided {
-    std::size_t line;
-    std::int64_t alternate;
-  };
-  std::vector<Undecided> undecided;
+  /// Counts the file leaves free (no list showed them): their lines of
+  /// stream.
+  std::vector<std::size_t> free;
 };
 
 /// Reads bytes, the file named name, into into.

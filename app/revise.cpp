@@ -63,13 +63,6 @@ bool key_of_line(const FileAnswers& g, Setting& s, std::string& message) {
   return false;
 }
 
-/// An answer the file does not decide, by key, and another value it
-/// equally allows (an answer line).
-struct UndecidedAnswer {
-  std::string key;
-  std::string alternate;
-};
-
 /// What the old file answered, for what a revision says of the new one.
 struct OldAnswers {
   /// Answer lines by the field their question fills (in a loop with its
@@ -157,7 +150,7 @@ struct AnswerLines : FileAnswers {
 /// the settings in their place. With unheld, a regular file is read where
 /// it stands and its long lists are answered by their places (feed.placed).
 int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
-            std::vector<UndecidedAnswer>& undecided, std::string& message, RevisedFile& stored,
+            std::string& message, RevisedFile& stored,
             Replayed how = {}, OldAnswers* old = nullptr, bool unheld = false) {
   const auto cannot_read = [&](int error) {
     message = std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
@@ -226,11 +219,10 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     }
   }
   std::vector<std::string>().swap(g.lines);
-  for (const FileAnswers::Undecided& f : g.undecided)
-    if (f.line < keys.size())
-      undecided.push_back({keys[f.line], std::to_string(f.alternate) + "\n"});
+  for (const std::size_t line : g.free)
+    if (line < keys.size()) feed.free.insert(keys[line]);
   /// Settings that change no answer but the new file's name make the run
-  /// the file's own, whatever its undecided answers hold.
+  /// the file's own, whatever its free answers hold.
   bool changes = false;
   for (auto s = settings.begin(); s != settings.end(); ++s) {
     if (all_digits(s->key)) {
@@ -250,9 +242,9 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
     std::string line = s.value + "\n";
     changes = changes || (s.key != sections::kSaveFile.key && slot != line);
     slot = std::move(line);
-    std::erase_if(undecided, [&](const UndecidedAnswer& f) { return f.key == s.key; });
+    feed.free.erase(s.key);
   }
-  if (!changes) undecided.clear();
+  if (!changes) feed.free.clear();
   return 0;
 }
 
@@ -293,15 +285,10 @@ struct FeedRun {
   /// what it was.
   std::string* written = nullptr;
   std::string* replaced = nullptr;
-  /// Receives the bytes the run writes.
-  std::string* copy = nullptr;
   /// Places of real lists to find among the records written; lists_matched
   /// says whether each was.
   std::span<const textio::LineReader::Place> lists;
   bool* lists_matched = nullptr;
-  /// Real lists are copied and compared as digests of their values, or by
-  /// the places they were read from (OptionsFile::trace_lists).
-  bool trace = false;
   /// The bytes compared with what the run writes (held, or a file where it
   /// stands); same says whether they were written exactly.
   const std::string* reference = nullptr;
@@ -370,6 +357,7 @@ std::vector<Failure> missing_answers(KeyedFeed& feed, const std::vector<Setting>
     missing.push_back(f);
     StandIn s{key_name(*f.question, f.index), stand_ins(*f.question, f.index, old)};
     if (s.values.empty()) return false;
+    feed.free.erase(s.key);
     feed.answers[s.key] = s.values.front();
     put.push_back(std::move(s));
     return true;
@@ -468,11 +456,9 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   const bool trial = how.trial;
   std::string shown, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
-  io.file.copy_to(how.copy);
   if (how.reference != nullptr) io.file.compare_with(*how.reference);
   if (how.reference_file != nullptr) io.file.compare_with(*how.reference_file);
   if (!how.lists.empty()) io.file.match_lists(how.lists);
-  if (how.trace) io.file.trace_lists();
   io.asked_log = &asked;
   if (how.walk) io.world = &textio::every_file_there();
   /// Tried: a refused answer or a question without one ends the run.
@@ -584,52 +570,6 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   return 0;
 }
 
-/// The revision, which wrote bytes, keeps its undecided answers only while
-/// none can change what it writes: each used is tried with its alternate,
-/// and one that changes the bytes or the outcome counts as unanswered
-/// (status 1 and the message of a question without an answer).
-int check_undecided_answers(KeyedFeed& feed, const std::vector<UndecidedAnswer>& undecided,
-                            const std::vector<Setting>& settings, std::string_view file,
-                            const std::vector<textio::Asked>& asked, const std::string& bytes,
-                            std::string& message) {
-  std::vector<std::string> tried;
-  for (const textio::Asked& a : asked) {
-    const std::string k = key_name(*a.question, a.index);
-    const auto f = std::find_if(undecided.begin(), undecided.end(),
-                                [&](const UndecidedAnswer& x) { return x.key == k; });
-    if (f == undecided.end() || std::find(tried.begin(), tried.end(), k) != tried.end()) continue;
-    tried.push_back(k);
-    std::string& slot = feed.answers[k];
-    std::string kept = std::exchange(slot, f->alternate);
-    bool same = false;
-    std::vector<textio::Asked> other_asked;
-    std::string other_message;
-    const FeedRun how{.trial = true, .trace = true, .reference = &bytes, .same = &same};
-    const int status = feed_run(feed, settings, file, how, other_asked, other_message);
-    feed.answers[k] = std::move(kept);
-    if (status == 0 && same) continue;
-    message = std::string(kProgram) + ": no answer to " + named(a.question, a.index, a.section) +
-              "; --set " + k + "=VALUE answers it";
-    return 1;
-  }
-  return 0;
-}
-
-/// How a run checks its undecided answers before it is kept: nothing when there
-/// are none to check.
-FeedRun checked(bool trial, KeyedFeed& feed, const std::vector<UndecidedAnswer>& undecided,
-                const std::vector<Setting>& settings, std::string_view file, std::string& bytes) {
-  FeedRun how{.trial = trial};
-  if (undecided.empty()) return how;
-  how.copy = &bytes;
-  how.trace = true;
-  how.before_keep = [&feed, &undecided, &settings, file, &bytes](
-                        const std::vector<textio::Asked>& asked, std::string& message) {
-    return check_undecided_answers(feed, undecided, settings, file, asked, bytes, message);
-  };
-  return how;
-}
-
 /// Each likely slip the file written shows, read back as the explainer's
 /// --check reads it and in its words ("FILE:LINE: warning: ..."). Read as
 /// it streams, and its numbers unchecked for the wizard's form: the wizard
@@ -682,17 +622,15 @@ std::string after_writing(std::string_view file, const std::string& written,
 int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
                    std::string& stream, std::string& message) {
   KeyedFeed feed;
-  std::vector<UndecidedAnswer> undecided;
   OldAnswers old;
   {
     RevisedFile stored;
-    if (const int status = prepare(file, settings, feed, undecided, message, stored, {}, &old);
+    if (const int status = prepare(file, settings, feed, message, stored, {}, &old);
         status != 0)
       return status;
   }
   std::vector<textio::Asked> asked;
-  std::string bytes;
-  FeedRun how = checked(true, feed, undecided, settings, file, bytes);
+  FeedRun how{.trial = true};
   how.old = &old;
   if (const int status = feed_run(feed, settings, file, how, asked, message); status != 0)
     return status;
@@ -712,7 +650,6 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   KeyedFeed feed;
   std::string message;
   std::vector<textio::Asked> asked;
-  std::vector<UndecidedAnswer> undecided;
   /// The lists' numbers are not read back: each list is answered by its
   /// record's place and read from there into its array as the run asks it.
   /// The revision compares what it writes with the file where it stands,
@@ -721,13 +658,12 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   std::vector<textio::LineReader::Place> lists;
   OldAnswers old;
   int status =
-      prepare(file, settings, feed, undecided, message, stored,
+      prepare(file, settings, feed, message, stored,
               Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, &old, true);
   const textio::LineReader::Place whole = stored.whole();
-  std::string bytes;
   std::string written, replaced;
   if (status == 0) {
-    FeedRun how = checked(false, feed, undecided, settings, file, bytes);
+    FeedRun how{.trial = false};
     how.old = &old;
     how.written = &written;
     how.replaced = &replaced;
@@ -744,14 +680,13 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
       if (!fault) fault = stored.strict_fault(file);
       return *fault;
     };
-    how.before_keep = [&, undecided_check = std::move(how.before_keep)](
-                          const std::vector<textio::Asked>& asked_, std::string& message_) {
+    how.before_keep = [&](const std::vector<textio::Asked>&, std::string& message_) {
       /// Each list written again in the wizard's digits was in its form.
       if (!same && !matched && !fault_once().empty()) {
         message_ = fault_once();
         return 2;
       }
-      return undecided_check ? undecided_check(asked_, message_) : 0;
+      return 0;
     };
     status = feed_run(feed, settings, file, how, asked, message);
     if (status != 0 && !fault_once().empty()) message = fault_once();
@@ -765,7 +700,6 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   /// The answers and the old bytes go before the new file is read back.
   const std::string results = std::move(feed.answers[std::string(sections::kErrsFileName.key)]);
   feed.answers.clear();
-  std::string().swap(bytes);
   textio::write_all(diagnostics, after_writing(file, written, replaced, old.results, results));
   return 0;
 }
@@ -774,10 +708,9 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
   KeyedFeed feed;
   std::string message;
   std::vector<Setting> none;
-  std::vector<UndecidedAnswer> undecided;
   {
     RevisedFile stored;
-    if (const int status = prepare(file, none, feed, undecided, message, stored); status != 0) {
+    if (const int status = prepare(file, none, feed, message, stored); status != 0) {
       textio::write_all(diagnostics, message + "; nothing was written\n");
       return status;
     }

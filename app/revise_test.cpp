@@ -155,6 +155,14 @@ const Case kCases[] = {
      "  \"Enter number of temperature levels to use:\" (key nlevels, section search method); --set "
      "nlevels=VALUE answers it\n"
      "each after the first was found past a stand-in answer to those before it"},
+    // Answers that write no record (no dip limits, no age orders) are the
+    // file's answers like any other, whatever else is set.
+    {.name = "answers that write no record kept",
+     .settings = {{"nmodels", "9"}},
+     .status = 0,
+     .line = 18,
+     .answer = "9",
+     .dialogue = "fit-3-no-limits-ages-unwritten"},
     {"a key the branch never asks",
      {{"nlevels", "3"}},
      2,

@@ -112,14 +112,14 @@ void age_order_terraces(Answers& a, Dialogue& io) {
   /// Each list's prompt goes out before its memory is taken.
   begin(io, kTerraceDips);
   prompt(io, kTerraceDips, a.nterr);
-  a.terr_dip_deg = Array<double>(a.nterr);
+  a.terr_dip_deg = list_array<double>(io, a.nterr);
   read(io, a.terr_dip_deg);
   real_list_record(io, a.terr_dip_deg.span());
   {
     CountedBy by(io, "nterr");
     begin(io, kTerraceElevations);
     prompt(io, kTerraceElevations, a.nterr);
-    a.terr_orig_elev = Array<double>(a.nterr);
+    a.terr_orig_elev = list_array<double>(io, a.nterr);
     read(io, a.terr_orig_elev);
     real_list_record(io, a.terr_orig_elev.span());
   }

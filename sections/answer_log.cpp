@@ -59,14 +59,7 @@ void AnswerLog::fill_held_with_fallback() {
   const std::int64_t v = held_.fallback;
   const std::size_t line = held_.line;
   fill_held(v);
-  /// Any other value writes what the fallback writes; one is enough to
-  /// try whether it matters.
-  out_.undecided_answer(line, v < std::numeric_limits<std::int32_t>::max() ? v + 1 : v - 1);
-}
-
-void AnswerLog::mark_undecided(std::int64_t alternate) {
-  if (!enabled_ || lines_ == 0) return;
-  out_.undecided_answer(lines_ - 1, alternate);
+  out_.free_answer(line);
 }
 
 void AnswerLog::hold_answer(std::int64_t fallback) {

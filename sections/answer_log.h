@@ -19,10 +19,11 @@ class AnswerSink {
  public:
   virtual ~AnswerSink() = default;
   virtual void answers(std::string_view) {}
-  /// The answer on line `line` of the text given (counted from 0) is one the
-  /// file does not decide: `alternate` writes the same records. A revision
-  /// may keep it only while it cannot change what is written.
-  virtual void undecided_answer(std::size_t /*line*/, std::int64_t /*alternate*/) {}
+  /// The answer on line `line` of the text given (counted from 0) is a
+  /// count the file leaves free: no list showed it, so its value stands for
+  /// nothing the file holds. A revision keeps it only while no list asked
+  /// after it would show it.
+  virtual void free_answer(std::size_t /*line*/) {}
   /// The list answered on line `line` (counted as above) can be read again
   /// from its record at `at`: a sink that keeps it so returns true, and the
   /// line is given empty, the list's text never made.
@@ -98,11 +99,8 @@ class AnswerLog {
   void hold_answer(std::int64_t fallback);
   void fill_held(std::int64_t value);
   /// No record shows the held answer's value: the fallback stands there, an
-  /// undecided answer.
+  /// answer the file leaves free.
   void fill_held_with_fallback();
-
-  /// The last answer given is undecided: alternate writes the same records.
-  void mark_undecided(std::int64_t alternate);
 
   /// Answers of long lists go out in pieces of about this size.
   static constexpr std::size_t kPiece = 64 * 1024;

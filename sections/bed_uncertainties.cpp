@@ -169,9 +169,9 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
     count = a.n_sigma_bed_groups;
   }
   /// All three exist whichever are filled; the correlated values reuse them.
-  a.sigma_bed = Array<double>(count);
-  a.sigma_bed_x = Array<double>(count);
-  a.sigma_bed_y = Array<double>(count);
+  a.sigma_bed = list_array<double>(io, count);
+  a.sigma_bed_x = list_array<double>(io, count);
+  a.sigma_bed_y = list_array<double>(io, count);
 
   ask_choice(io, kXyDiff, a.sigma_xy_diff);
   if (a.sigma_xy_diff == 1) key_record(io, keyword(kXyDiff));

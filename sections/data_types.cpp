@@ -162,7 +162,7 @@ void data_types(Answers& a, Dialogue& io) {
   int_record(io, a.ndatatypes);
 
   begin(io, kDataTypes);
-  a.datalist = Array<i32>(a.ndatatypes);
+  a.datalist = list_array<i32>(io, a.ndatatypes);
   const CountedBy by(io, "ndatatypes", a.ndatatypes);
   for (;;) {
     prompt(io, kDataTypes);

@@ -168,8 +168,8 @@ void fit_best_line(Answers& a, Dialogue& io) {
   key_record(io, keyword(kLimitBedDips));
 
   ask_values(io, kDipLimitsNbeds, a.nbeds);
-  a.min_bed_dips = Array<double>(a.nbeds);
-  a.max_bed_dips = Array<double>(a.nbeds);
+  a.min_bed_dips = list_array<double>(io, a.nbeds);
+  a.max_bed_dips = list_array<double>(io, a.nbeds);
   remark(io, "Note: Bed dips are negative down to left and positive down to right.");
   ask_values_numbered(io, kMinBedDips, a.nbeds, a.min_bed_dips);
   real_list_record(io, a.min_bed_dips.span());
@@ -190,7 +190,7 @@ void fit_known_line(Answers& a, Dialogue& io) {
   }
   ask_values(io, kKnownLineRegdip, a.regdip);
   ask_values(io, kKnownLineNbeds, a.nbeds);
-  a.intercepts = Array<double>(a.nbeds);
+  a.intercepts = list_array<double>(io, a.nbeds);
   ask_values_numbered(io, kIntercepts, a.nbeds, a.intercepts);
   int_record(io, a.fittype);
   real_record(io, {a.regdip});

@@ -116,14 +116,14 @@ void other_uncertainties(Answers& a, Dialogue& io) {
     /// Each list's prompt goes out before its memory is taken.
     begin(io, kTerraces);
     prompt(io, kTerraces, a.nterr);
-    a.sigma_terr = Array<double>(a.nterr);
+    a.sigma_terr = list_array<double>(io, a.nterr);
     read(io, a.sigma_terr);
     real_list_record(io, a.sigma_terr.span());
     warn(io, slips::not_positive(kTerracesWhat, a.sigma_terr.span()));
 
     begin(io, kElevations);
     prompt(io, kElevations, a.nterr);
-    a.sigma_orig_elev = Array<double>(a.nterr);
+    a.sigma_orig_elev = list_array<double>(io, a.nterr);
     read(io, a.sigma_orig_elev);
     real_list_record(io, a.sigma_orig_elev.span());
     warn(io, slips::not_positive(kElevationsWhat, a.sigma_orig_elev.span()));

@@ -111,20 +111,9 @@ bool RecordSource::next_key_showing(const Question& q, const Keyword& k) {
 
 void RecordSource::asked_first(const Question& q) { cursor_.asked_first(q); }
 
-void RecordSource::answer_unwritten(const Question& q) {
-  log_.answer(std::int64_t{0});
-  const auto writing = static_cast<std::int64_t>(q.keywords.size());
-  if (q.allowed.hi > writing) {
-    log_.mark_undecided(std::max<std::int64_t>(writing + 1, q.allowed.lo));
-  } else if (q.allowed.lo < 0) {
-    log_.mark_undecided(-1);
-  }
-}
+void RecordSource::answer_unwritten() { log_.answer(std::int64_t{0}); }
 
-void RecordSource::answer_count(const Question& q, i32 count) {
-  log_.answer(count);
-  if (count == 0 && q.allowed.contains(-1)) log_.mark_undecided(-1);
-}
+void RecordSource::answer_count(i32 count) { log_.answer(count); }
 
 std::string menu_reading(std::span<const std::string_view> menu, i32 value) {
   const std::string tag = "(" + std::to_string(value) + ")";

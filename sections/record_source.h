@@ -163,13 +163,15 @@ class RecordSource {
   void fill_held(std::int64_t value) { log_.fill_held(value); }
   /// No record shows the held answer: its fallback stands, a free answer.
   void fill_held_with_fallback() { log_.fill_held_with_fallback(); }
-  /// q, a question whose values 1 to its number of keywords write them,
-  /// wrote none: the answer 0, free when q takes another value that writes
-  /// nothing (an age order of 3).
-  void answer_unwritten(const Question& q);
-  /// A count that only the length of the list it sizes shows, count values:
-  /// free when the list is empty, which any count below 1 gives.
-  void answer_count(const Question& q, i32 count);
+  /// A question whose values 1 to its number of keywords write them wrote
+  /// none: the answer 0. Every other value that writes nothing (an age
+  /// order of 3) means what 0 means, wherever it is read, so 0 is the
+  /// file's answer, as sure as any.
+  void answer_unwritten();
+  /// A count that only the length of the list it sizes shows, count values
+  /// (0 for an empty list: a count below 1 means no values wherever it is
+  /// read).
+  void answer_count(i32 count);
   void commit() { log_.commit(); }
 
   /// Hands the last record to the listener (at the end of the reading).

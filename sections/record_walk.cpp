@@ -122,7 +122,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     std::int32_t& v = the_int(targets);
     if (b_.next_key_of(q) < 0) {
       v = 0;
-      b_.answer_unwritten(q);
+      b_.answer_unwritten();
       last_found_ = "no keyword";
       return;
     }
@@ -141,7 +141,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     ++taken_;
     const auto n = static_cast<std::int32_t>(held_.size());
     the_int(targets) = n;
-    b_.answer_count(q, n);
+    b_.answer_count(n);
     last_found_ = "a list of " + std::to_string(n) + " values";
     return;
   }
@@ -161,7 +161,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       const int at = b_.next_key_of(q);
       if (at < 0) {
         v = 0;
-        b_.answer_unwritten(q);
+        b_.answer_unwritten();
         last_found_ = "no keyword";
         return;
       }

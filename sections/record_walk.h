@@ -32,6 +32,7 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
   void count_wanted(std::int64_t want) override { want_ = want; }
   bool answer_list(Array<double>& list, std::string_view count_of) override;
+  bool sizes_lists() const override { return true; }
 
   /// The walk of a section is over: a commit still owed is made, and a
   /// count still held gets its fallback.

@@ -182,7 +182,7 @@ void search_method(Answers& a, Dialogue& io) {
       count = a.nparams_total;
       counted_by = "nparams_total";
     }
-    a.init_model = Array<double>(count);
+    a.init_model = list_array<double>(io, count);
     {
       CountedBy c(io, counted_by, count);
       ask_values_numbered(io, kInitialValues, count, a.init_model);

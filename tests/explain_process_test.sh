@@ -22,6 +22,21 @@ touch bed.txt dip.txt params.txt
 
 # -- exit statuses and messages -------------------------------------------------
 
+# A run stopped right after a count of 2147483647 model parameters leaves 12
+# lines. Reading them back takes no memory for the list the count sizes, so
+# the verdict is the same under an address-space limit (as under the
+# sanitizers) as without one.
+printf 'big.txt\n1\n1\nbed.txt\n0\n2\n0\n1\nparams.txt\n7\n1000\n2\n1\n10\n2\n2147483647\n' >big-count.txt
+trishear-options <big-count.txt >/dev/null 2>&1
+check "a huge count: the stopped run leaves 12 lines" test "$(wc -l <big.txt)" -eq 12
+trishear-options-explain --check big.txt >free.txt 2>&1
+check "a huge count: the file ends early" grep -q "^ends early after line 12" free.txt
+# The sanitizers' shadow memory cannot live under such a limit.
+if ! grep -qa __asan_init "$explain_bin"; then
+  bash -c 'ulimit -v 4000000; exec "$0" --check big.txt' "$(command -v trishear-options-explain)" >limited.txt 2>&1
+  check "a huge count: the same verdict under a memory limit" cmp -s free.txt limited.txt
+fi
+
 trishear-options-explain --help >out.txt 2>err.txt
 check "--help exit status" test $? -eq 0
 check "--help usage" grep -q "^usage: trishear-options-explain" out.txt

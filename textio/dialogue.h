@@ -57,6 +57,14 @@ struct AnswerFeed {
     (void)q;
     (void)index;
   }
+  /// The answer stands for nothing its source holds (a count no list
+  /// showed): it holds only while no list of its section is asked after
+  /// it, which would show the count it stands for.
+  virtual bool free_answer(const Question& q, std::int32_t index) {
+    (void)q;
+    (void)index;
+    return false;
+  }
 };
 
 /// A question that the answers given by question do not answer.
@@ -124,5 +132,15 @@ struct Dialogue {
   std::string prefill_text;
   bool prefill_waiting = false;
 };
+
+/// The array a section makes for a list of count values: its memory taken
+/// now in a run, so that a count beyond memory stops the run where it is
+/// given; where the answers come from a file's records, which size each
+/// list by its own values, none is taken by the count alone.
+template <class T>
+Array<T> list_array(const Dialogue& io, std::int32_t count) {
+  if (io.source != nullptr && io.source->sizes_lists()) return Array<T>::unallocated(count);
+  return Array<T>(count);
+}
 
 }  // namespace textio

@@ -17,41 +17,7 @@ namespace textio {
 namespace {
 std::string system_text(int error_number) { return std::strerror(error_number); }
 
-/// 128 bits of the values' bytes (two multiply-mix lanes): two lists that
-/// share it hold the same values but for a chance of about 2^-128.
-std::string digest(std::span<const double> values) {
-  std::string d(1, 'V');
-  std::uint64_t a = 0x9e3779b97f4a7c15u ^ values.size();
-  std::uint64_t b = 0xc2b2ae3d27d4eb4fu + values.size();
-  for (const double v : values) {
-    std::uint64_t w;
-    std::memcpy(&w, &v, sizeof w);
-    a = (a ^ w) * 0xff51afd7ed558ccdu;
-    a ^= a >> 32;
-    b = (b + w) * 0x9fb21c651e98df25u;
-    b ^= b >> 29;
-  }
-  d.append(reinterpret_cast<const char*>(&a), sizeof a);
-  d.append(reinterpret_cast<const char*>(&b), sizeof b);
-  return d;
-}
-
-/// A list record by the place it was read from: the same place, the same
-/// values.
-std::string digest(const LineReader::Place& at) {
-  std::string d(1, 'P');
-  d.append(reinterpret_cast<const char*>(&at.offset), sizeof at.offset);
-  d.append(reinterpret_cast<const char*>(&at.length), sizeof at.length);
-  return d;
-}
 }  // namespace
-
-void OptionsFile::list_values(std::span<const double> values) {
-  const bool placed = !values.empty() && values.data() == placed_values_.data() &&
-                      values.size() == placed_values_.size();
-  placed_values_ = {};
-  if (trace_lists_) observe(placed ? digest(placed_at_) : digest(values));
-}
 
 OptionsFile::~OptionsFile() {
   if (fd_ >= 0 && !beside_.active()) ::close(fd_);
@@ -144,7 +110,6 @@ bool OptionsFile::past_continued(std::string_view bytes) {
     /// not the file's.
     if (bytes.size() > continued_size_ - compared_) throw Differs{};
     if (continued_unheld_) {
-      if (copy_ != nullptr) copy_->append(bytes);
       if (!same_in_file(compared_, bytes)) throw Differs{};
       compared_ += bytes.size();
       at_record_start_ = false;
@@ -219,7 +184,6 @@ void OptionsFile::open(std::string_view name) {
 }
 
 void OptionsFile::observe(std::string_view bytes) {
-  if (copy_ != nullptr) copy_->append(bytes);
   if (comparing_ && !differs_) {
     const std::size_t n = std::min(bytes.size(), reference_size_ - compared_);
     differs_ = placed_reference_
@@ -232,7 +196,6 @@ void OptionsFile::observe(std::string_view bytes) {
 }
 
 void OptionsFile::list_begins(std::size_t length) {
-  in_real_list_ = true;
   list_ = kNone;
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     if (matched_[i] || lists_[i].length != length) continue;
@@ -252,7 +215,7 @@ void OptionsFile::write(std::string_view bytes) {
   }
   if (continuing_) {
     if (!past_continued(bytes)) return;
-  } else if (!(trace_lists_ && in_real_list_)) {
+  } else {
     observe(bytes);
   }
   if (discarding_) return;
@@ -270,7 +233,6 @@ void OptionsFile::write(std::string_view bytes) {
 
 void OptionsFile::end_record() {
   ++records_;
-  in_real_list_ = false;
   at_record_start_ = true;
   if (list_ != kNone) {
     if (list_same_ && list_at_ == lists_[list_].length) matched_[list_] = true;

@@ -70,29 +70,9 @@ class OptionsFile {
   }
   /// How many records were written: the line number of the last one.
   std::size_t records() const { return records_; }
-  /// Whether a real list's text is needed: not by a trial that neither
-  /// copies nor compares its bytes, or that traces lists.
-  bool text_needed() const { return !discarding_ || copy_ != nullptr || comparing_; }
-  bool list_text_needed() const {
-    return !discarding_ || (!trace_lists_ && (copy_ != nullptr || comparing_));
-  }
-  /// What is copied or compared of a real list record is a digest of its
-  /// values, not its text: equal values are equal text, a trial that only
-  /// compares need not format them, and a long list's copy stays small.
-  void trace_lists() { trace_lists_ = true; }
-  /// A real list record is being written (list_begins).
-  bool in_real_list() const { return in_real_list_; }
-  /// The values of the real list record being written (list_begins).
-  void list_values(std::span<const double> values);
-  /// Whether real lists are traced (trace_lists).
-  bool traces_lists() const { return trace_lists_; }
-  /// values were read from the list record at `at` (or stand for it): when
-  /// they are written as a list record, a trace takes that place instead
-  /// of their digest, so a trial need not read them again.
-  void list_placed(const LineReader::Place& at, std::span<const double> values) {
-    placed_at_ = at;
-    placed_values_ = values;
-  }
+  /// Whether a record's text is needed: not by a trial that neither writes
+  /// nor compares its bytes.
+  bool text_needed() const { return !discarding_ || comparing_; }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
@@ -102,9 +82,6 @@ class OptionsFile {
   void close();
   const std::string& name() const { return name_; }
 
-  /// Every byte of the records written, or discarded, is also appended to
-  /// into: what a run writes, to compare another run with.
-  void copy_to(std::string* into) { copy_ = into; }
   /// Every byte of the records is compared with reference too; with
   /// stop_at_difference a byte that differs from the one at its place in
   /// reference throws Differs (bytes past its end are not compared).
@@ -153,7 +130,6 @@ class OptionsFile {
   bool cut_pending_ = false;
   std::size_t written_ = 0;
   std::size_t records_ = 0;
-  std::string* copy_ = nullptr;
   bool comparing_ = false;
   bool stop_at_difference_ = false;
   std::string_view reference_;
@@ -169,12 +145,8 @@ class OptionsFile {
   std::size_t list_ = kNone;  ///< the line the list being written is compared with
   std::size_t list_at_ = 0;   ///< bytes of it compared
   bool list_same_ = false;
-  bool trace_lists_ = false;
-  LineReader::Place placed_at_;             ///< list_placed
-  std::span<const double> placed_values_;
-  bool in_real_list_ = false;  ///< between list_begins and end_record
 
-  /// Copies or compares bytes, as copy_to and compare_with ask.
+  /// Compares bytes, as compare_with asks.
   void observe(std::string_view bytes);
   /// While continuing: false when bytes are the file's own, compared and
   /// not written; true when they go to its end.

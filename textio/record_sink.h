@@ -79,6 +79,10 @@ class AnswerSource {
     (void)count_of;
     return false;
   }
+  /// The source gives each list at the length its own values have (a
+  /// file's record): the array a section makes for it takes no memory by
+  /// its count alone (list_array).
+  virtual bool sizes_lists() const { return false; }
 };
 
 }  // namespace textio

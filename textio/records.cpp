@@ -22,7 +22,7 @@ template <std::size_t Width, class T, class Format>
 void write_list(OptionsFile& f, std::span<const T> values, std::size_t chunk, Format format) {
   /// A trial that keeps no text takes the record as written: formatting a
   /// list of a million values would cost as much as the run's reading.
-  if (f.in_real_list() ? !f.list_text_needed() : !f.text_needed()) {
+  if (!f.text_needed()) {
     f.end_record();
     return;
   }
@@ -62,7 +62,6 @@ void real_record(OptionsFile& f, std::initializer_list<double> values) {
 
 void real_list_record(OptionsFile& f, std::span<const double> values, std::size_t chunk) {
   f.list_begins(values.size() * (1 + kRealWidth));
-  f.list_values(values);
   write_list<kRealWidth>(f, values, chunk, [](double x, char* out) { format_real(x, out); });
 }
 

@@ -25,6 +25,8 @@ void TriedAnswers::asking(const Question& q, std::int32_t index) {
   fed_ = Asked{&q, index, io_.section};
   const std::string* text = feed_->answer(q, index);
   if (text == nullptr) throw Unanswered{&q, index};
+  if (free_.question != nullptr && free_.section != io_.section) free_ = Asked{};
+  if (feed_->free_answer(q, index)) free_ = fed_;
   text_ = text;
   placed_ = feed_->placed_list(q, index);
   io_.in.replay_first(*text);
@@ -37,6 +39,8 @@ void TriedAnswers::replay_placed() {
 }
 
 bool TriedAnswers::answer_list(Array<double>& list, std::string_view) {
+  if (feed_ != nullptr && free_.question != nullptr && free_.section == io_.section)
+    throw Unanswered{free_.question, free_.index};
   if (feed_ == nullptr || placed_ == nullptr) return false;
   const LineReader::Place at = *placed_;
   /// A walk passes lists over unread (skim_lists).
@@ -44,14 +48,8 @@ bool TriedAnswers::answer_list(Array<double>& list, std::string_view) {
     placed_ = nullptr;
     return true;
   }
-  OptionsFile& f = io_.file;
-  /// A trial that traces lists and formats none compares the list by its
-  /// place: its values, the same wherever they are read from there, only
-  /// go to warnings no trial shows.
-  const bool place_enough = f.traces_lists() && !f.list_text_needed();
-  if (place_enough ? list_length_at(at) == list.size() : list_values_at(at, list.span())) {
+  if (list_values_at(at, list.span())) {
     placed_ = nullptr;
-    f.list_placed(at, list.span());
     return true;
   }
   replay_placed();

@@ -47,6 +47,10 @@ class TriedAnswers final : public AnswerSource {
   const LineReader::Place* placed_ = nullptr;
   /// Replays the placed list's text, made now: it is read as any answer.
   void replay_placed();
+  /// The last free answer taken in this section (AnswerFeed::free_answer):
+  /// a list asked after it would show the count it stands for, so then it
+  /// is no answer at all.
+  Asked free_;
 };
 
 }  // namespace textio

@@ -1,0 +1,120 @@
+// A revision that gives an answer the value it already has changes nothing:
+// for every answer of a complete options file, `--from F --set KEY=VALUE`
+// with F's own VALUE writes F again byte for byte. Checked over every
+// fixture whose run leaves a complete file and over files made from
+// generated answer streams (tests/answer_generator.h), which reach branches
+// and answers no fixture was written for.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/keyed.h"
+#include "app/read_back.h"
+#include "app/revise.h"
+#include "app/run.h"
+#include "tests/answer_generator.h"
+#include "tests/fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using fixture::slurp;
+
+/// The wizard on answers in the current folder: the options file it writes,
+/// or "" when it stopped.
+std::string piped(const std::string& answers, const std::string& file) {
+  fs::remove(file);
+  std::string console, diagnostic;
+  textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
+  if (app::run(io, textio::Sink{-1, &diagnostic}) != 0) return {};
+  return fs::is_regular_file(file) ? slurp(file) : std::string();
+}
+
+/// Each answer of file set to its own value: the file written again. Returns
+/// the answers tried, for a message when there were none.
+std::size_t expect_each_own_value_rewrites(const std::string& file, const std::string& what) {
+  const std::string bytes = slurp(file);
+  std::string answers;
+  const app::Reading r = app::answers_of(bytes, file, answers);
+  EXPECT_EQ(r.outcome, app::Reading::Outcome::complete) << what;
+  std::size_t tried = 0;
+  for (const app::KeyedAnswer& a : app::label_answers(answers)) {
+    if (a.key == "save_file") continue;
+    ++tried;
+    fs::remove("new.txt");
+    std::string out, err;
+    const int status = app::revise_file(file, {{a.key, a.text}, {"save_file", "new.txt"}},
+                                        textio::Sink{-1, &out}, textio::Sink{-1, &err});
+    EXPECT_EQ(status, 0) << what << ": --set " << a.key << "=" << a.text << "\n" << err;
+    if (status == 0) {
+      EXPECT_EQ(slurp("new.txt"), bytes) << what << ": --set " << a.key << "=" << a.text;
+    }
+  }
+  return tried;
+}
+
+/// Fixtures whose run writes a complete options file of its own.
+std::vector<std::string> complete_runs() {
+  std::vector<std::string> names;
+  for (const std::string& name : fixture::case_names(DIALOGUE_DIR)) {
+    const fs::path dir = fs::path(DIALOGUE_DIR) / name;
+    const auto expect = fixture::read_expect(dir / "expect");
+    if (expect.count("status") || !fs::exists(dir / "options")) continue;
+    names.push_back(name);
+  }
+  return names;
+}
+
+class OwnValue : public testing::TestWithParam<std::string> {};
+
+TEST_P(OwnValue, RewritesTheFixturesFile) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / GetParam();
+  const auto expect = fixture::read_expect(dir / "expect");
+  const std::string file = expect.count("file") ? expect.at("file") : "options.txt";
+  const fixture::Workdir work("own-value", dir, expect);
+  ASSERT_NE(piped(slurp(dir / "answers"), file), "");
+  expect_each_own_value_rewrites(file, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OwnValue, testing::ValuesIn(complete_runs()),
+                         [](const auto& p) { return fixture::test_name(p.param); });
+
+/// A folder of its own holding the files generated streams name.
+class GeneratedFolder {
+ public:
+  GeneratedFolder()
+      : root_(fs::temp_directory_path() / ("generated-" + std::to_string(::getpid()))),
+        old_(fs::current_path()) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    fs::current_path(root_);
+    for (const std::string& f : fixture::generated_files()) fixture::spit(f, "data\n");
+  }
+  ~GeneratedFolder() {
+    fs::current_path(old_);
+    fs::remove_all(root_);
+  }
+
+ private:
+  fs::path root_, old_;
+};
+
+TEST(OwnValue, RewritesGeneratedFiles) {
+  const GeneratedFolder folder;
+  int files = 0;
+  for (std::uint32_t seed = 1; seed <= 200 && files < 40; ++seed) {
+    const std::string stream = fixture::generated_stream(seed);
+    if (stream.empty()) continue;
+    ASSERT_NE(piped(stream, "opts.txt"), "") << "seed " << seed << ":\n" << stream;
+    ++files;
+    expect_each_own_value_rewrites("opts.txt", "seed " + std::to_string(seed));
+  }
+  EXPECT_GE(files, 20) << "the generator should reach the end of most walks";
+}
+
+}  // namespace

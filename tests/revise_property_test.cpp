@@ -1,6 +1,7 @@
 // A revision that gives an answer the value it already has changes nothing:
 // for every answer of a complete options file, `--from F --set KEY=VALUE`
-// with F's own VALUE writes F again byte for byte. Checked over every
+// with F's own VALUE writes F again byte for byte; and another number of
+// models writes what the wizard writes for the answers with it. Checked over every
 // fixture whose run leaves a complete file and over files made from
 // generated answer streams (tests/answer_generator.h), which reach branches
 // and answers no fixture was written for.
@@ -43,7 +44,25 @@ std::size_t expect_each_own_value_rewrites(const std::string& file, const std::s
   const app::Reading r = app::answers_of(bytes, file, answers);
   EXPECT_EQ(r.outcome, app::Reading::Outcome::complete) << what;
   std::size_t tried = 0;
-  for (const app::KeyedAnswer& a : app::label_answers(answers)) {
+  const std::vector<app::KeyedAnswer> keyed = app::label_answers(answers);
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    const app::KeyedAnswer& a = keyed[i];
+    if (a.key == "nmodels") {
+      /// Another number of models: the file the wizard writes for the
+      /// answers with that one changed.
+      std::string changed;
+      for (std::size_t j = 0; j < keyed.size(); ++j)
+        changed += (j == i ? std::string("9") : keyed[j].text) + "\n";
+      changed.replace(0, changed.find('\n'), "'new.txt'");
+      fs::remove("new.txt");
+      std::string out, err;
+      EXPECT_EQ(app::revise_file(file, {{"nmodels", "9"}, {"save_file", "new.txt"}},
+                                 textio::Sink{-1, &out}, textio::Sink{-1, &err}),
+                0)
+          << what << ": --set nmodels=9\n" << err;
+      const std::string revised = slurp("new.txt");
+      EXPECT_EQ(revised, piped(changed, "new.txt")) << what << ": --set nmodels=9";
+    }
     if (a.key == "save_file") continue;
     ++tried;
     fs::remove("new.txt");

@@ -27,27 +27,6 @@ void records_in_order(Answers& a, RecordSource& b) {
     b.section(name(s));
     read_section(s, a, b);
   }
-
-  b.section(name(Section::closing));
-  if (writes_closing_file_name(a)) {
-    /// Written with the last section's last answer, and a run can stop
-    /// after it, at the results-file question.
-    b.next_written_at_once();
-    const std::string named =
-        std::string(last_file_named(a)) + ", named again as the uncertainties are fitted";
-    const Name n = b.name_record("file_name", named);
-    if (n != a.file_name)
-      b.refuse("the name record file_name, the last existing-file name " +
-                   textio::shown_line(a.file_name.trimmed()),
-               textio::shown_line(n.trimmed()));
-    b.commit();
-  }
-  a.errs_file_name = b.name_record(kErrsFileName);
-  b.warn(slips::full_name(a.errs_file_name));
-  b.warn(slips::results_file(a));
-  b.empty_record("", "the end of the options file");
-  b.answer(a.errs_file_name);
-  b.commit();
   b.end_of_file();
   b.flush();
 }

@@ -82,12 +82,6 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
       }
       writing = open_options_file(io, a, options);
       sections_in_order(a, io);
-      io.section = sections::name(sections::Section::closing);
-      if (sections::writes_closing_file_name(a)) textio::name_record(io.file, a.file_name);
-      textio::ask_name(io, sections::kErrsFileName, a.errs_file_name);
-      textio::name_record(io.file, a.errs_file_name);
-      textio::warn(io, sections::slips::results_file(a));
-      textio::empty_record(io.file);
       io.file.close();
     } catch (const std::bad_alloc&) {
       textio::stop_out_of_memory(textio::Cause::no_memory, ENOMEM);

@@ -27,13 +27,13 @@ enum class Section {
   closing,
 };
 
-/// The question sections between the options-file name and the closing
-/// records.
+/// The sections after the options-file name, the closing records last.
 inline constexpr Section kOrder[] = {
     Section::data_types,       Section::fault_tip,         Section::fault_geometry,
     Section::dimensions,       Section::constraints,       Section::search_method,
     Section::objective,        Section::age_order,         Section::result_type,
     Section::bed_uncertainties, Section::correlation,      Section::other_uncertainties,
+    Section::closing,
 };
 
 constexpr std::string_view name(Section s) {

@@ -365,6 +365,12 @@ void FileRecords::taken_before() const {
 }
 
 void FileRecords::written() {
+  if (q_ != nullptr && q_->ends_the_file && written_ + 1 == taken_) {
+    /// Sure only with the empty record that follows it (empty()).
+    ++written_;
+    owed_ = true;
+    return;
+  }
   if (again_ != nullptr) {
     /// The keyword of a yes written again: the commit waits, for a run
     /// stops between the two only when a question comes first (settle).
@@ -429,6 +435,16 @@ void FileRecords::take_repeated(const Name& v) {
 }
 
 void FileRecords::empty() {
+  if (q_ != nullptr && q_->ends_the_file && written_ >= taken_) {
+    /// The line that ends the file, written with the answer's own record.
+    b_.next_written_at_once();
+    b_.empty_record("", "the end of the options file");
+    ++taken_;
+    ++written_;
+    owed_ = false;
+    b_.commit();
+    return;
+  }
   taken_before();
   written();
 }

@@ -20,6 +20,7 @@ inline constexpr textio::Question kErrsFileName{.key = "errs_file_name",
                                                 .field = "errs_file_name",
                                                 .kind = textio::Kind::name,
                                                 .lines = kErrsFileNameLines,
-                                                .record = textio::Record::name};
+                                                .record = textio::Record::name,
+                                                .ends_the_file = true};
 
 }  // namespace sections

@@ -20,8 +20,8 @@ void ask_section(Section s, Answers& a, Dialogue& io) {
     case Section::bed_uncertainties: return bed_uncertainties(a, io);
     case Section::correlation: return correlation_length(a, io);
     case Section::other_uncertainties: return other_uncertainties(a, io);
-    case Section::options_file:
-    case Section::closing: return;
+    case Section::closing: return closing(a, io);
+    case Section::options_file: return;
   }
 }
 

@@ -23,6 +23,8 @@ void result_type(Answers& a, Dialogue& io);
 void bed_uncertainties(Answers& a, Dialogue& io);
 void correlation_length(Answers& a, Dialogue& io);
 void other_uncertainties(Answers& a, Dialogue& io);
+/// The records after the last section: the results file's name among them.
+void closing(Answers& a, Dialogue& io);
 
 /// Asks the questions of section s (one of kOrder).
 void ask_section(Section s, Answers& a, Dialogue& io);

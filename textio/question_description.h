@@ -109,6 +109,9 @@ struct Question {
   /// matters past its record): a file read back for its warnings alone
   /// passes them over unread.
   bool values_unjudged = false;
+  /// Its record is followed at once by the empty record that ends the file,
+  /// which no question asks: the answer stands only once both do.
+  bool ends_the_file = false;
 };
 
 /// How listings and messages name the question: its first prompt line

@@ -65,6 +65,10 @@ struct FileAnswers : sections::Listener {
   bool keep_places = false;
   /// Lines count from the file's name, the first answer.
   void free_answer(std::size_t line) override { free.push_back(line + 1); }
+  void answer_key(std::size_t line, const textio::Question& q, std::int32_t index) override {
+    if (keys.size() < line + 2) keys.resize(line + 2);
+    keys[line + 1] = Key{&q, index};
+  }
 
   struct Line {
     std::string_view key;  ///< empty for a record no question writes alone
@@ -83,6 +87,13 @@ struct FileAnswers : sections::Listener {
   /// Counts the file leaves free (no list showed them): their lines of
   /// stream.
   std::vector<std::size_t> free;
+  /// The question each line of stream answers, by line (the file's name
+  /// first: no question is named for it here).
+  struct Key {
+    const textio::Question* question = nullptr;
+    std::int32_t index = 0;
+  };
+  std::vector<Key> keys;
 };
 
 /// Reads bytes, the file named name, into into.

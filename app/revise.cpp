@@ -19,6 +19,7 @@
 #include "app/overwrite.h"
 #include "app/read_back.h"
 #include "app/run.h"
+#include "app/warning_file.h"
 #include "sections/answers.h"
 #include "sections/run_questions.h"
 #include "textio/tried_answers.h"
@@ -124,22 +125,6 @@ struct AnswerLines : FileAnswers {
     }
   }
 
-  /// The questions that read the lines, in order: a walk of the dialogue
-  /// over them.
-  std::vector<textio::Asked> questions() {
-    struct Source : textio::LineSource {
-      const std::vector<std::string>& lines;
-      std::size_t next = 0;
-      explicit Source(const std::vector<std::string>& l) : lines(l) {}
-      std::string_view next_line() override {
-        return next < lines.size() ? std::string_view(lines[next++]) : std::string_view{};
-      }
-    } source(lines);
-    std::string shown;
-    textio::Dialogue walk(std::string_view{}, 1, textio::Sink{-1, &shown});
-    walk.in.read_lines_from(&source);
-    return questions_over(walk);
-  }
 
  private:
   std::size_t limit_;
@@ -190,12 +175,16 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
   for (const FileAnswers::Placed& p : g.placed) placed.emplace(p.line, p.at);
   g.lines.insert(g.lines.begin(), std::move(g.stream));  // the file's name, the first answer
   std::string().swap(g.stream);
-  /// Each answer line goes to its question's key: moved there, not copied.
-  const std::vector<textio::Asked> asked = g.questions();
+  /// Each answer line goes to its question's key, as the reading named it:
+  /// moved there, not copied.
+  std::vector<FileAnswers::Key>& asked = g.keys;
+  if (asked.empty()) asked.emplace_back();
+  asked[0] = FileAnswers::Key{&sections::kSaveFile, 0};
   std::vector<std::string> keys;
   keys.reserve(asked.size());
   for (std::size_t k = 0; k < asked.size() && k < g.lines.size(); ++k) {
-    const textio::Asked& a = asked[k];
+    const FileAnswers::Key& a = asked[k];
+    if (a.question == nullptr) continue;
     std::string& line = g.lines[k];
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -285,6 +274,8 @@ struct FeedRun {
   /// what it was.
   std::string* written = nullptr;
   std::string* replaced = nullptr;
+  /// Receives the likely slips of the file written, as --check words them.
+  std::string* warnings = nullptr;
   /// Places of real lists to find among the records written; lists_matched
   /// says whether each was.
   std::span<const textio::LineReader::Place> lists;
@@ -459,6 +450,8 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   if (how.reference != nullptr) io.file.compare_with(*how.reference);
   if (how.reference_file != nullptr) io.file.compare_with(*how.reference_file);
   if (!how.lists.empty()) io.file.match_lists(how.lists);
+  WarningFile records(io.file);
+  io.records = &records;
   io.asked_log = &asked;
   if (how.walk) io.world = &textio::every_file_there();
   /// Tried: a refused answer or a question without one ends the run.
@@ -565,45 +558,22 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
       return 2;
     }
     message = "Wrote " + io.file.name();
+    if (how.warnings != nullptr) *how.warnings = records.lines(io.file.name());
   }
   drop.keep = true;
   return 0;
 }
 
-/// Each likely slip the file written shows, read back as the explainer's
-/// --check reads it and in its words ("FILE:LINE: warning: ..."). Read as
-/// it streams, and its numbers unchecked for the wizard's form: the wizard
-/// just wrote them.
-std::string warnings_of(const std::string& name) {
-  struct Warnings : sections::Listener {
-    std::string_view name;
-    std::string lines;
-    void record(const sections::Entry& e) override {
-      for (const std::string& w : e.warnings)
-        lines += std::string(name) + ":" + std::to_string(e.line) + ": warning: " + w + "\n";
-    }
-  } warnings;
-  warnings.name = name;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  {
-    textio::LineReader lines(fd);
-    sections::Answers a;
-    read_back(a, lines, warnings, false, Replayed{.exact_reals = false, .warnings_only = true});
-  }
-  ::close(fd);
-  return warnings.lines;
-}
-
 /// What a person running revisions in a script needs to hear of the file
-/// written: its warnings, the options file it replaced, and a results file
+/// written: its warnings (from the walk that wrote it), the options file it
+/// replaced, and a results file
 /// it shares with the file it was made from (two inversion runs of them
 /// would write over each other's results).
 std::string after_writing(std::string_view file, const std::string& written,
                           const std::string& replaced, const std::string& old_results,
-                          const std::string& results) {
+                          const std::string& results, const std::string& warnings) {
   if (written.empty()) return {};
-  std::string said = warnings_of(written);
+  std::string said = warnings;
   const std::string shown = textio::escaped(written, textio::Escape::name);
   if (!replaced.empty())
     said += std::string(kProgram) + ": " + shown + " replaced the file of that name: " + replaced + "\n";
@@ -661,9 +631,10 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
       prepare(file, settings, feed, message, stored,
               Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, &old, true);
   const textio::LineReader::Place whole = stored.whole();
-  std::string written, replaced;
+  std::string written, replaced, warnings;
   if (status == 0) {
     FeedRun how{.trial = false};
+    how.warnings = &warnings;
     how.old = &old;
     how.written = &written;
     how.replaced = &replaced;
@@ -700,7 +671,8 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   /// The answers and the old bytes go before the new file is read back.
   const std::string results = std::move(feed.answers[std::string(sections::kErrsFileName.key)]);
   feed.answers.clear();
-  textio::write_all(diagnostics, after_writing(file, written, replaced, old.results, results));
+  textio::write_all(diagnostics,
+                    after_writing(file, written, replaced, old.results, results, warnings));
   return 0;
 }
 

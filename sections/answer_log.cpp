@@ -71,6 +71,7 @@ void AnswerLog::hold_answer(std::int64_t fallback) {
   // record are not.
   held_.sure = records_open_ ? held_.text.size() : 0;
   held_.fallback = fallback;
+  keyed(lines_);
   held_.line = lines_++;
   held_.active = true;
 }
@@ -177,6 +178,7 @@ void AnswerLog::give_list(std::string& s, std::span<const T> list, Append append
 
 void AnswerLog::give_line(std::string& s) {
   s += '\n';
+  keyed(lines_);
   ++lines_;
   give(s);
 }

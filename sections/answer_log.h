@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "sections/answers.h"
+#include "textio/question_description.h"
 #include "textio/record_reader.h"
 
 namespace sections {
@@ -24,6 +25,11 @@ class AnswerSink {
   /// nothing the file holds. A revision keeps it only while no list asked
   /// after it would show it.
   virtual void free_answer(std::size_t /*line*/) {}
+  /// The answer on line `line` (counted as above) answers q (index: its
+  /// place in a loop, 0 outside one): the reading names each answer by its
+  /// question as it reads it, so no walk over the answers is needed for that.
+  virtual void answer_key(std::size_t /*line*/, const textio::Question& /*q*/,
+                          std::int32_t /*index*/) {}
   /// The list answered on line `line` (counted as above) can be read again
   /// from its record at `at`: a sink that keeps it so returns true, and the
   /// line is given empty, the list's text never made.
@@ -73,6 +79,12 @@ class AnswerLog {
     placed_ = true;
   }
 
+  /// The question whose answers are given next.
+  void asking(const textio::Question& q, std::int32_t index) {
+    asking_ = &q;
+    index_ = index;
+  }
+
   /// A record was taken: the answers that write it are still to come.
   void record_taken() { records_open_ = true; }
   /// The records taken so far are all written by the answers given so far:
@@ -113,8 +125,15 @@ class AnswerLog {
   template <class T, class Append>
   void give_list(std::string& text, std::span<const T> list, Append append);
 
+  /// The next answer line is line `line`: its question goes out.
+  void keyed(std::size_t line) {
+    if (enabled_ && asking_ != nullptr) out_.answer_key(line, *asking_, index_);
+  }
+
   AnswerSink& out_;
   bool enabled_;
+  const textio::Question* asking_ = nullptr;
+  std::int32_t index_ = 0;
   bool record_form_ = false;
   bool offer_places_ = false;
   std::string record_text_;

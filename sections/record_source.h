@@ -153,6 +153,8 @@ class RecordSource {
   void ints_kept_at(std::span<const i32> values) { cursor_.ints_kept_at(values); }
 
   // -- answers that give the records read so far, as AnswerLog keeps them.
+  /// q is asked next: the answers given name it.
+  void asking(const Question& q, std::int32_t index) { log_.asking(q, index); }
   void answer(std::int64_t v) { log_.answer(v); }
   void answer(i32 v) { log_.answer(v); }
   void answer(double v) { log_.answer(v); }

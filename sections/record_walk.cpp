@@ -57,6 +57,7 @@ std::string list_found(const Question& q, std::span<const std::int32_t> list) {
 void FileRecords::asking(const Question& q, std::int32_t index) {
   q_ = &q;
   index_ = index;
+  b_.asking(q, index);
 }
 
 std::string FileRecords::named_reading(const Question& q, std::int32_t v) {

@@ -36,7 +36,38 @@ std::string piped(const std::string& answers, const std::string& file) {
   return fs::is_regular_file(file) ? slurp(file) : std::string();
 }
 
-/// Each answer of file set to its own value: the file written again. Returns
+/// The likely slips a reading of file finds, as --check words them.
+std::string warnings_read(const std::string& file) {
+  struct Warnings : sections::Listener {
+    std::string name, lines;
+    void record(const sections::Entry& e) override {
+      for (const std::string& w : e.warnings)
+        lines += name + ":" + std::to_string(e.line) + ": warning: " + w + "\n";
+    }
+  } warnings;
+  warnings.name = file;
+  const std::string bytes = slurp(file);
+  textio::LineReader lines(bytes);
+  sections::Answers a;
+  app::read_back(a, lines, warnings, false);
+  return warnings.lines;
+}
+
+/// The "FILE:LINE: warning:" lines of what a revision said.
+std::string warning_lines(const std::string& said) {
+  std::string w;
+  for (std::size_t at = 0; at < said.size();) {
+    const std::size_t end = said.find('\n', at);
+    const std::string line = said.substr(at, end - at);
+    if (line.find(": warning: ") != std::string::npos) w += line + "\n";
+    at = end == std::string::npos ? said.size() : end + 1;
+  }
+  return w;
+}
+
+/// Each answer of file set to its own value: the file written again, and
+/// the slips the revision tells of it, from the walk that wrote it, are
+/// those a reading of it finds. Returns
 /// the answers tried, for a message when there were none.
 std::size_t expect_each_own_value_rewrites(const std::string& file, const std::string& what) {
   const std::string bytes = slurp(file);
@@ -72,6 +103,7 @@ std::size_t expect_each_own_value_rewrites(const std::string& file, const std::s
     EXPECT_EQ(status, 0) << what << ": --set " << a.key << "=" << a.text << "\n" << err;
     if (status == 0) {
       EXPECT_EQ(slurp("new.txt"), bytes) << what << ": --set " << a.key << "=" << a.text;
+      EXPECT_EQ(warning_lines(err), warnings_read("new.txt")) << what << ": --set " << a.key;
     }
   }
   return tried;

@@ -24,6 +24,7 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
   /// answers (a loop of questions may be long).
   if (io.asked_log != nullptr && (io.source != nullptr || io.out.quiet))
     io.asked_log->push_back(Asked{&q, index, io.section});
+  if (io.records != nullptr) io.records->asking(q);
   if (io.source != nullptr) return io.source->asking(q, index);
   if (io.prefill != nullptr) {
     const std::string* text = io.prefill->answer(q, index);

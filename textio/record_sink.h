@@ -33,6 +33,9 @@ class RecordSink {
   virtual void empty() = 0;
   /// The line of the last record written (its place in the file).
   virtual std::size_t records() const = 0;
+  /// q is asked next: its answer's records, and the likely slips it
+  /// shows, come after.
+  virtual void asking(const Question& q) { (void)q; }
   /// A likely slip the last answer shows.
   virtual void warn(std::string_view text) { (void)text; }
   /// How a person reads the last answer's record, where it says more than

@@ -193,6 +193,14 @@ TEST_F(WebForm, ChangingTheFaultTypeSwapsItsBranch) {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN 1
+#endif
+#endif
+
 /// The options file's name: the form writes only in the folder it was
 /// started in, whatever way a name leads out of it.
 TEST_F(WebForm, TheOptionsFileStaysInTheFolder) {
@@ -265,19 +273,13 @@ TEST_F(WebForm, AHugeCountCostsOnlyTheValuesGiven) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+#ifndef UNDER_ASAN  // whose allocator maps and marks a block of its own
   rusage usage{};
   ::getrusage(RUSAGE_CHILDREN, &usage);
   /// 200,000,000 values would be 1.6 GB; the walk itself needs a few MB.
   EXPECT_LT(usage.ru_maxrss, 400 * 1024) << usage.ru_maxrss << " KiB";
+#endif
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ASAN 1
-#endif
-#endif
 
 /// Where the memory for a count's list cannot be had, the wizard stops at
 /// the count: so does the walk, and the form is not whole.

@@ -86,15 +86,21 @@ bool answers_by_label(std::string_view text, std::string_view file,
     ++number;
     if (line.empty()) continue;
     const std::string where = std::string(file) + ":" + std::to_string(number) + ": ";
+    /// The label is the first " ! " followed by a key: a quoted name may
+    /// hold " ! " too.
     std::size_t bang = line.front() == '!' ? 0 : line.find(" ! ");
     if (bang == std::string_view::npos) {
       message = where + "an answer without its label (VALUE ! key: question)";
       return false;
     }
-    const std::string_view value = trimmed(line.substr(0, bang));
-    std::string_view label = trimmed(line.substr(line.find('!', bang) + 1));
-    const std::string_view key = label.substr(0, label.find(':'));
-    if (key.empty() || !std::all_of(key.begin(), key.end(), key_char)) {
+    std::string_view value, key;
+    for (; bang != std::string_view::npos; bang = line.find(" ! ", bang + 1)) {
+      value = trimmed(line.substr(0, bang));
+      const std::string_view label = trimmed(line.substr(line.find('!', bang) + 1));
+      key = label.substr(0, label.find(':'));
+      if (!key.empty() && std::all_of(key.begin(), key.end(), key_char)) break;
+    }
+    if (bang == std::string_view::npos) {
       message = where + "no key in the label (VALUE ! key: question)";
       return false;
     }

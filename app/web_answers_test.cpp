@@ -37,6 +37,7 @@ TEST_F(WebAnswers, EveryAnswerOnEveryBranchComesBack) {
   app::walk(state_);
   state_.answers["faulttype"] = "6";
   state_.answers["nmodels"] = "";  // cleared: no answer
+  state_.answers["errs_file_name"] = "'results ! 2.txt'";
   const std::string text = app::every_answer(state_);
   EXPECT_NE(text.find("\n7 ! ramp_decoly_at_tipy: "), std::string::npos) << text;
   EXPECT_NE(text.find("\n! nmodels: "), std::string::npos) << text;

@@ -283,11 +283,9 @@ WebReply FormApi::answer(const WebRequest& request) {
   std::string value = body["value"].get<std::string>();
   if (value.find_first_of("\r\n") != std::string::npos)
     return text_reply(400, "An answer is one line.\n");
-  /// Only a question the form shows takes an answer: the page that sent
-  /// the change showed this revision's questions.
-  const Form before = walk(state_);
-  if (std::none_of(before.questions.begin(), before.questions.end(),
-                   [&](const FormQuestion& q) { return q.key == key; }))
+  /// Only a question the form has shown takes an answer: every state the
+  /// page was sent came from a walk, which noted the keys it asked.
+  if (state_.asked.count(key) == 0)
     return text_reply(422, "The form asks no question of the key " + json_text(Json(key)) + ".\n");
   state_.answers[key] = std::move(value);
   ++state_.revision;

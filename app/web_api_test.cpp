@@ -100,8 +100,10 @@ class WebApi : public testing::Test {
     const std::vector<Reply> r = send(bytes);
     return r.empty() ? Reply{} : r.front();
   }
-  /// The typical run's answers, set as the page sets them.
+  /// The typical run's answers, set as the page sets them (after it has
+  /// shown the form).
   void answer_typical() {
+    ASSERT_EQ(one(request("GET", "/form")).status, 200);
     const std::string stream =
         fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "answers");
     for (const app::KeyedAnswer& k : app::label_answers(stream)) {
@@ -130,6 +132,7 @@ TEST_F(WebApi, PipelinedRequestsAreAnsweredInOrder) {
 /// changed, and a refusal closes its connection (what was sent after it is
 /// never read).
 TEST_F(WebApi, RefusedRequestsChangeNothing) {
+  ASSERT_EQ(one(request("GET", "/form")).status, 200);
   const std::string body = change(1, "save_file", "victim.txt");
   const std::string cross = std::string("POST /answer HTTP/1.1\r\nHost: ") + kHost +
                             "\r\nTrishear-Options-Token: " + kToken +

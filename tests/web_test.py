@@ -702,6 +702,8 @@ def large_count():
     server = Server(folder)
     try:
         revision = 1
+        server.request("GET", "/form")  # as the page does first
+
         def post(key, value):
             nonlocal revision
             r, data = server.request("POST", "/answer", body=json.dumps(
@@ -748,6 +750,7 @@ def stops(driver):
     try:
         a, b = Server(folder), Server(folder)
         for server, name in ((a, "a.txt"), (b, "b.txt")):
+            server.request("GET", "/form")
             r, _ = server.request("POST", "/answer", body=json.dumps(
                 {"revision": 1, "key": "save_file", "value": name}))
         a.proc.send_signal(signal.SIGTERM)

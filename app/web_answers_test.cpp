@@ -21,8 +21,7 @@ class WebAnswers : public testing::Test {
   WebAnswers()
       : work_("web-answers", fs::path(DIALOGUE_DIR) / "full-typical",
               fixture::read_expect(fs::path(DIALOGUE_DIR) / "full-typical" / "expect")) {
-    const std::string stream =
-        fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "answers");
+    const std::string stream = fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "answers");
     for (const app::KeyedAnswer& k : app::label_answers(stream)) state_.answers[k.key] = k.text;
   }
   fixture::Workdir work_;
@@ -95,8 +94,7 @@ TEST_F(WebAnswers, UnsavedFilesNeverClash) {
     EXPECT_TRUE(names.insert(name).second) << name;
     EXPECT_EQ(fixture::slurp(name), "answer " + std::to_string(i) + "\n");
   }
-  for (const std::string& n : names)
-    EXPECT_EQ(n.rfind("trishear-options-unsaved-", 0), 0u) << n;
+  for (const std::string& n : names) EXPECT_EQ(n.rfind("trishear-options-unsaved-", 0), 0u) << n;
 }
 
 TEST_F(WebAnswers, TheReopeningCommandNamesThisProgramAndTheFile) {

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/keyed.h"
 #include "app/overwrite.h"
@@ -46,20 +45,28 @@ std::string json_text(const Json& j) {
 
 const char* state_name(FormQuestion::State s) {
   switch (s) {
-    case FormQuestion::State::answered: return "answered";
-    case FormQuestion::State::missing: return "missing";
-    case FormQuestion::State::refused: return "refused";
+    case FormQuestion::State::answered:
+      return "answered";
+    case FormQuestion::State::missing:
+      return "missing";
+    case FormQuestion::State::refused:
+      return "refused";
   }
   return "";
 }
 
 const char* kind_name(textio::Kind k) {
   switch (k) {
-    case textio::Kind::choice: return "choice";
-    case textio::Kind::yes_no: return "yes_no";
-    case textio::Kind::existing_file: return "existing_file";
-    case textio::Kind::value: return "value";
-    case textio::Kind::name: return "name";
+    case textio::Kind::choice:
+      return "choice";
+    case textio::Kind::yes_no:
+      return "yes_no";
+    case textio::Kind::existing_file:
+      return "existing_file";
+    case textio::Kind::value:
+      return "value";
+    case textio::Kind::name:
+      return "name";
   }
   return "";
 }
@@ -135,9 +142,8 @@ Json form_json(const FormState& s, const Form& form) {
   j["revision"] = s.revision;
   j["questions"] = questions;
   j["complete"] = form.complete();
-  j["first_open"] = form.first_open < form.questions.size()
-                        ? Json(form.questions[form.first_open].key)
-                        : Json();
+  j["first_open"] =
+      form.first_open < form.questions.size() ? Json(form.questions[form.first_open].key) : Json();
   if (!form.stopped.empty()) j["stopped"] = form.stopped;
   j["files"] = folder_files();
   j["unsaved"] = s.unsaved;
@@ -183,8 +189,8 @@ WebReply json_reply(int status, const Json& j) {
 }
 
 WebReply stale(const FormState& s) {
-  return json_reply(409, {{"revision", s.revision},
-                          {"message", "The form changed elsewhere (another tab)."}});
+  return json_reply(
+      409, {{"revision", s.revision}, {"message", "The form changed elsewhere (another tab)."}});
 }
 
 }  // namespace
@@ -205,7 +211,8 @@ std::vector<std::string_view> WebRequest::parameter(std::string_view name) const
 
 WebReply refused_reply(int status, std::string text) { return text_reply(status, std::move(text)); }
 
-FormApi::FormApi(Guard guard, FormState state) : guard_(std::move(guard)), state_(std::move(state)) {}
+FormApi::FormApi(Guard guard, FormState state)
+    : guard_(std::move(guard)), state_(std::move(state)) {}
 
 std::optional<WebReply> FormApi::admit(const WebRequest& head) const {
   if (head.headers.size() > kHeaderLimit)
@@ -239,7 +246,8 @@ WebReply FormApi::handle(const WebRequest& request) {
   const bool changes = request.method == "POST";
   const auto only = [&](bool allowed, const char* methods) -> std::optional<WebReply> {
     if (allowed) return std::nullopt;
-    WebReply r = text_reply(405, "Not here: " + request.method + " (this takes " + methods + ").\n");
+    WebReply r =
+        text_reply(405, "Not here: " + request.method + " (this takes " + methods + ").\n");
     r.headers.emplace_back("Allow", methods);
     return r;
   };
@@ -276,8 +284,8 @@ WebReply FormApi::answer(const WebRequest& request) {
   if (body.is_discarded() || !body.is_object() || !body.contains("key") ||
       !body["key"].is_string() || !body.contains("value") || !body["value"].is_string() ||
       !body.contains("revision") || !body["revision"].is_number_unsigned())
-    return text_reply(400,
-                      "A change is JSON: {\"revision\": N, \"key\": \"...\", \"value\": \"...\"}\n");
+    return text_reply(
+        400, "A change is JSON: {\"revision\": N, \"key\": \"...\", \"value\": \"...\"}\n");
   if (body["revision"].get<std::uint64_t>() != state_.revision) return stale(state_);
   const std::string key = body["key"].get<std::string>();
   std::string value = body["value"].get<std::string>();
@@ -346,7 +354,8 @@ WebReply FormApi::save(const WebRequest& request) {
   int status = 2;
   std::string message;
   try {
-    status = run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
+    status =
+        run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
     if (status == 0) tried.check_last();
   } catch (const textio::Refused& r) {
     status = 2;

@@ -25,7 +25,7 @@ inline constexpr std::size_t kHeaderLimit = 64;
 
 struct WebRequest {
   std::string method;
-  std::string path;  ///< without the query
+  std::string path;                                          ///< without the query
   std::vector<std::pair<std::string, std::string>> headers;  ///< as given, in order
   std::vector<std::pair<std::string, std::string>> query;
   std::optional<std::uint64_t> content_length;  ///< as the head says; none when chunked

@@ -10,11 +10,10 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/keyed.h"
 #include "app/web_daemon.h"
@@ -104,8 +103,7 @@ class WebApi : public testing::Test {
   /// shown the form).
   void answer_typical() {
     ASSERT_EQ(one(request("GET", "/form")).status, 200);
-    const std::string stream =
-        fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "answers");
+    const std::string stream = fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "answers");
     for (const app::KeyedAnswer& k : app::label_answers(stream)) {
       const Reply r = one(request("POST", "/answer", change(revision(), k.key, k.text)));
       ASSERT_EQ(r.status, 200) << k.key << ": " << r.body;
@@ -137,31 +135,34 @@ TEST_F(WebApi, RefusedRequestsChangeNothing) {
   const std::string cross = std::string("POST /answer HTTP/1.1\r\nHost: ") + kHost +
                             "\r\nTrishear-Options-Token: " + kToken +
                             "\r\nOrigin: http://127.0.0.1:9999\r\nContent-Type: text/plain\r\n"
-                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+                            "Content-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body;
   const struct {
     const char* name;
     std::string bytes;
     int status;
     bool guarded = false;  ///< refused by the guard, before the body is read
   } cases[] = {
-      {"no token", "POST /answer HTTP/1.1\r\nHost: 127.0.0.1:8123\r\nOrigin: http://127.0.0.1:8123"
-                   "\r\nContent-Type: application/json\r\nContent-Length: " +
-                       std::to_string(body.size()) + "\r\n\r\n" + body,
+      {"no token",
+       "POST /answer HTTP/1.1\r\nHost: 127.0.0.1:8123\r\nOrigin: http://127.0.0.1:8123"
+       "\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body,
        403, true},
       {"another port's page", cross, 403, true},
       {"two Host headers", request("POST", "/answer", body, "Host: evil.example\r\n"), 400, true},
-      {"two tokens", request("POST", "/answer", body, "Trishear-Options-Token: 00\r\n"), 403,
-       true},
-      {"localhost", std::regex_replace(request("POST", "/answer", body), std::regex(kHost),
-                                       "localhost:8123"),
+      {"two tokens", request("POST", "/answer", body, "Trishear-Options-Token: 00\r\n"), 403, true},
+      {"localhost",
+       std::regex_replace(request("POST", "/answer", body), std::regex(kHost), "localhost:8123"),
        403, true},
-      {"a body as text", std::regex_replace(request("POST", "/answer", body),
-                                            std::regex("application/json"), "text/plain"),
+      {"a body as text",
+       std::regex_replace(request("POST", "/answer", body), std::regex("application/json"),
+                          "text/plain"),
        415, true},
-      {"a token in the address", "POST /answer?token=" + std::string(kToken) +
-                                     " HTTP/1.1\r\nHost: 127.0.0.1:8123\r\nOrigin: " + kOrigin +
-                                     "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                     std::to_string(body.size()) + "\r\n\r\n" + body,
+      {"a token in the address",
+       "POST /answer?token=" + std::string(kToken) +
+           " HTTP/1.1\r\nHost: 127.0.0.1:8123\r\nOrigin: " + kOrigin +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body,
        403, true},
       {"a change as GET", request("GET", "/answer"), 405},
       {"an unknown key", request("POST", "/answer", change(1, "no_such_key", "1")), 422},
@@ -266,8 +267,8 @@ TEST_F(WebApi, SavingAsksBeforeAnOptionsFileAndNeverWritesOverOtherFiles) {
   const std::string want = fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "options");
   fixture::spit("options.txt", "some notes\n");
   const auto save = [&](bool overwrite) {
-    const Reply r = one(request(
-        "POST", "/save", Json{{"revision", revision()}, {"overwrite", overwrite}}.dump()));
+    const Reply r = one(
+        request("POST", "/save", Json{{"revision", revision()}, {"overwrite", overwrite}}.dump()));
     EXPECT_EQ(r.status, 200);
     return Json::parse(r.body);
   };
@@ -278,8 +279,8 @@ TEST_F(WebApi, SavingAsksBeforeAnOptionsFileAndNeverWritesOverOtherFiles) {
     EXPECT_NE(j["message"].get<std::string>().find("not an options file"), std::string::npos);
     EXPECT_EQ(fixture::slurp("options.txt"), "some notes\n");
   }
-  fixture::spit("options.txt", fixture::slurp(fs::path(DIALOGUE_DIR) / "method-7-random" /
-                                              "options"));
+  fixture::spit("options.txt",
+                fixture::slurp(fs::path(DIALOGUE_DIR) / "method-7-random" / "options"));
   Json j = save(false);
   EXPECT_TRUE(j["confirm"].get<bool>());
   EXPECT_FALSE(j["saved"].get<bool>());

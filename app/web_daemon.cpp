@@ -1,6 +1,7 @@
 #include "app/web_daemon.h"
 
 #include <arpa/inet.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <set>
 #include <vector>
-
-#include <microhttpd.h>
 
 namespace app {
 
@@ -49,7 +48,8 @@ MHD_Result queue(MHD_Connection* c, const WebReply& reply, bool close) {
   MHD_Response* r = MHD_create_response_from_buffer(
       reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
   if (r == nullptr) return MHD_NO;
-  if (!reply.type.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, reply.type.c_str());
+  if (!reply.type.empty())
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, reply.type.c_str());
   for (const auto& [name, value] : reply.headers)
     MHD_add_response_header(r, name.c_str(), value.c_str());
   /// A refused request ends its connection: what else it sent is not read.
@@ -127,7 +127,8 @@ bool WebDaemon::start_with(unsigned flags, int listen_fd) {
       MHD_get_connection_values(c, MHD_GET_ARGUMENT_KIND, &collect, &r.query);
       if (const auto length = r.header(MHD_HTTP_HEADER_CONTENT_LENGTH); length.size() == 1) {
         std::uint64_t n = 0;
-        const auto [end, ec] = std::from_chars(length[0].data(), length[0].data() + length[0].size(), n);
+        const auto [end, ec] =
+            std::from_chars(length[0].data(), length[0].data() + length[0].size(), n);
         if (ec == std::errc() && end == length[0].data() + length[0].size()) r.content_length = n;
       }
       if (const auto refused = self->api_.admit(r)) return queue(c, *refused, true);
@@ -160,7 +161,8 @@ bool WebDaemon::start_with(unsigned flags, int listen_fd) {
     auto* self = static_cast<WebDaemon*>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
       auto* conn = new Connection;
-      if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD))
+      if (const MHD_ConnectionInfo* info =
+              MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD))
         conn->fd = info->connect_fd;
       conn->deadline = now() + self->bounds_.request_time;
       self->open_->connections.insert(conn);
@@ -172,8 +174,8 @@ bool WebDaemon::start_with(unsigned flags, int listen_fd) {
       *context = nullptr;
     }
   };
-  const auto idle_seconds = static_cast<unsigned>(
-      std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::seconds>(bounds_.request_time).count()));
+  const auto idle_seconds = static_cast<unsigned>(std::max<std::int64_t>(
+      1, std::chrono::duration_cast<std::chrono::seconds>(bounds_.request_time).count()));
   MHD_AccessHandlerCallback handler = on_request;
   MHD_RequestCompletedCallback completed = on_completed;
   MHD_NotifyConnectionCallback notify = on_connection;
@@ -203,7 +205,8 @@ bool WebDaemon::turn(int wait_ms, int wake_fd) {
   if (daemon_ == nullptr) return false;
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_EPOLL_FD);
   MHD_UNSIGNED_LONG_LONG due = 0;
-  if (MHD_get_timeout(daemon_, &due) == MHD_YES && due < static_cast<MHD_UNSIGNED_LONG_LONG>(wait_ms))
+  if (MHD_get_timeout(daemon_, &due) == MHD_YES &&
+      due < static_cast<MHD_UNSIGNED_LONG_LONG>(wait_ms))
     wait_ms = static_cast<int>(due);
   pollfd fds[2] = {{info != nullptr ? info->epoll_fd : -1, POLLIN, 0}, {wake_fd, POLLIN, 0}};
   const int n = ::poll(fds, wake_fd >= 0 ? 2 : 1, std::max(wait_ms, 0));

@@ -34,8 +34,8 @@ bool same_secret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
   for (std::size_t i = 0; i < a.size(); ++i)
-    diff = static_cast<unsigned char>(diff | (static_cast<unsigned char>(a[i]) ^
-                                              static_cast<unsigned char>(b[i])));
+    diff = static_cast<unsigned char>(
+        diff | (static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i])));
   return diff == 0;
 }
 
@@ -87,7 +87,8 @@ Verdict admit(const Guard& g, const Presented& p) {
   if (!p.fetch_site.empty() && !own_site)
     return refuse(Admission::forbidden, "A change from another site.");
   if (!own_origin && !own_site)
-    return refuse(Admission::forbidden, "A change names no origin: only the form's page makes one.");
+    return refuse(Admission::forbidden,
+                  "A change names no origin: only the form's page makes one.");
   if (p.content_type.size() != 1 || media_type(p.content_type[0]) != "application/json")
     return refuse(Admission::unsupported_type, "A change is sent as application/json.");
   return Verdict{Admission::serve, {}};

@@ -42,7 +42,10 @@ TEST(WebGuard, WhoIsServed) {
       {"the page's read", "GET", [](app::Presented&) {}, Admission::serve},
       {"the page's change", "POST", [](app::Presented&) {}, Admission::serve},
       {"the token in the address (the page, the answers' download)", "GET",
-       [](app::Presented& p) { p.token_header.clear(); p.token_parameter = {kToken}; },
+       [](app::Presented& p) {
+         p.token_header.clear();
+         p.token_parameter = {kToken};
+       },
        Admission::serve},
       {"a change with its type's parameters", "POST",
        [](app::Presented& p) { p.content_type = {"Application/JSON; charset=utf-8"}; },
@@ -61,11 +64,17 @@ TEST(WebGuard, WhoIsServed) {
       {"an empty token", "GET", [](app::Presented& p) { p.token_header = {""}; },
        Admission::forbidden},
       {"two tokens, the right one first", "GET",
-       [](app::Presented& p) { p.token_header = {kToken, "ff"}; }, Admission::forbidden},
+       [](app::Presented& p) {
+         p.token_header = {kToken, "ff"};
+       },
+       Admission::forbidden},
       {"a token in the header and the address", "GET",
        [](app::Presented& p) { p.token_parameter = {kToken}; }, Admission::forbidden},
       {"a change with the token in the address", "POST",
-       [](app::Presented& p) { p.token_header.clear(); p.token_parameter = {kToken}; },
+       [](app::Presented& p) {
+         p.token_header.clear();
+         p.token_parameter = {kToken};
+       },
        Admission::forbidden},
 
       {"localhost (another program may hold it on ::1)", "GET",
@@ -77,14 +86,22 @@ TEST(WebGuard, WhoIsServed) {
       {"no port", "GET", [](app::Presented& p) { p.host = {"127.0.0.1"}; }, Admission::forbidden},
       {"no host", "GET", [](app::Presented& p) { p.host.clear(); }, Admission::forbidden},
       {"two hosts, the right one first", "GET",
-       [](app::Presented& p) { p.host = {"127.0.0.1:8123", "evil.example"}; },
+       [](app::Presented& p) {
+         p.host = {"127.0.0.1:8123", "evil.example"};
+       },
        Admission::bad_request},
 
       {"a change from another port of this host", "POST",
-       [](app::Presented& p) { p.origin = {"http://127.0.0.1:8124"}; p.fetch_site = {"same-site"}; },
+       [](app::Presented& p) {
+         p.origin = {"http://127.0.0.1:8124"};
+         p.fetch_site = {"same-site"};
+       },
        Admission::forbidden},
       {"a change from another site", "POST",
-       [](app::Presented& p) { p.origin = {"http://evil.example"}; p.fetch_site = {"cross-site"}; },
+       [](app::Presented& p) {
+         p.origin = {"http://evil.example"};
+         p.fetch_site = {"cross-site"};
+       },
        Admission::forbidden},
       {"a change from an opaque origin", "POST", [](app::Presented& p) { p.origin = {"null"}; },
        Admission::forbidden},
@@ -93,9 +110,16 @@ TEST(WebGuard, WhoIsServed) {
       {"a change whose two headers disagree", "POST",
        [](app::Presented& p) { p.fetch_site = {"cross-site"}; }, Admission::forbidden},
       {"a change naming no origin at all", "POST",
-       [](app::Presented& p) { p.origin.clear(); p.fetch_site.clear(); }, Admission::forbidden},
+       [](app::Presented& p) {
+         p.origin.clear();
+         p.fetch_site.clear();
+       },
+       Admission::forbidden},
       {"a change with two origins", "POST",
-       [](app::Presented& p) { p.origin = {kOrigin, kOrigin}; }, Admission::bad_request},
+       [](app::Presented& p) {
+         p.origin = {kOrigin, kOrigin};
+       },
+       Admission::bad_request},
       {"a change as text/plain (no preflight)", "POST",
        [](app::Presented& p) { p.content_type = {"text/plain"}; }, Admission::unsupported_type},
       {"a change as a form", "POST",
@@ -104,7 +128,9 @@ TEST(WebGuard, WhoIsServed) {
       {"a change with no type", "POST", [](app::Presented& p) { p.content_type.clear(); },
        Admission::unsupported_type},
       {"a change with two types", "POST",
-       [](app::Presented& p) { p.content_type = {"application/json", "text/plain"}; },
+       [](app::Presented& p) {
+         p.content_type = {"application/json", "text/plain"};
+       },
        Admission::unsupported_type},
       {"a change whose type only starts like JSON", "POST",
        [](app::Presented& p) { p.content_type = {"application/jsonx"}; },

@@ -84,8 +84,8 @@ WebCommand parse_web_command(int argc, const char* const* argv) {
         (a == "--from" ? c.options.from : c.options.answers) = std::string(v);
         if (!c.options.from.empty() && !c.options.answers.empty()) {
           c.status = 2;
-          c.message = std::string(kProgram) + ": --from and --answers: the form opens with one\n" +
-                      usage();
+          c.message =
+              std::string(kProgram) + ": --from and --answers: the form opens with one\n" + usage();
           return c;
         }
         continue;
@@ -178,8 +178,9 @@ int serve_form(const WebOptions& options) {
   }
   ::close(signals);
 
-  const std::string said = std::string("Stopped by ") +
-                           (ended_by == SIGINT ? "Ctrl-C" : ended_by == SIGHUP ? "SIGHUP" : "SIGTERM");
+  const std::string said = std::string("Stopped by ") + (ended_by == SIGINT   ? "Ctrl-C"
+                                                         : ended_by == SIGHUP ? "SIGHUP"
+                                                                              : "SIGTERM");
   FormState& held = api.state();
   const std::string text = every_answer(held);
   if (text.empty()) {
@@ -197,7 +198,8 @@ int serve_form(const WebOptions& options) {
     std::fputs(text.c_str(), stderr);
     return 2;
   }
-  say(said + "; the answers not yet saved are in " + name + ". To open them in the form again, in this folder:");
+  say(said + "; the answers not yet saved are in " + name +
+      ". To open them in the form again, in this folder:");
   say("  " + reopen_command(name));
   return 0;
 }

@@ -10,10 +10,10 @@
 // leaves are removed after each input.
 //
 // The server must close the connection by itself (the input's end is the
-// client's end; a request cut short is closed by its deadline, short here), keep no connection open after it, and send only whole
-// replies: a status line, headers, and as many bytes of body as it says.
-// A 200 reply of JSON must be JSON. A save can only write in the scratch
-// folder, since the form writes only in its own.
+// client's end; a request cut short is closed by its deadline, short here), keep no connection open
+// after it, and send only whole replies: a status line, headers, and as many bytes of body as it
+// says. A 200 reply of JSON must be JSON. A save can only write in the scratch folder, since the
+// form writes only in its own.
 //
 // Arrays above 512 MiB cannot be had here (the sanitizer's allocator
 // returns null and the walk stops there, as the wizard would): the
@@ -28,11 +28,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "app/web_api.h"
 #include "app/web_daemon.h"

@@ -76,8 +76,9 @@ def hold(port, stop):
     return idle + slow
 
 
-server, port, token = start()
+server = None
 try:
+    server, port, token = start()
     print("  1. the page's own requests beside 40 idle and 8 slow clients without the token")
     for name, held in (("alone", False), ("beside them", True)):
         stop = threading.Event()
@@ -162,7 +163,7 @@ try:
           % (took, "met" if took < 1 else "NOT MET",
              "yes" if kept and os.path.exists(os.path.join(folder, kept.group(1))) else "NO"))
 finally:
-    if server.poll() is None:
+    if server is not None and server.poll() is None:
         server.kill()
         server.wait()
     shutil.rmtree(folder)

@@ -98,7 +98,7 @@ std::string wizard_usage() {
   return "usage: trishear-options\n"
          "       trishear-options --continue FILE\n"
          "       trishear-options --from FILE [--set KEY=VALUE]...\n"
-         "       trishear-options --web [--from FILE] [--port N]\n"
+         "       trishear-options --web [--from FILE | --answers FILE] [--port N]\n"
          "       trishear-options --help | --version\n";
 }
 
@@ -127,7 +127,8 @@ std::string wizard_help() {
          "                   on 127.0.0.1 from the current folder; prints the\n"
          "                   address to open (with its token) and runs until\n"
          "                   Ctrl-C, which writes answers not yet saved to a\n"
-         "                   file it names; --port N takes that port\n"
+         "                   file it names; --answers FILE opens such a file\n"
+         "                   (labelled answers); --port N takes that port\n"
          "  --help           this text\n"
          "  --version        the version\n"
          "\n"

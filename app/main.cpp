@@ -46,7 +46,7 @@ int hand_to_web(char** argv) {
   (void)argv;
   textio::write_all(textio::Sink{2, nullptr},
                     "trishear-options: --web: this build has no form in the browser "
-                    "(built without cpp-httplib)\n");
+                    "(built without libmicrohttpd)\n");
 #endif
   return 2;
 }

@@ -8,6 +8,8 @@
 
 #include "app/keyed.h"
 #include "app/run.h"
+#include "app/web_folder.h"
+#include "sections/run_questions.h"
 #include "textio/tried_answers.h"
 #include "textio/dialogue.h"
 #include "textio/exists.h"
@@ -25,10 +27,22 @@ bool blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
 
+/// Answers longer than this are read once per walk (see reading()), and
+/// lists of more values than this are never copied whole by the walk: a
+/// count costs only the values given.
+constexpr std::size_t kReadOnce = 4096;
+
+std::size_t values_in(std::span<const Target> targets) {
+  std::size_t n = 0;
+  for (const Target& t : targets) n += std::visit([](const auto& span) { return span.size(); }, t);
+  return n;
+}
+
 /// An answer a question takes whatever it is, so the walk goes on: the
 /// smallest value a choice allows; a count of one and whole numbers of one,
 /// so that a branch shows one of what it counts; an empty name; else a
-/// slash, which leaves every value as it stands.
+/// slash, which leaves every value as it stands (a long list too: ones
+/// would be written by its count alone).
 std::string stand_in(std::span<const Target> targets, const textio::Allowed* allowed) {
   if (targets.size() == 1) {
     if (std::holds_alternative<std::span<textio::Name>>(targets[0])) return "''\n";
@@ -36,15 +50,19 @@ std::string stand_in(std::span<const Target> targets, const textio::Allowed* all
       const std::int32_t v = allowed->contains(0) ? 0 : allowed->lo;
       return std::to_string(v) + "\n";
     }
-    if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]))
+    if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]); v && v->size() <= kReadOnce)
       return v->size() == 1 ? "1\n" : std::to_string(v->size()) + "*1\n";
     if (std::holds_alternative<std::span<std::int64_t>>(targets[0])) return "1\n";
   }
   return "/\n";
 }
 
-/// Answers longer than this are read once per walk (see reading()).
-constexpr std::size_t kReadOnce = 4096;
+/// Questions without an answer shown at most: past them the walk ends (a
+/// loop counted by a huge answer would otherwise ask without end).
+constexpr std::size_t kOpenShown = 100;
+
+/// The walk ended at the open questions' bound.
+struct Cut {};
 
 /// An answer that ends before the values it takes.
 struct TooFew {
@@ -77,6 +95,7 @@ class FormFeed : public textio::AnswerFeed {
     const auto r = replaced_.find(f.key);
     const auto g = given_.find(f.key);
     if (g == given_.end() || blank(g->second)) {
+      if (++open_ > kOpenShown) throw Cut{};
       f.state = FormQuestion::State::missing;
       text_ = "/\n";
     } else if (r != replaced_.end()) {
@@ -162,7 +181,12 @@ class FormFeed : public textio::AnswerFeed {
   /// with the words a person at a terminal gets.
   void check(FormQuestion& f, std::span<const Target> targets, const textio::Allowed* allowed,
              bool keep) {
-    textio::HeldValues held(targets);
+    /// A long list is read into where it stands and not put back: a copy
+    /// would cost its count, not the values given. A refused one keeps the
+    /// values read, which no question after it is asked by.
+    const bool long_list = values_in(targets) > kReadOnce;
+    std::optional<textio::HeldValues> held;
+    if (!long_list) held.emplace(targets);
     textio::Input in(text_, text_.size(), nullptr);
     in.keep_dropped = true;
     /// A terminal would wait for another line; the form has only this one.
@@ -180,6 +204,15 @@ class FormFeed : public textio::AnswerFeed {
           f.state = FormQuestion::State::refused;
           f.error = std::string(f.question->error);
         }
+      }
+      if (f.state == FormQuestion::State::answered && f.question == &sections::kSaveFile &&
+          targets.size() == 1) {
+        if (const auto* n = std::get_if<std::span<textio::Name>>(&targets[0]); n && n->size() == 1)
+          if (const std::string out = leaves_folder((*n)[0].trimmed()); !out.empty()) {
+            f.state = FormQuestion::State::refused;
+            f.error = "the form writes only in its own folder";
+            f.why = {"Not this name: " + out + "."};
+          }
       }
       if (f.state == FormQuestion::State::answered &&
           f.question->kind == textio::Kind::existing_file && targets.size() == 1) {
@@ -203,7 +236,7 @@ class FormFeed : public textio::AnswerFeed {
       f.error = stop.message;
       f.why = {textio::unreadable(stop, targets)};
     }
-    if (!keep || f.state != FormQuestion::State::answered) held.restore(targets);
+    if (held && (!keep || f.state != FormQuestion::State::answered)) held->restore(targets);
   }
 
   static void menu_of(FormQuestion& f) {
@@ -237,6 +270,7 @@ class FormFeed : public textio::AnswerFeed {
   std::string text_;
   std::size_t mark_ = 0;
   std::size_t closed_ = 0;
+  std::size_t open_ = 0;
 };
 
 }  // namespace
@@ -262,6 +296,24 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
       run(io, textio::Sink{-1, &diagnostic},
           RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
       feed.close_last();
+      /// The wizard would stop here too (a count past the memory there is):
+      /// the answer it stopped at is refused with its words, and the form
+      /// is not whole.
+      if (stopped) form.stopped = stopped->message;
+      if (stopped && !form.questions.empty()) {
+        FormQuestion& last = form.questions.back();
+        if (last.state == FormQuestion::State::answered) {
+          last.state = FormQuestion::State::refused;
+          last.error = stopped->message;
+          last.why = {"The wizard stops at this answer; no question after it is asked."};
+        }
+      }
+    } catch (const Cut&) {
+      feed.close_last();
+      form.stopped = "more than " + std::to_string(kOpenShown) + " questions have no answer";
+      form.questions.back().notes.push_back(
+          "The form shows " + std::to_string(kOpenShown) +
+          " questions without an answer at most; those after them show as these are answered.");
     } catch (const textio::Refused& r) {
       if (r.question == nullptr) break;
       const std::string key = key_name(*r.question, r.index);

@@ -47,7 +47,11 @@ struct FormQuestion {
 struct Form {
   std::vector<FormQuestion> questions;
   std::size_t first_open = 0;
-  bool complete() const { return first_open == questions.size(); }
+  /// Why the walk ended before the run's end (the wizard's stop at an
+  /// answer, or too many questions without an answer); empty when it ran
+  /// through. A form that ended early is never whole.
+  std::string stopped;
+  bool complete() const { return first_open == questions.size() && stopped.empty(); }
 };
 
 /// Walks the dialogue with answers. Named files are tested in the current

@@ -1,7 +1,11 @@
 #include "app/web_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,13 +21,16 @@ namespace {
 using app::FormQuestion;
 using State = FormQuestion::State;
 
-/// The typical run's answers by key.
-std::map<std::string, std::string> typical() {
+/// A case's answers by key.
+std::map<std::string, std::string> answers_of(const char* name) {
   std::map<std::string, std::string> answers;
-  const std::string stream = fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "answers");
+  const std::string stream = fixture::slurp(fs::path(DIALOGUE_DIR) / name / "answers");
   for (const app::KeyedAnswer& k : app::label_answers(stream)) answers[k.key] = k.text;
   return answers;
 }
+
+/// The typical run's answers by key.
+std::map<std::string, std::string> typical() { return answers_of("full-typical"); }
 
 std::vector<std::string> keys(const app::Form& f) {
   std::vector<std::string> k;
@@ -180,6 +187,142 @@ TEST_F(WebForm, ChangingTheFaultTypeSwapsItsBranch) {
   EXPECT_NE(find(before, "nangles"), nullptr);
   EXPECT_EQ(find(after, "nangles"), nullptr);
   EXPECT_LT(after.questions.size(), before.questions.size());
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN 1
+#endif
+#endif
+
+/// The options file's name: the form writes only in the folder it was
+/// started in, whatever way a name leads out of it.
+TEST_F(WebForm, TheOptionsFileStaysInTheFolder) {
+  const fs::path here = fs::current_path();
+  fs::create_directory("sub");
+  fs::create_symlink("/tmp/elsewhere.txt", "out-link.txt");
+  fs::create_symlink("sub/in.txt", "in-link.txt");
+  fs::create_symlink("out-link.txt", "chain-link.txt");
+  const struct {
+    std::string name;
+    bool taken;
+  } cases[] = {
+      {"options.txt", true},
+      {"'sub/options.txt'", true},
+      {"'sub/../options.txt'", true},
+      {"'" + (here / "options.txt").string() + "'", true},
+      {"in-link.txt", true},
+      {"'../options.txt'", false},
+      {"'sub/../../options.txt'", false},
+      {"'/tmp/options.txt'", false},
+      {"'" + (here.parent_path() / "options.txt").string() + "'", false},
+      {"out-link.txt", false},
+      {"chain-link.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto answers = typical();
+    answers["save_file"] = c.name;
+    const app::Form f = app::walk_form(answers);
+    const FormQuestion* q = find(f, "save_file");
+    ASSERT_NE(q, nullptr);
+    if (c.taken) {
+      EXPECT_EQ(q->state, State::answered) << q->error;
+      EXPECT_TRUE(f.complete());
+    } else {
+      EXPECT_EQ(q->state, State::refused);
+      EXPECT_EQ(q->error, "the form writes only in its own folder");
+      ASSERT_EQ(q->why.size(), 1u);
+      EXPECT_NE(q->why[0].find(here.string()), std::string::npos) << q->why[0];
+      EXPECT_FALSE(f.complete());
+    }
+  }
+}
+
+/// Method 7's total count, with few values or none given. The walk runs in
+/// a child process whose peak memory is read: a list copied or filled by
+/// its count would take gigabytes.
+TEST_F(WebForm, AHugeCountCostsOnlyTheValuesGiven) {
+  const struct {
+    const char* name;
+    const char* values;
+  } cases[] = {{"no values", ""}, {"three values", "1 2 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto answers = answers_of("method-7-random");
+      answers["init_mod_rand"] = "2";
+      answers["nparams_total"] = "200000000";
+      answers["init_model"] = c.values;
+      const app::Form f = app::walk_form(answers);
+      const FormQuestion* list = find(f, "init_model");
+      /// Refused or open, and the rest of the run still shows.
+      const bool ok = list != nullptr && list->state != State::answered &&
+                      find(f, "errs_file_name") != nullptr && !f.complete() && f.stopped.empty();
+      std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+#ifndef UNDER_ASAN  // whose allocator maps and marks a block of its own
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  /// 200,000,000 values would be 1.6 GB; the walk itself needs a few MB.
+  EXPECT_LT(usage.ru_maxrss, 400 * 1024) << usage.ru_maxrss << " KiB";
+#endif
+}
+
+/// Where the memory for a count's list cannot be had, the wizard stops at
+/// the count: so does the walk, and the form is not whole.
+TEST_F(WebForm, ACountPastTheMemoryStopsTheWalkAtIt) {
+#ifdef UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#else
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{1u << 30, 1u << 30};
+    ::setrlimit(RLIMIT_AS, &limit);
+    auto answers = answers_of("method-7-random");
+    answers["init_mod_rand"] = "2";
+    answers["nparams_total"] = "2000000000";
+    const app::Form f = app::walk_form(answers);
+    const FormQuestion* count = find(f, "nparams_total");
+    const bool ok = !f.complete() && !f.stopped.empty() && count != nullptr &&
+                    count->state == State::refused && count->error == f.stopped &&
+                    find(f, "init_model") == nullptr && &f.questions.back() == count;
+    std::_Exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
+}
+
+/// A loop counted by a huge answer: the walk shows a bounded number of its
+/// open questions and says so.
+TEST_F(WebForm, ALoopOfAHugeCountShowsABoundedNumberOfQuestions) {
+  auto answers = answers_of("beds-groups");
+  answers["n_sigma_bed_groups"] = "2147483647";
+  answers.erase("sigma_bed_group_start.1");
+  answers.erase("sigma_bed_group_start.2");
+  const app::Form f = app::walk_form(answers);
+  EXPECT_FALSE(f.complete());
+  EXPECT_FALSE(f.stopped.empty());
+  EXPECT_LT(f.questions.size(), answers.size() + 120);
+  ASSERT_FALSE(f.questions.empty());
+  ASSERT_FALSE(f.questions.back().notes.empty());
+  EXPECT_NE(f.questions.back().notes.back().find("without an answer"), std::string::npos);
+  EXPECT_EQ(f.questions[f.first_open].key, "sigma_bed_group_start.1");
 }
 
 }  // namespace

@@ -3,62 +3,153 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 using app::Admission;
 
 const app::Guard kGuard{8123, "00112233445566778899aabbccddeeff"};
+constexpr const char* kToken = "00112233445566778899aabbccddeeff";
+constexpr const char* kOrigin = "http://127.0.0.1:8123";
+
+using Values = std::vector<std::string_view>;
+
+/// A request as the page makes it: reads carry the token in a header,
+/// changes come from its own origin with a JSON body.
+app::Presented page(std::string_view method) {
+  app::Presented p;
+  p.method = method;
+  p.host = {"127.0.0.1:8123"};
+  p.token_header = {kToken};
+  if (method == "POST") {
+    p.origin = {kOrigin};
+    p.fetch_site = {"same-origin"};
+    p.content_type = {"application/json"};
+  }
+  return p;
+}
 
 struct Case {
   const char* name;
-  const char* host;
-  const char* cookies;
-  const char* token;
+  const char* method;
+  void (*change)(app::Presented&);
   Admission want;
 };
 
 TEST(WebGuard, WhoIsServed) {
-  const std::string good = "trishear_options_8123=00112233445566778899aabbccddeeff";
   const Case cases[] = {
-      {"the kept cookie by address", "127.0.0.1:8123", good.c_str(), "", Admission::serve},
-      {"the kept cookie by localhost", "localhost:8123", good.c_str(), "", Admission::serve},
-      {"the cookie among others", "127.0.0.1:8123",
-       "a=1; trishear_options_8123=00112233445566778899aabbccddeeff; b=2", "", Admission::serve},
-      {"the token in the address", "127.0.0.1:8123", "", "00112233445566778899aabbccddeeff",
-       Admission::keep_and_redirect},
-      {"nothing", "127.0.0.1:8123", "", "", Admission::forbidden},
-      {"a wrong token", "127.0.0.1:8123", "", "00112233445566778899aabbccddeefe",
+      {"the page's read", "GET", [](app::Presented&) {}, Admission::serve},
+      {"the page's change", "POST", [](app::Presented&) {}, Admission::serve},
+      {"the token in the address (the page, the answers' download)", "GET",
+       [](app::Presented& p) {
+         p.token_header.clear();
+         p.token_parameter = {kToken};
+       },
+       Admission::serve},
+      {"a change with its type's parameters", "POST",
+       [](app::Presented& p) { p.content_type = {"Application/JSON; charset=utf-8"}; },
+       Admission::serve},
+      {"a change with its origin alone", "POST", [](app::Presented& p) { p.fetch_site.clear(); },
+       Admission::serve},
+      {"a change with Sec-Fetch-Site alone", "POST", [](app::Presented& p) { p.origin.clear(); },
+       Admission::serve},
+
+      {"no token", "GET", [](app::Presented& p) { p.token_header.clear(); }, Admission::forbidden},
+      {"a wrong token", "GET",
+       [](app::Presented& p) { p.token_header = {"00112233445566778899aabbccddeefe"}; },
        Admission::forbidden},
-      {"a token cut short", "127.0.0.1:8123", "", "0011223344556677", Admission::forbidden},
-      {"a wrong token beside the right cookie", "127.0.0.1:8123", good.c_str(), "ff",
+      {"a token cut short", "GET", [](app::Presented& p) { p.token_header = {"0011223344556677"}; },
        Admission::forbidden},
-      {"another port's cookie", "127.0.0.1:8123",
-       "trishear_options_8124=00112233445566778899aabbccddeeff", "", Admission::forbidden},
-      {"a cookie whose name ends the same", "127.0.0.1:8123",
-       "xtrishear_options_8123=00112233445566778899aabbccddeeff", "", Admission::forbidden},
-      {"an empty cookie", "127.0.0.1:8123", "trishear_options_8123=", "", Admission::forbidden},
-      {"a foreign host with the cookie", "evil.example:8123", good.c_str(), "",
+      {"an empty token", "GET", [](app::Presented& p) { p.token_header = {""}; },
        Admission::forbidden},
-      {"a foreign host with the token", "evil.example:8123", "",
-       "00112233445566778899aabbccddeeff", Admission::forbidden},
-      {"a name that ends like localhost", "notlocalhost:8123", good.c_str(), "",
+      {"two tokens, the right one first", "GET",
+       [](app::Presented& p) {
+         p.token_header = {kToken, "ff"};
+       },
        Admission::forbidden},
-      {"another port", "127.0.0.1:8124", good.c_str(), "", Admission::forbidden},
-      {"no port", "127.0.0.1", good.c_str(), "", Admission::forbidden},
-      {"no host", "", good.c_str(), "", Admission::forbidden},
-      {"the address of all interfaces", "0.0.0.0:8123", good.c_str(), "", Admission::forbidden},
+      {"a token in the header and the address", "GET",
+       [](app::Presented& p) { p.token_parameter = {kToken}; }, Admission::forbidden},
+      {"a change with the token in the address", "POST",
+       [](app::Presented& p) {
+         p.token_header.clear();
+         p.token_parameter = {kToken};
+       },
+       Admission::forbidden},
+
+      {"localhost (another program may hold it on ::1)", "GET",
+       [](app::Presented& p) { p.host = {"localhost:8123"}; }, Admission::forbidden},
+      {"a foreign host", "GET", [](app::Presented& p) { p.host = {"evil.example:8123"}; },
+       Admission::forbidden},
+      {"another port", "GET", [](app::Presented& p) { p.host = {"127.0.0.1:8124"}; },
+       Admission::forbidden},
+      {"no port", "GET", [](app::Presented& p) { p.host = {"127.0.0.1"}; }, Admission::forbidden},
+      {"no host", "GET", [](app::Presented& p) { p.host.clear(); }, Admission::forbidden},
+      {"two hosts, the right one first", "GET",
+       [](app::Presented& p) {
+         p.host = {"127.0.0.1:8123", "evil.example"};
+       },
+       Admission::bad_request},
+
+      {"a change from another port of this host", "POST",
+       [](app::Presented& p) {
+         p.origin = {"http://127.0.0.1:8124"};
+         p.fetch_site = {"same-site"};
+       },
+       Admission::forbidden},
+      {"a change from another site", "POST",
+       [](app::Presented& p) {
+         p.origin = {"http://evil.example"};
+         p.fetch_site = {"cross-site"};
+       },
+       Admission::forbidden},
+      {"a change from an opaque origin", "POST", [](app::Presented& p) { p.origin = {"null"}; },
+       Admission::forbidden},
+      {"a change by localhost's origin", "POST",
+       [](app::Presented& p) { p.origin = {"http://localhost:8123"}; }, Admission::forbidden},
+      {"a change whose two headers disagree", "POST",
+       [](app::Presented& p) { p.fetch_site = {"cross-site"}; }, Admission::forbidden},
+      {"a change naming no origin at all", "POST",
+       [](app::Presented& p) {
+         p.origin.clear();
+         p.fetch_site.clear();
+       },
+       Admission::forbidden},
+      {"a change with two origins", "POST",
+       [](app::Presented& p) {
+         p.origin = {kOrigin, kOrigin};
+       },
+       Admission::bad_request},
+      {"a change as text/plain (no preflight)", "POST",
+       [](app::Presented& p) { p.content_type = {"text/plain"}; }, Admission::unsupported_type},
+      {"a change as a form", "POST",
+       [](app::Presented& p) { p.content_type = {"application/x-www-form-urlencoded"}; },
+       Admission::unsupported_type},
+      {"a change with no type", "POST", [](app::Presented& p) { p.content_type.clear(); },
+       Admission::unsupported_type},
+      {"a change with two types", "POST",
+       [](app::Presented& p) {
+         p.content_type = {"application/json", "text/plain"};
+       },
+       Admission::unsupported_type},
+      {"a change whose type only starts like JSON", "POST",
+       [](app::Presented& p) { p.content_type = {"application/jsonx"}; },
+       Admission::unsupported_type},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(app::admit(kGuard, c.host, c.cookies, c.token), c.want);
+    app::Presented p = page(c.method);
+    c.change(p);
+    const app::Verdict v = app::admit(kGuard, p);
+    EXPECT_EQ(v.admission, c.want);
+    EXPECT_EQ(v.why.empty(), c.want == Admission::serve) << v.why;
   }
 }
 
-TEST(WebGuard, TheCookieIsNamedWithThePortAndKeptFromScripts) {
-  EXPECT_EQ(app::token_cookie(kGuard),
-            "trishear_options_8123=00112233445566778899aabbccddeeff; Path=/; HttpOnly; "
-            "SameSite=Strict");
+TEST(WebGuard, ALocalhostVisitorIsToldTheAddressServed) {
+  app::Presented p = page("GET");
+  p.host = {"localhost:8123"};
+  EXPECT_NE(app::admit(kGuard, p).why.find("http://127.0.0.1:8123/"), std::string::npos);
 }
 
 TEST(WebGuard, TokensAreFreshHex) {
@@ -75,6 +166,9 @@ TEST(WebGuard, ThePolicyAllowsOnlyThePagesOwnScriptAndStyle) {
   EXPECT_NE(csp.find("style-src 'nonce-abc'"), std::string::npos);
   EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos);
   EXPECT_EQ(csp.find("unsafe"), std::string::npos);
+  const std::string inert = app::inert_security_policy();
+  EXPECT_NE(inert.find("default-src 'none'"), std::string::npos);
+  EXPECT_EQ(inert.find("nonce"), std::string::npos);
 }
 
 }  // namespace

@@ -1,254 +1,34 @@
 #include "app/web_server.h"
 
-#include <dirent.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <map>
-#include <mutex>
-#include <optional>
-#include <thread>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "app/keyed.h"
-#include "app/overwrite.h"
 #include "app/read_back.h"
-#include "app/run.h"
-#include "app/web_form.h"
-#include "app/web_guard.h"
-#include "app/web_page.h"
-#include "textio/tried_answers.h"
-#include "textio/console.h"
-#include "textio/dialogue.h"
-#include "textio/input.h"
-#include "textio/reader.h"
-#include "textio/stop.h"
+#include "app/web_answers.h"
+#include "app/web_api.h"
+#include "app/web_daemon.h"
 
 namespace app {
 
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr std::string_view kProgram = "trishear-options-web";
-/// A request body past this is refused: a list of a million values typed
-/// in fits well inside it.
-constexpr std::size_t kBodyLimit = 64u << 20;
-/// Answers longer than this are shown by their start and their count of
-/// values, not sent whole with every change.
-constexpr std::size_t kShownAnswer = 200;
-/// The folder's file names offered for a file question, at most.
-constexpr std::size_t kListedFiles = 500;
 
 std::string usage() {
-  return "usage: trishear-options-web [--from FILE] [--port N]\n"
-         "       trishear-options --web [--from FILE] [--port N]\n";
+  return "usage: trishear-options-web [--from FILE | --answers FILE] [--port N]\n"
+         "       trishear-options --web [--from FILE | --answers FILE] [--port N]\n";
 }
 
-/// The form's state, one for the server, changed under its lock.
-struct State {
-  std::map<std::string, std::string> answers;
-  std::uint64_t revision = 1;
-  /// Answers changed since the last save.
-  bool unsaved = false;
-  /// The file the form was opened from: saving to its name needs no word.
-  std::string own;
-};
-
-std::string json_text(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-const char* state_name(FormQuestion::State s) {
-  switch (s) {
-    case FormQuestion::State::answered: return "answered";
-    case FormQuestion::State::missing: return "missing";
-    case FormQuestion::State::refused: return "refused";
-  }
-  return "";
-}
-
-const char* kind_name(textio::Kind k) {
-  switch (k) {
-    case textio::Kind::choice: return "choice";
-    case textio::Kind::yes_no: return "yes_no";
-    case textio::Kind::existing_file: return "existing_file";
-    case textio::Kind::value: return "value";
-    case textio::Kind::name: return "name";
-  }
-  return "";
-}
-
-/// The name an answer gives, as the wizard reads it; empty when none.
-std::string name_of(const std::string& answer) {
-  std::string line = answer + "\n";
-  textio::Input in(line, line.size(), nullptr);
-  textio::Name n;
-  try {
-    textio::read_values(in, n);
-  } catch (const textio::Stop&) {
-    return {};
-  }
-  return std::string(n.trimmed());
-}
-
-std::vector<std::string> folder_files() {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(".");
-  if (d == nullptr) return names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n.empty() || n[0] == '.') continue;
-    if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
-    names.push_back(n);
-    if (names.size() >= kListedFiles) break;
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-Json form_json(const State& s, const Form& form) {
-  Json questions = Json::array();
-  for (std::size_t i = 0; i < form.questions.size(); ++i) {
-    const FormQuestion& f = form.questions[i];
-    Json q;
-    q["key"] = f.key;
-    q["section"] = f.section;
-    q["kind"] = kind_name(f.question->kind);
-    q["lines"] = f.lines;
-    Json menu = Json::array();
-    for (const auto& [v, text] : f.menu) menu.push_back({{"value", v}, {"text", text}});
-    q["menu"] = menu;
-    q["takes"] = f.takes;
-    q["single"] = f.single;
-    q["state"] = state_name(f.state);
-    const auto it = s.answers.find(f.key);
-    const std::string answer = it != s.answers.end() ? it->second : std::string();
-    if (answer.size() > kShownAnswer) {
-      q["answer"] = answer.substr(0, kShownAnswer / 2) + " …";
-      q["shortened"] = true;
-      q["length"] = answer.size();
-    } else {
-      q["answer"] = answer;
-      q["shortened"] = false;
-    }
-    if (f.state == FormQuestion::State::refused) {
-      q["error"] = f.error;
-      q["why"] = f.why;
-    }
-    q["warnings"] = f.warnings;
-    q["notes"] = f.notes;
-    if (f.question->kind == textio::Kind::existing_file && !answer.empty()) {
-      const std::string n = name_of(answer);
-      q["exists"] = !n.empty() && ::access(n.c_str(), F_OK) == 0;
-    }
-    q["current"] = i == form.first_open;
-    questions.push_back(std::move(q));
-  }
-  Json j;
-  j["revision"] = s.revision;
-  j["questions"] = questions;
-  j["complete"] = form.complete();
-  j["first_open"] = form.complete() ? Json() : Json(form.questions[form.first_open].key);
-  j["files"] = folder_files();
-  j["unsaved"] = s.unsaved;
-  return j;
-}
-
-/// The keys of the questions without an answer taken, for a refused save.
-std::string open_questions(const Form& form) {
-  std::string said;
-  int n = 0;
-  for (const FormQuestion& f : form.questions) {
-    if (f.state == FormQuestion::State::answered) continue;
-    if (n++ > 0) said += ", ";
-    if (n > 8) {
-      said += "...";
-      break;
-    }
-    said += f.key + (f.state == FormQuestion::State::refused ? " (refused)" : " (no answer)");
-  }
-  return said;
-}
-
-/// Writes the options file for the answers, as the piped wizard writes it
-/// for them: a run fed by key, written beside the file and put in its place
-/// when whole.
-Json save(State& s, bool overwrite) {
-  const Form form = walk_form(s.answers);
-  Json j;
-  if (!form.complete()) {
-    j["saved"] = false;
-    j["message"] = "Not saved: these questions have no answer the wizard takes: " +
-                   open_questions(form) + ".";
-    return j;
-  }
-  const auto it = s.answers.find("save_file");
-  const std::string name = it != s.answers.end() ? name_of(it->second) : std::string();
-  if (!overwrite && name != s.own) {
-    if (const std::string there = existing_file(name); !there.empty()) {
-      j["saved"] = false;
-      j["confirm"] = true;
-      j["message"] = there + " Overwrite it?";
-      return j;
-    }
-  }
-  KeyedFeed feed;
-  for (const auto& [k, v] : s.answers) feed.answers[k] = v + "\n";
-  std::string console, diagnostic;
-  textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
-  textio::TriedAnswers tried(io, &feed);
-  io.source = &tried;
-  std::optional<textio::Stop> stopped;
-  int status = 2;
-  std::string message;
-  try {
-    status = run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
-    if (status == 0) tried.check_last();
-  } catch (const textio::Refused& r) {
-    status = 2;
-    message = r.error;
-  } catch (const textio::Unanswered&) {
-    status = 2;
-    message = "a question has no answer";
-  }
-  if (status == 0) {
-    try {
-      io.file.replace_named();
-    } catch (const textio::Stop& stop) {
-      status = 2;
-      message = stop.message;
-    }
-  } else {
-    io.file.abandon();
-    if (stopped) message = stopped->message;
-  }
-  j["saved"] = status == 0;
-  if (status == 0) {
-    s.unsaved = false;
-    j["message"] = "Saved " + name + ": a complete options file of " +
-                   std::to_string(io.file.records()) + " lines.";
-  } else {
-    j["message"] = "Not saved: " + message;
-  }
-  return j;
-}
-
-/// The answers of a file, by key, as a revision takes them.
-bool answers_of_file(const std::string& file, std::map<std::string, std::string>& into,
-                     std::string& message) {
+/// The answers of an options file, by key, as a revision takes them.
+bool answers_of_file(const std::string& file, FormState& into, std::string& message) {
   std::string bytes;
   int error = 0;
   if (!read_whole(file, bytes, error)) {
@@ -261,18 +41,28 @@ bool answers_of_file(const std::string& file, std::map<std::string, std::string>
     message = file + ":" + std::to_string(r.invalid.line) + ": " + r.invalid.message;
     return false;
   }
-  for (KeyedAnswer& k : label_answers(g.stream)) into[k.key] = std::move(k.text);
+  for (KeyedAnswer& k : label_answers(g.stream)) {
+    into.asked.emplace(k.key, k.question);
+    into.answers[k.key] = std::move(k.text);
+  }
   return true;
 }
 
-/// Where the answers not yet saved go when the server is stopped.
-std::string unsaved_name() {
-  char stamp[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  return std::string("trishear-options-unsaved-") + stamp + ".txt";
+/// The answers of a file of labelled answers, in any order.
+bool answers_of_labels(const std::string& file, FormState& into, std::string& message) {
+  std::string bytes;
+  int error = 0;
+  if (!read_whole(file, bytes, error)) {
+    message = std::string(kProgram) + ": cannot read " + file + ": " + std::strerror(error);
+    return false;
+  }
+  if (!answers_by_label(bytes, file, into.answers, message)) {
+    message = std::string(kProgram) + ": " + message;
+    return false;
+  }
+  /// Opened from answers no file holds yet: they are unsaved until Save.
+  into.unsaved = !into.answers.empty();
+  return true;
 }
 
 void say(const std::string& line) {
@@ -288,10 +78,16 @@ WebCommand parse_web_command(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--web") continue;
-    if ((a == "--from" || a == "--port") && i + 1 < argc) {
+    if ((a == "--from" || a == "--answers" || a == "--port") && i + 1 < argc) {
       const std::string_view v = argv[++i];
-      if (a == "--from") {
-        c.options.from = std::string(v);
+      if (a == "--from" || a == "--answers") {
+        (a == "--from" ? c.options.from : c.options.answers) = std::string(v);
+        if (!c.options.from.empty() && !c.options.answers.empty()) {
+          c.status = 2;
+          c.message =
+              std::string(kProgram) + ": --from and --answers: the form opens with one\n" + usage();
+          return c;
+        }
         continue;
       }
       int port = 0;
@@ -308,14 +104,18 @@ WebCommand parse_web_command(int argc, const char* const* argv) {
     if (a == "--help") {
       c.status = 0;
       c.message = usage() +
-                  "Serves the wizard's questions as a form in the browser, on 127.0.0.1 only;\n"
-                  "prints the address to open (with its token). Ctrl-C ends it.\n";
+                  "Serves the wizard's questions as a form in the browser, at\n"
+                  "http://127.0.0.1:PORT/ only (not localhost); prints the address to open,\n"
+                  "with its token. Ctrl-C ends it, writing answers not yet saved to a file\n"
+                  "it names. --answers opens labelled answers (VALUE ! key: question), such\n"
+                  "a file among them.\n";
       return c;
     }
     c.status = 2;
     c.message = std::string(kProgram) + ": " +
-                (a == "--from" || a == "--port" ? std::string(a) + " needs a value"
-                                                : "unknown argument " + std::string(a)) +
+                (a == "--from" || a == "--answers" || a == "--port"
+                     ? std::string(a) + " needs a value"
+                     : "unknown argument " + std::string(a)) +
                 "\n" + usage();
     return c;
   }
@@ -323,185 +123,84 @@ WebCommand parse_web_command(int argc, const char* const* argv) {
 }
 
 int serve_form(const WebOptions& options) {
-  State state;
-  if (!options.from.empty()) {
-    std::string message;
-    if (!answers_of_file(options.from, state.answers, message)) {
-      std::fprintf(stderr, "%s\n", message.c_str());
-      return 2;
-    }
-    state.own = options.from;
+  FormState state;
+  std::string message;
+  if ((!options.from.empty() && !answers_of_file(options.from, state, message)) ||
+      (!options.answers.empty() && !answers_of_labels(options.answers, state, message))) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
   }
+  state.own = options.from;
 
-  /// Ctrl-C and SIGTERM are taken by a thread of their own, which stops the
-  /// server; the answers are then written in ordinary code.
+  /// Ctrl-C, SIGTERM and SIGHUP are read from a descriptor the server
+  /// polls beside its connections: a stop is seen at once, whatever the
+  /// clients do, and the answers are written in ordinary code.
   sigset_t ending;
   sigemptyset(&ending);
   sigaddset(&ending, SIGINT);
   sigaddset(&ending, SIGTERM);
   sigaddset(&ending, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-
-  Guard guard;
-  guard.token = fresh_token();
-  const std::string nonce = fresh_token();
-  std::mutex lock;
-
-  httplib::Server server;
-  /// No SO_REUSEPORT: a port that another program listens on is refused.
-  /// No Nagle: a reply written in two parts would wait for the browser's
-  /// delayed acknowledgement (40 ms) on every change. Accepted sockets
-  /// inherit both.
-  server.set_socket_options([](int sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  });
-  server.set_tcp_nodelay(true);
-  server.set_payload_max_length(kBodyLimit);
-  server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-    const std::string token = req.has_param("token") ? req.get_param_value("token") : "";
-    switch (admit(guard, req.get_header_value("Host"), req.get_header_value("Cookie"), token)) {
-      case Admission::serve:
-        return httplib::Server::HandlerResponse::Unhandled;
-      case Admission::keep_and_redirect:
-        res.set_header("Set-Cookie", token_cookie(guard));
-        res.set_redirect(req.path, 303);
-        return httplib::Server::HandlerResponse::Handled;
-      case Admission::forbidden:
-        break;
-    }
-    res.status = 403;
-    res.set_content("Forbidden: open the address the server printed, with its token.\n",
-                    "text/plain; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  server.set_post_routing_handler([&](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Content-Security-Policy", content_security_policy(nonce));
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", "no-store");
-  });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return;
-    std::string text = "Error " + std::to_string(res.status);
-    if (res.status == 413)
-      text = "The request is larger than the " + std::to_string(kBodyLimit >> 20) +
-             " MiB this form takes.";
-    res.set_content(text + "\n", "text/plain; charset=utf-8");
-  });
-
-  server.Get("/", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(form_page(nonce), "text/html; charset=utf-8");
-  });
-  server.Get("/form", [&](const httplib::Request&, httplib::Response& res) {
-    const std::lock_guard<std::mutex> held(lock);
-    res.set_content(json_text(form_json(state, walk_form(state.answers))), "application/json");
-  });
-  server.Post("/answer", [&](const httplib::Request& req, httplib::Response& res) {
-    const Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("key") ||
-        !body["key"].is_string() || !body.contains("value") || !body["value"].is_string() ||
-        !body.contains("revision") || !body["revision"].is_number_unsigned()) {
-      res.status = 400;
-      res.set_content("A change is JSON: {\"revision\": N, \"key\": \"...\", \"value\": \"...\"}\n",
-                      "text/plain; charset=utf-8");
-      return;
-    }
-    const std::lock_guard<std::mutex> held(lock);
-    if (body["revision"].get<std::uint64_t>() != state.revision) {
-      res.status = 409;
-      res.set_content(json_text({{"revision", state.revision},
-                                 {"message", "The form changed elsewhere (another tab)."}}),
-                      "application/json");
-      return;
-    }
-    const std::string value = body["value"].get<std::string>();
-    if (value.find_first_of("\r\n") != std::string::npos) {
-      res.status = 400;
-      res.set_content("An answer is one line.\n", "text/plain; charset=utf-8");
-      return;
-    }
-    state.answers[body["key"].get<std::string>()] = value;
-    ++state.revision;
-    state.unsaved = true;
-    res.set_content(json_text(form_json(state, walk_form(state.answers))), "application/json");
-  });
-  server.Post("/save", [&](const httplib::Request& req, httplib::Response& res) {
-    const Json body = Json::parse(req.body, nullptr, false);
-    const bool overwrite = !body.is_discarded() && body.is_object() && body.contains("overwrite") &&
-                           body["overwrite"].is_boolean() && body["overwrite"].get<bool>();
-    const std::lock_guard<std::mutex> held(lock);
-    /// A page that shows other answers than the server holds (another tab
-    /// changed them) saves nothing it has not seen.
-    if (!body.is_discarded() && body.is_object() && body.contains("revision") &&
-        body["revision"].is_number_unsigned() &&
-        body["revision"].get<std::uint64_t>() != state.revision) {
-      res.status = 409;
-      res.set_content(json_text({{"revision", state.revision},
-                                 {"message", "The form changed elsewhere (another tab)."}}),
-                      "application/json");
-      return;
-    }
-    Json j = save(state, overwrite);
-    j["revision"] = state.revision;
-    res.set_content(json_text(j), "application/json");
-  });
-  server.Get("/answers.txt", [&](const httplib::Request&, httplib::Response& res) {
-    const std::lock_guard<std::mutex> held(lock);
-    res.set_header("Content-Disposition", "attachment; filename=\"answers.txt\"");
-    res.set_content(labelled_form_answers(walk_form(state.answers), state.answers),
-                    "text/plain; charset=utf-8");
-  });
-
-  guard.port = options.port;
-  bool bound = false;
-  if (options.port == 0) {
-    guard.port = server.bind_to_any_port("127.0.0.1");
-    bound = guard.port > 0;
-  } else {
-    bound = server.bind_to_port("127.0.0.1", options.port);
-  }
-  if (!bound) {
-    std::fprintf(stderr, "%s: cannot listen on 127.0.0.1:%d: %s\n", std::string(kProgram).c_str(),
-                 options.port, options.port != 0 ? "the port is in use or not allowed" : "no port");
+  std::signal(SIGPIPE, SIG_IGN);
+  const int signals = ::signalfd(-1, &ending, SFD_CLOEXEC);
+  if (signals < 0) {
+    std::fprintf(stderr, "%s: cannot wait for signals: %s\n", std::string(kProgram).c_str(),
+                 std::strerror(errno));
     return 2;
   }
 
-  int ended_by = 0;
-  std::thread watcher([&] {
-    int sig = 0;
-    sigwait(&ending, &sig);
-    ended_by = sig;
-    server.stop();
-  });
-  say("Open http://127.0.0.1:" + std::to_string(guard.port) + "/?token=" + guard.token +
-      " in a browser");
-  server.listen_after_bind();
-  if (ended_by == 0) {
-    /// The server ended by itself: the watcher is let go with a signal.
-    ::pthread_kill(watcher.native_handle(), SIGTERM);
+  int port = 0;
+  std::string why;
+  const int listening = listen_on_loopback(options.port, port, why);
+  if (listening < 0) {
+    std::fprintf(stderr, "%s: cannot listen on 127.0.0.1:%d: %s\n", std::string(kProgram).c_str(),
+                 options.port, why.c_str());
+    return 2;
   }
-  watcher.join();
+  FormApi api(Guard{port, fresh_token()}, std::move(state));
+  int ended_by = 0;
+  {
+    WebDaemon daemon(api);
+    if (!daemon.start(listening)) {
+      std::fprintf(stderr, "%s: the server could not start\n", std::string(kProgram).c_str());
+      return 2;
+    }
+    say("Open http://127.0.0.1:" + std::to_string(port) + "/?token=" + api.guard().token +
+        " in a browser");
+    say("(Only 127.0.0.1 is served, not localhost: another program may answer for that name.)");
+    while (!daemon.turn(250, signals)) {
+    }
+    signalfd_siginfo info{};
+    if (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+      ended_by = static_cast<int>(info.ssi_signo);
+    /// The connections still open are closed as the daemon goes; the
+    /// answers are written after.
+  }
+  ::close(signals);
 
-  const std::lock_guard<std::mutex> held(lock);
-  std::string said = std::string("Stopped by ") + (ended_by == SIGINT ? "Ctrl-C" : ended_by == SIGHUP ? "SIGHUP" : "SIGTERM");
-  if (!state.unsaved) {
+  const std::string said = std::string("Stopped by ") + (ended_by == SIGINT   ? "Ctrl-C"
+                                                         : ended_by == SIGHUP ? "SIGHUP"
+                                                                              : "SIGTERM");
+  FormState& held = api.state();
+  const std::string text = every_answer(held);
+  if (text.empty()) {
+    say(said + "; nothing was answered.");
+    return 0;
+  }
+  if (!held.unsaved) {
     say(said + "; every answer was saved.");
     return 0;
   }
-  const std::string name = unsaved_name();
-  const std::string text = labelled_form_answers(walk_form(state.answers), state.answers);
-  std::FILE* f = std::fopen(name.c_str(), "wx");
-  if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() ||
-      std::fclose(f) != 0) {
-    std::fprintf(stderr, "%s: cannot write the answers not yet saved to %s\n",
-                 std::string(kProgram).c_str(), name.c_str());
+  const std::string name = write_unsaved(text);
+  if (name.empty()) {
+    std::fprintf(stderr, "%s: cannot write the answers not yet saved in this folder: %s\n",
+                 std::string(kProgram).c_str(), std::strerror(errno));
     std::fputs(text.c_str(), stderr);
     return 2;
   }
   say(said + "; the answers not yet saved are in " + name +
-      " (labelled answers: trishear-options < " + name + " writes their file).");
+      ". To open them in the form again, in this folder:");
+  say("  " + reopen_command(name));
   return 0;
 }
 

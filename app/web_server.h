@@ -9,12 +9,13 @@
 namespace app {
 
 struct WebOptions {
-  std::string from;  ///< the options file whose answers the form opens with
-  int port = 0;      ///< 0: a free one
+  std::string from;     ///< the options file whose answers the form opens with
+  std::string answers;  ///< a file of labelled answers the form opens with
+  int port = 0;         ///< 0: a free one
 };
 
-/// Serves until Ctrl-C or SIGTERM; answers not yet saved are then written
-/// to a file it names. Returns the exit status.
+/// Serves until Ctrl-C, SIGTERM or SIGHUP; answers not yet saved are then
+/// written to a file it names. Returns the exit status.
 int serve_form(const WebOptions& options);
 
 /// The command line of trishear-options-web (and of trishear-options --web):

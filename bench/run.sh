@@ -21,7 +21,11 @@
 #     --from FILE --set nmodels=5, each beside the wizard run that writes the
 #     file fed three ways (values on one line, 1,000 values a line, the
 #     file's own --answers; the verdicts use the last); every result is
-#     checked against the file it must be.
+#     checked against the file it must be;
+#  5. a change on the form in the browser (POST /answer, whole requests);
+#  6. the form's server beside clients without the token that hold
+#     connections (idle, slow), under header floods and a long chunked body,
+#     and stopped with connections open (bench/web_clients.py).
 # Needs python3 and a C compiler. Whole processes are timed by the bench
 # binary itself (fork, exec, wait4): Debian's hyperfine feeds standard input
 # only through a shell, whose start costs as much as a typical run.
@@ -301,8 +305,9 @@ def timed_changes(path, runs):
         port, token = re.search(r":(\d+)/\?token=(\w+)", server.stdout.readline()).groups()
         conn = http.client.HTTPConnection("127.0.0.1", int(port))
         headers = {"Host": "127.0.0.1:" + port, "Content-Type": "application/json",
-                   "Cookie": "trishear_options_%s=%s" % (port, token)}
-        revision = 1
+                   "Origin": "http://127.0.0.1:" + port, "Trishear-Options-Token": token}
+        conn.request("GET", "/form", headers=headers)  # as the page does first
+        revision = json.loads(conn.getresponse().read())["revision"]
         def post(key, value):
             nonlocal revision
             conn.request("POST", "/answer", json.dumps({"revision": revision, "key": key,
@@ -332,6 +337,14 @@ print("  typical run, a change: median %.2f ms (target 5 ms: %s)"
 print("  1,000,000-value run, a change: median %.3f s, the wizard run %.3f s (target: within it: %s)"
       % (million_s, wizard_run, "met" if million_s <= wizard_run else "NOT MET"))
 EOF
+fi
+
+# -- 6. the form's server beside clients that hold it ------------------------
+
+if [[ -x $web ]]; then
+  echo
+  echo "== 6. the form's server beside clients that hold it (bench/web_clients.py)"
+  python3 "$here/bench/web_clients.py" "$web"
 fi
 
 # -- summary -----------------------------------------------------------------

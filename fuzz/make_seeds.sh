@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the seed corpora of the fuzzers from the dialogue fixtures: their
 # answers for the reader and the dialogue, their options files for the
-# explainer.
-# Usage: make_seeds.sh OUTDIR   (makes OUTDIR/dialogue, OUTDIR/reader, OUTDIR/explain)
+# explainer, and requests to the form's server (web_seeds.py).
+# Usage: make_seeds.sh OUTDIR   (makes OUTDIR/dialogue, OUTDIR/reader,
+#        OUTDIR/explain and OUTDIR/web)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
-mkdir -p "$out/dialogue" "$out/reader" "$out/explain"
+mkdir -p "$out/dialogue" "$out/reader" "$out/explain" "$out/web"
 # Reader inputs start with the shape of the targets (see fuzz_reader.cpp):
 # one integer; one 8-byte integer; one double; one name; five doubles and an
 # integer; three integers and two names.
@@ -21,3 +22,4 @@ done
 for options in "$here"/tests/dialogues/*/options; do
   cp "$options" "$out/explain/$(basename "$(dirname "$options")")"
 done
+python3 "$here/fuzz/web_seeds.py" "$here/tests/dialogues/full-typical/answers" "$out/web"

@@ -127,6 +127,7 @@ class Server:
         self.port = int(m.group(1))
         self.token = m.group(2)
         self.address = "http://127.0.0.1:%d/?token=%s" % (self.port, self.token)
+        self.note = self.proc.stdout.readline()
 
     def stop(self, sig=signal.SIGTERM):
         """Ends it; its exit status and what it said."""
@@ -135,13 +136,21 @@ class Server:
         out, err = self.proc.communicate(timeout=LIMIT)
         return self.proc.returncode, out, err
 
-    def request(self, method, path, host=None, cookie=True, body=None, headers=None):
+    def peak_kib(self):
+        """The server's peak resident memory so far."""
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            return int(re.search(r"VmHWM:\s+(\d+) kB", f.read()).group(1))
+
+    def request(self, method, path, host=None, token=True, body=None, headers=None):
+        """A request as the form's page makes it: the token in its header, a
+        change from the page's origin as JSON."""
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=LIMIT)
         h = {"Host": host or "127.0.0.1:%d" % self.port}
-        if cookie:
-            h["Cookie"] = "trishear_options_%d=%s" % (self.port, self.token)
+        if token:
+            h["Trishear-Options-Token"] = self.token
         if body is not None:
             h["Content-Type"] = "application/json"
+            h["Origin"] = "http://127.0.0.1:%d" % self.port
         h.update(headers or {})
         conn.request(method, path, body=body, headers=h)
         r = conn.getresponse()
@@ -310,15 +319,23 @@ def typical_run(driver):
         check("Save with a refused answer writes nothing",
               read(os.path.join(folder, "options.txt")) is None)
 
-        # An existing file of other content is described and confirmed.
+        # A file that is not an options file is never written over; another
+        # options file is described and confirmed.
         page.set("nmodels", "100000")
         with open(os.path.join(folder, "options.txt"), "w") as f:
             f.write("some notes\n")
         said = page.save()
         overwrite = driver.find_element(By.ID, "overwrite")
-        check("Save over an existing file asks first",
-              "Overwrite" in said and overwrite.is_displayed()
+        check("Save over a file that is not an options file refuses, offering no Overwrite",
+              "not an options file" in said and not overwrite.is_displayed()
               and read(os.path.join(folder, "options.txt")) == b"some notes\n", said)
+        other = fixture_bytes("method-7-random", "options")
+        with open(os.path.join(folder, "options.txt"), "wb") as f:
+            f.write(other)
+        said = page.save()
+        check("Save over another options file asks first",
+              "Overwrite" in said and overwrite.is_displayed()
+              and read(os.path.join(folder, "options.txt")) == other, said)
         page.shot("form-overwrite")
         said = page.save("overwrite")
         check("Overwrite writes the file",
@@ -331,14 +348,14 @@ def typical_run(driver):
         check("the Answers link serves the labelled answers",
               r.status == 200 and data.decode().splitlines()[8].startswith("6 ! faulttype: "),
               data.decode()[:400])
-        check("the page links to it by that label",
-              driver.find_element(By.LINK_TEXT, "Answers").get_attribute("href").endswith(
-                  "/answers.txt"))
+        href = driver.find_element(By.LINK_TEXT, "Answers").get_attribute("href")
+        check("the page links to it by that label, with the token in its address",
+              href.endswith("/answers.txt?token=" + server.token), href)
 
         # Unsaved answers outlive SIGTERM.
         page.set("nmodels", "5000")
         status, out, err = server.stop()
-        m = re.search(r"are in (\S+) ", out)
+        m = re.search(r"are in (\S+)\. ", out)
         kept = read(os.path.join(folder, m.group(1))) if m else None
         check("SIGTERM says so and names the file of unsaved answers",
               status == 0 and out.startswith("Stopped by SIGTERM") and kept is not None,
@@ -400,7 +417,7 @@ def guard():
     server = Server(folder)
     try:
         port = server.port
-        for name, method, path, host, cookie in [
+        for name, method, path, host, token in [
             ("no token", "GET", "/", None, False),
             ("no token for the state", "GET", "/form", None, False),
             ("no token for a change", "POST", "/answer", None, False),
@@ -409,22 +426,35 @@ def guard():
             ("a foreign host with the token", "GET", "/?token=" + server.token,
              "evil.example:%d" % port, False),
             ("another port's name", "GET", "/form", "127.0.0.1:%d" % (port + 1), True),
+            ("localhost, which may name another address", "GET", "/form",
+             "localhost:%d" % port, True),
         ]:
-            r, _ = server.request(method, path, host=host, cookie=cookie,
+            r, _ = server.request(method, path, host=host, token=token,
                                   body="{}" if method == "POST" else None)
             check("403 for " + name, r.status == 403, str(r.status))
-        r, _ = server.request("GET", "/?token=" + server.token, cookie=False)
-        cookie = r.getheader("Set-Cookie") or ""
-        check("the token address keeps the token in a cookie and redirects without it",
-              r.status in (302, 303) and r.getheader("Location") == "/"
-              and cookie.startswith("trishear_options_%d=%s;" % (port, server.token))
-              and "HttpOnly" in cookie and "SameSite=Strict" in cookie, str(r.headers))
-        r, body = server.request("GET", "/", host="localhost:%d" % port)
+        check("the start says only 127.0.0.1 is served", "not localhost" in server.note,
+              server.note)
+        r, body = server.request("GET", "/form", host="localhost:%d" % port)
+        check("localhost is told the address served",
+              b"http://127.0.0.1:%d/" % port in body, body.decode())
+        try:
+            socket.create_connection(("::1", port), timeout=LIMIT).close()
+            check("nothing listens on ::1", False)
+        except OSError:
+            check("nothing listens on ::1", True)
+        r, body = server.request("GET", "/?token=" + server.token, token=False)
         csp = r.getheader("Content-Security-Policy") or ""
-        check("the page is served by the cookie, with its guarding headers",
-              r.status == 200 and "frame-ancestors 'none'" in csp
+        check("the page is served by the token in its address, with its guarding headers",
+              r.status == 200 and r.getheader("Set-Cookie") is None
+              and "frame-ancestors 'none'" in csp and "'nonce-" in csp
               and r.getheader("Referrer-Policy") == "no-referrer"
               and r.getheader("X-Content-Type-Options") == "nosniff", str(r.headers))
+        r2, _ = server.request("GET", "/?token=" + server.token, token=False)
+        check("each page has a nonce of its own",
+              (r2.getheader("Content-Security-Policy") or "") != csp)
+        r, body = server.request("GET", "//evil.example/x?token=" + server.token, token=False)
+        check("an address that looks like another site's stays on this one",
+              r.status == 404 and r.getheader("Location") is None, str(r.headers))
         r, _ = server.request("GET", "/answer")
         check("a change is POST only", r.status in (404, 405), str(r.status))
         r, body = server.request("POST", "/answer",
@@ -433,12 +463,323 @@ def guard():
               str(r.status))
         r, body = server.request("POST", "/save", body='{"revision": 999, "overwrite": true}')
         check("a save from a stale page is refused with 409", r.status == 409, str(r.status))
+        r, body = server.request("POST", "/answer",
+                                 body='{"revision": 1, "key": "no_such_key", "value": "1"}')
+        check("an answer for a key the form does not ask is refused",
+              r.status == 422 and json.loads(server.request("GET", "/form")[1])["revision"] == 1,
+              "%d %r" % (r.status, body))
         r, body = server.request("POST", "/answer", body="x",
                                  headers={"Content-Length": str(1 << 30)})
         check("a body past the bound is refused, saying so",
               r.status == 413 and b"MiB" in body, "%d %r" % (r.status, body))
     finally:
         server.stop()
+        shutil.rmtree(folder)
+
+
+class OtherSite:
+    """A page on another port of 127.0.0.1 (same-site for a browser), served
+    by a server that notes every request it gets."""
+
+    def __init__(self, page):
+        import http.server
+        import threading
+        seen = self.seen = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                seen.append((self.path, str(self.headers)))
+                data = page.encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def other_origin(driver):
+    """Another local page, open in the same browser as the form, tries what
+    a page can: requests that need no preflight (text/plain, a form post),
+    with credentials, for every revision up to 40, and a save with
+    Overwrite. Nothing changes, nothing is written, and its server sees no
+    token."""
+    folder = data_folder()
+    victim = os.path.join(os.path.dirname(folder), os.path.basename(folder) + "-victim.txt")
+    with open(victim, "w") as f:
+        f.write("keep me\n")
+    server = Server(folder)
+    target = "http://127.0.0.1:%d" % server.port
+    attack = """<!DOCTYPE html><html><body><form id="f" method="POST"
+      action="%(t)s/answer" enctype="text/plain" target="sink">
+      <input name='{"revision": 1, "key": "save_file", "value": "x", "pad": "' value='"}'>
+      </form><iframe name="sink"></iframe><script>
+      (async () => {
+        const tries = [];
+        const body = r => JSON.stringify({revision: r, key: "save_file", value: "'../%(v)s'"});
+        for (let r = 1; r <= 40; ++r)
+          for (const credentials of ["include", "omit"]) {
+            tries.push(fetch("%(t)s/answer", {method: "POST", mode: "no-cors", credentials,
+                headers: {"Content-Type": "text/plain"}, body: body(r)}).catch(() => 0));
+            tries.push(fetch("%(t)s/save", {method: "POST", mode: "no-cors", credentials,
+                headers: {"Content-Type": "text/plain"},
+                body: JSON.stringify({revision: r, overwrite: true})}).catch(() => 0));
+          }
+        tries.push(fetch("%(t)s/answer", {method: "POST", mode: "cors",
+            headers: {"Content-Type": "application/json"}, body: body(1)}).catch(() => 0));
+        await Promise.all(tries);
+        document.getElementById("f").submit();
+        setTimeout(() => { document.title = "done"; }, 500);
+      })();
+    </script></body></html>""" % {"t": target, "v": os.path.basename(victim)}
+    other = OtherSite(attack)
+    try:
+        page = Page(driver, server)
+        page.shot("form-before-another-page")
+        driver.get("http://127.0.0.1:%d/attack.html" % other.port)
+        wait_for("the other page's requests", lambda: driver.title == "done")
+        # Back on the form and in the other page again: whatever the browser
+        # keeps for 127.0.0.1, the other server never gets the token.
+        driver.get(server.address)
+        wait_for("the form again", lambda: page.revision() > 0)
+        driver.get("http://127.0.0.1:%d/again.html" % other.port)
+        r, data = server.request("GET", "/form")
+        state = json.loads(data)
+        check("another origin's page changes nothing",
+              state["revision"] == 1 and state["questions"][0]["answer"] == "",
+              str(state["revision"]) + " " + state["questions"][0]["answer"])
+        check("another origin's page writes nothing",
+              read(victim) == b"keep me\n" and not [n for n in os.listdir(folder)
+                                                    if n.startswith("x")])
+        leaked = [path for path, headers in other.seen if server.token in path + headers]
+        check("the other page's server receives no token",
+              len(other.seen) >= 2 and not leaked, str(other.seen))
+    finally:
+        other.close()
+        server.stop()
+        shutil.rmtree(folder)
+        os.remove(victim)
+
+
+def held_clients(driver):
+    """Clients without the token that hold connections open: 40 that say
+    nothing, 8 that send a header line every 2 s. The page's own request is
+    answered and the page loads beside them; a stop ends the server at once,
+    its unsaved answers written."""
+    folder = data_folder()
+    server = Server(folder)
+    idle, slow = [], []
+    try:
+        for _ in range(40):
+            idle.append(socket.create_connection(("127.0.0.1", server.port), timeout=LIMIT))
+        for _ in range(8):
+            s = socket.create_connection(("127.0.0.1", server.port), timeout=LIMIT)
+            s.sendall(b"GET /form HTTP/1.1\r\n")
+            slow.append(s)
+        started = time.monotonic()
+        r, _ = server.request("GET", "/form")
+        check("the page's own request is answered beside idle and slow clients",
+              r.status == 200 and time.monotonic() - started < 10,
+              "%d after %.1f s" % (r.status, time.monotonic() - started))
+        page = Page(driver, server)
+        page.set("save_file", "held.txt")
+        end = time.monotonic() + 6
+        while time.monotonic() < end:  # the slow ones go on, as an attacker's would
+            for s in slow:
+                try:
+                    s.sendall(b"X-Slow: 1\r\n")
+                except OSError:
+                    pass
+            time.sleep(2)
+        page.set("ndatatypes", "1")
+        # The idle and slow clients are closed by the server's deadlines.
+        closed = 0
+        for s in idle + slow:
+            try:
+                s.settimeout(LIMIT)
+                closed += s.recv(1) == b""
+            except OSError:
+                closed += 1
+        check("idle and slow clients are closed", closed == 48, "%d of 48" % closed)
+        for _ in range(20):
+            idle.append(socket.create_connection(("127.0.0.1", server.port), timeout=LIMIT))
+        started = time.monotonic()
+        status, out, err = server.stop()
+        took = time.monotonic() - started
+        check("a stop ends the server at once with connections open",
+              status == 0 and took < 5, "%d after %.1f s: %s %s" % (status, took, out, err))
+        m = re.search(r"are in (\S+)\. ", out)
+        kept = read(os.path.join(folder, m.group(1))) if m else b""
+        check("the stop wrote the answers not yet saved",
+              b"held.txt ! save_file" in kept and b"\n1 ! ndatatypes" in kept, out)
+    finally:
+        for s in idle + slow:
+            s.close()
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def floods():
+    """A header flood without the token, on two connections at once, and a
+    chunked body past the bound with it: refused, and the server's memory
+    stays small."""
+    folder = data_folder()
+    server = Server(folder)
+    try:
+        import threading
+
+        def flood(results):
+            s = socket.create_connection(("127.0.0.1", server.port), timeout=LIMIT)
+            line = b"X-Flood: 1\r\n" * 100000
+            sent = 0
+            try:
+                s.sendall(b"GET /form HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n" % server.port)
+                for _ in range(40):  # 4,000,000 headers
+                    s.sendall(line)
+                    sent += 1
+            except OSError:
+                pass
+            try:
+                results.append((sent, s.recv(200)))
+            except OSError as e:
+                results.append((sent, str(e).encode()))
+            s.close()
+
+        results = []
+        threads = [threading.Thread(target=flood, args=(results,)) for _ in range(2)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(LIMIT)
+        check("a flood of headers is refused before it is whole",
+              len(results) == 2 and all(sent < 40 for sent, _ in results), str(results))
+        check("refused as too large, where a reply gets through",
+              all(b"431" in said or not said.startswith(b"HTTP") for _, said in results),
+              str(results))
+
+        s = socket.create_connection(("127.0.0.1", server.port), timeout=LIMIT)
+        s.sendall(b"POST /answer HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nTrishear-Options-Token: %s\r\n"
+                  b"Origin: http://127.0.0.1:%d\r\nContent-Type: application/json\r\n"
+                  b"Transfer-Encoding: chunked\r\n\r\n"
+                  % (server.port, server.token.encode(), server.port))
+        piece = b"%x\r\n%s\r\n" % (1 << 20, b" " * (1 << 20))
+        sent = 0
+        try:
+            for _ in range(200):  # 200 MiB
+                s.sendall(piece)
+                sent += 1
+            s.sendall(b"0\r\n\r\n")
+        except OSError:
+            pass
+        s.close()
+        check("a chunked body past the bound is refused before it is whole", sent < 200,
+              "%d MiB taken" % sent)
+        r, _ = server.request("GET", "/form")
+        peak = server.peak_kib()
+        check("the server still answers", r.status == 200, str(r.status))
+        check("its memory stays small under the floods", peak < 150 * 1024, "%d KiB" % peak)
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def large_count():
+    """Method 7's total count of 100,000,000 and 2,000,000,000: every change
+    answered as any other, the form never whole without its list, and SIGTERM
+    keeps every answer."""
+    folder = data_folder("method-7-random")
+    server = Server(folder)
+    try:
+        revision = 1
+        server.request("GET", "/form")  # as the page does first
+
+        def post(key, value):
+            nonlocal revision
+            r, data = server.request("POST", "/answer", body=json.dumps(
+                {"revision": revision, "key": key, "value": value}))
+            state = json.loads(data)
+            revision = state["revision"]
+            return state
+        for line in fixture_lines("method-7-random", "answers"):
+            state = post(state["first_open"] if revision > 1 else "save_file", line)
+        state = post("init_mod_rand", "2")
+        for count in ("100000000", "2000000000"):
+            state = post("nparams_total", count)
+            state = post("init_model", "1 2 3")
+            keys = [q["key"] for q in state["questions"]]
+            check("a count of %s: the list is refused, the rest still shows" % count,
+                  not state["complete"] and "errs_file_name" in keys
+                  and state["questions"][keys.index("init_model")]["state"] == "refused",
+                  str(keys))
+        peak = server.peak_kib()
+        check("a huge count costs only the values given", peak < 150 * 1024, "%d KiB" % peak)
+        r, data = server.request("POST", "/save", body=json.dumps({"revision": revision}))
+        said = json.loads(data)["message"]
+        check("such a form is not saved, and says what is open",
+              said.startswith("Not saved") and "init_model" in said, said)
+        post("errs_file_name", "results.txt")
+        started = time.monotonic()
+        status, out, err = server.stop()
+        m = re.search(r"are in (\S+)\. ", out)
+        kept = read(os.path.join(folder, m.group(1))) if m else b""
+        check("SIGTERM is honoured at once", status == 0 and time.monotonic() - started < 5, out)
+        check("the unsaved answers hold every answer, the later ones too",
+              b"2000000000 ! nparams_total" in kept and b"1 2 3 ! init_model" in kept
+              and b"results.txt ! errs_file_name" in kept, repr(kept))
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def stops(driver):
+    """Two servers stopped at once in one folder keep their answers apart;
+    each stop names the command that reopens them, which does, partial or
+    not; a server with nothing answered says so."""
+    folder = data_folder()
+    try:
+        a, b = Server(folder), Server(folder)
+        for server, name in ((a, "a.txt"), (b, "b.txt")):
+            server.request("GET", "/form")
+            r, _ = server.request("POST", "/answer", body=json.dumps(
+                {"revision": 1, "key": "save_file", "value": name}))
+        a.proc.send_signal(signal.SIGTERM)
+        b.proc.send_signal(signal.SIGTERM)
+        said = [a.stop(), b.stop()]
+        names = [re.search(r"are in (\S+)\. ", out) for _, out, _ in said]
+        check("two stops in one folder write two files, both at exit status 0",
+              all(status == 0 for status, _, _ in said) and all(names)
+              and names[0].group(1) != names[1].group(1), str(said))
+        commands = [re.search(r"\n  (/\S+ --web --answers \S+)\n", out) for _, out, _ in said]
+        check("each stop names, with the program's path, the command that reopens its answers",
+              all(commands) and all(os.path.isabs(c.group(1).split()[0]) for c in commands if c),
+              str(said))
+        if all(commands):
+            reopened = Server(folder, *commands[0].group(1).split()[2:])
+            try:
+                page = Page(driver, reopened)
+                check("the command reopens the partial answers in the form",
+                      driver.find_element(By.NAME, "save_file").get_attribute("value") == "a.txt"
+                      and page.box("ndatatypes").get_attribute("aria-current") == "step")
+            finally:
+                status, out, _ = reopened.stop()
+            check("reopened answers not yet saved are kept again at the next stop",
+                  status == 0 and "are in " in out, out)
+        empty = Server(folder)
+        status, out, _ = empty.stop()
+        check("a stop with nothing answered says so",
+              status == 0 and "nothing was answered" in out, out)
+    finally:
         shutil.rmtree(folder)
 
 
@@ -463,10 +804,15 @@ def busy_port():
 def main():
     guard()
     busy_port()
+    floods()
+    large_count()
     driver = browser()
     try:
         typical_run(driver)
         stopped_file(driver)
+        other_origin(driver)
+        held_clients(driver)
+        stops(driver)
     finally:
         driver.quit()
     print("%d passed, %d failed" % (passed, failed))

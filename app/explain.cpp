@@ -50,19 +50,23 @@ class NotesAndWarnings : public Listener {
   void answers(std::string_view text) override {
     if (answers_ != nullptr) answers_->write(text);
   }
+  void answer_key(std::size_t line, const textio::Question& q, std::int32_t index) override {
+    keys_.name(line, q, index);
+  }
   const std::string& notes() const { return notes_; }
+  const std::vector<textio::Asked>& asked() const { return keys_.asked; }
 
  private:
   std::string_view name_;
   HeldOutput* answers_;
   std::string notes_;
+  AnswerKeys keys_;
 };
 
-/// The held answers with their labels: the questions come from a walk of
-/// the dialogue over them, read from memory or from the temporary file, so
-/// memory stays bounded as it does for the bare answers.
-bool send_labelled(HeldOutput& held, const Sink& out) {
-  const std::vector<textio::Asked> asked = held_questions(held);
+/// The held answers with their labels, the questions as the reading named
+/// them; read from memory or from the temporary file, so memory stays
+/// bounded as it does for the bare answers.
+bool send_labelled(HeldOutput& held, const std::vector<textio::Asked>& asked, const Sink& out) {
   LabelledCopy copy(asked, [&out](std::string_view s) { return textio::write_all(out, s); });
   const bool sent = held.send([&copy](std::string_view s) { return copy.add(s); });
   return copy.finish() && sent;
@@ -140,7 +144,8 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
         // The values read back are not needed for the labels: their memory
         // goes before the walk takes its own.
         a = Answers{};
-        if (r.outcome != Reading::Outcome::invalid) written = send_labelled(answers, out);
+        if (r.outcome != Reading::Outcome::invalid)
+          written = send_labelled(answers, notes.asked(), out);
         if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary_of(r));
         break;
       }

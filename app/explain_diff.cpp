@@ -292,6 +292,10 @@ std::optional<std::string> read_side(Side& side) {
       if (!e.key.empty()) lines[std::string(e.key)].push_back(e.line);
     }
     void answers(std::string_view text) override { held_.write(text); }
+    void answer_key(std::size_t line, const textio::Question& q, std::int32_t index) override {
+      keys.name(line, q, index);
+    }
+    AnswerKeys keys;
     bool placed_answer(std::size_t line, const textio::LineReader::Place& at) override {
       if (at.length <= kKept) return false;
       placed.push_back({line + 1, at});
@@ -316,7 +320,7 @@ std::optional<std::string> read_side(Side& side) {
            side.reading.invalid.message;
 
   std::map<std::string, std::size_t> seen_id, seen_key;
-  const std::vector<textio::Asked> asked = held_questions(side.held);
+  const std::vector<textio::Asked>& asked = collect.keys.asked;
   std::size_t k = 0;
   std::size_t next_placed = 0;
   const std::function<void(Answer&&)> each = [&](Answer&& answer) {
@@ -332,7 +336,7 @@ std::optional<std::string> read_side(Side& side) {
     if (k >= asked.size()) return;
     const textio::Asked& q = asked[k++];
     // The first answer names the file itself, not what it holds.
-    if (k == 1) return;
+    if (k == 1 || q.question == nullptr) return;
     answer.question = q.question;
     answer.id = key_name(*q.question, q.index);
     if (const std::size_t n = seen_id[answer.id]++; n > 0) answer.id += "#" + std::to_string(n + 1);

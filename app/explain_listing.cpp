@@ -75,17 +75,6 @@ std::string name_text(std::string_view n) {
   return s;
 }
 
-std::vector<textio::Asked> held_questions(HeldOutput& held) {
-  std::string shown;
-  if (const int fd = held.rewound_descriptor(); fd >= 0) {
-    textio::Dialogue walk(fd, Sink{-1, &shown});
-    return questions_over(walk);
-  }
-  const std::string_view text = held.in_memory();
-  textio::Dialogue walk(text, text.size() + 1, Sink{-1, &shown});
-  return questions_over(walk);
-}
-
 void Listing::record(const Entry& e) {
   if (!e.key.empty()) keys_.insert(key_name(e.key, e.index));
   if (e.section != section_) {
@@ -130,11 +119,14 @@ void Listing::record(const Entry& e) {
 }
 
 void Listing::unwritten(std::string_view file_name) {
-  const std::vector<textio::Asked> asked = held_questions(answers_);
+  /// The answers given, each with its question as the reading named it.
+  std::vector<textio::Asked> asked = std::move(asked_.asked);
+  if (asked.size() > lines_) asked.resize(lines_);
   std::vector<bool> shown(asked.size());
   bool any = false;
   for (std::size_t i = 0; i < asked.size(); ++i) {
-    shown[i] = keys_.count(key_name(*asked[i].question, asked[i].index)) == 0;
+    shown[i] = asked[i].question != nullptr &&
+               keys_.count(key_name(*asked[i].question, asked[i].index)) == 0;
     any = any || shown[i];
   }
   if (!any) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/held_output.h"
+#include "app/labelled_answers.h"
 #include "sections/record_cursor.h"
 #include "textio/console.h"
 #include "textio/dialogue.h"
@@ -44,17 +45,19 @@ class BufferedOutput {
 /// or begins with a blank, so that what is shown is seen to be the name.
 std::string name_text(std::string_view n);
 
-/// The questions that read the held answer lines, in order: a walk of the
-/// dialogue over them, from memory or from the temporary file.
-std::vector<textio::Asked> held_questions(HeldOutput& held);
-
 /// One line a record, a header when the section changes; at the end, the
 /// questions whose answers write no record of their own, so that every
 /// question's key is shown.
 class Listing : public sections::Listener {
  public:
   Listing(BufferedOutput& out, HeldOutput& answers) : out_(out), answers_(answers) {}
-  void answers(std::string_view text) override { answers_.write(text); }
+  void answers(std::string_view text) override {
+    answers_.write(text);
+    for (const char c : text) lines_ += c == '\n';
+  }
+  void answer_key(std::size_t line, const textio::Question& q, std::int32_t index) override {
+    asked_.name(line, q, index);
+  }
   /// A long list writes a record, so its answer is never shown: an empty
   /// line stands for it, and its values are not made into text again.
   bool placed_answer(std::size_t, const textio::LineReader::Place& at) override {
@@ -70,6 +73,8 @@ class Listing : public sections::Listener {
   HeldOutput& answers_;
   std::string_view section_;
   std::set<std::string> keys_;  ///< the keys of the records listed
+  AnswerKeys asked_;              ///< the question of each answer line
+  std::size_t lines_ = 1;         ///< answer lines given, the file's name first
 };
 
 }  // namespace app

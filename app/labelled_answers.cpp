@@ -6,6 +6,7 @@
 namespace app {
 
 std::string label_of(const textio::Asked& asked) {
+  if (asked.question == nullptr) return {};
   return " ! " + key_name(*asked.question, asked.index) + ": " + textio::listing(*asked.question);
 }
 

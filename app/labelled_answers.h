@@ -11,12 +11,26 @@
 
 #include "textio/console.h"
 #include "app/keyed.h"
+#include "sections/run_questions.h"
 #include "textio/dialogue.h"
 
 namespace app {
 
-/// " ! key: question", what follows the values of a labelled answer line.
+/// " ! key: question", what follows the values of a labelled answer line;
+/// "" for a line no question is known to read.
 std::string label_of(const textio::Asked& asked);
+
+/// The question each answer line of a reading answers, as the reading
+/// names them (AnswerSink::answer_key), the options file's name first:
+/// the labels and the listing need no walk over the answers to learn them.
+struct AnswerKeys {
+  std::vector<textio::Asked> asked{textio::Asked{&sections::kSaveFile, 0, {}}};
+  /// Answer line `line` of the reading (the name not counted) answers q.
+  void name(std::size_t line, const textio::Question& q, std::int32_t index) {
+    if (asked.size() < line + 2) asked.resize(line + 2);
+    asked[line + 1] = textio::Asked{&q, index, {}};
+  }
+};
 
 /// Copies answer text to put, the k-th line's label (asked[k]) before its
 /// line end; lines past the questions go bare. Takes the text in pieces of

@@ -1,5 +1,6 @@
 #include "sections/implied.h"
 #include "sections/record_source.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -127,6 +128,18 @@ void age_order_terraces(Answers& a, Dialogue& io) {
   ask_choice(io, kTerraceAge, a.terr_age_order);
   if (a.terr_age_order == 1) key_record(io, keyword(kTerraceAge, 0));
   if (a.terr_age_order == 2) key_record(io, keyword(kTerraceAge, 1));
+}
+
+std::span<const Question* const> age_order_terraces_questions() {
+  static constexpr const Question* kAll[] = {
+      &kBedsAge,
+      &kOrderType,
+      &kDomain,
+      &kTerraces,
+      &kTerraceDips,
+      &kTerraceElevations,
+      &kTerraceAge};
+  return kAll;
 }
 
 }  // namespace sections

@@ -3,6 +3,7 @@
 
 #include "sections/implied.h"
 #include "sections/record_source.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -191,6 +192,25 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
 i32 bed_uncertainty_count(const Answers& a) {
   const i32 n = a.diff_sigma_bed == 1 ? a.nbeds : a.diff_sigma_bed == 2 ? a.n_sigma_bed_groups : 1;
   return n > 0 ? n : 0;
+}
+
+std::span<const Question* const> bed_uncertainties_questions() {
+  static constexpr const Question* kAll[] = {
+      &kGrouping,
+      &kSigmaNbeds,
+      &kGroups,
+      &kGroupStart,
+      &kXyDiff,
+      &kSigmaBed.one,
+      &kSigmaBed.per_bed,
+      &kSigmaBed.per_group,
+      &kSigmaBedX.one,
+      &kSigmaBedX.per_bed,
+      &kSigmaBedX.per_group,
+      &kSigmaBedY.one,
+      &kSigmaBedY.per_bed,
+      &kSigmaBedY.per_group};
+  return kAll;
 }
 
 }  // namespace sections

@@ -1,3 +1,4 @@
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -108,6 +109,23 @@ void correlation_length(Answers& a, Dialogue& io) {
   CountedBy by(io, "as many as the first uncertainties");
   ask_bed_values(a, io, {kSigmaBed, kSigmaBedX, kSigmaBedY},
                  false);  // the first pair already carried the sigma_xy_diff record
+}
+
+std::span<const Question* const> correlation_length_questions() {
+  static constexpr const Question* kAll[] = {
+      &kState,
+      &kFitLc,
+      &kLc,
+      &kSigmaBed.one,
+      &kSigmaBed.per_bed,
+      &kSigmaBed.per_group,
+      &kSigmaBedX.one,
+      &kSigmaBedX.per_bed,
+      &kSigmaBedX.per_group,
+      &kSigmaBedY.one,
+      &kSigmaBedY.per_bed,
+      &kSigmaBedY.per_group};
+  return kAll;
 }
 
 }  // namespace sections

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "sections/record_source.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -197,6 +198,20 @@ void data_types(Answers& a, Dialogue& io) {
   if (a.dattypes[dattype_faultpts] == 1) ask_data_file(a, io, kFaultFile, kFaultFileWhat);
   if (a.dattypes[dattype_beds_restored] == 1)
     ask_data_file(a, io, kRestoredBedFile, kRestoredBedFileWhat);
+}
+
+std::span<const Question* const> data_types_questions() {
+  static constexpr const Question* kAll[] = {
+      &kDataTypeCount,
+      &kDataTypes,
+      &kBedFile,
+      &kGrowth,
+      &kGrowthSlip,
+      &kDipFile,
+      &kTerraceFile,
+      &kFaultFile,
+      &kRestoredBedFile};
+  return kAll;
 }
 
 }  // namespace sections

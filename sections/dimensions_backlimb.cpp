@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "textio/question_kinds.h"
@@ -63,6 +64,15 @@ void dimensions_backlimb(Answers& a, Dialogue& io) {
     remark(io, "(Only antithetic shear is allowed)");
   }
   int_record(io, a.backlimb_fold_type);
+}
+
+std::span<const Question* const> dimensions_backlimb_questions() {
+  static constexpr const Question* kAll[] = {
+      &kAngles,
+      &kPhi,
+      &kPOverS,
+      &kBacklimb};
+  return kAll;
 }
 
 }  // namespace sections

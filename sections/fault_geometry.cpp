@@ -1,4 +1,5 @@
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
@@ -234,6 +235,23 @@ void fault_geometry(Answers& a, Dialogue& io) {
   }
   /// The segmented faults have their parameter count from their constraints.
   if (a.faulttype <= 5) derived(io, kNparamsMeans, implied(a).nparams);
+}
+
+std::span<const Question* const> fault_geometry_questions() {
+  static constexpr const Question* kAll[] = {
+      &kFaultType,
+      &kRampDetachment,
+      &kBendAtTip,
+      &kInitialTipBelowBend,
+      &kFinalTipBelowBend,
+      &kListricDetachment,
+      &kParallelDetachment,
+      &kMultiBendDetachment,
+      &kShape,
+      &kEllipse,
+      &kListricApproxDetachment,
+      &kKnots};
+  return kAll;
 }
 
 }  // namespace sections

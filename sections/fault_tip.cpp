@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -172,6 +173,21 @@ void fault_tip(Answers& a, Dialogue& io) {
   ask_values(io, q, a.tip_relative_to_line);
   reading(io, side_reading(q, a.tip_relative_to_line));
   int_record(io, a.tip_relative_to_line);
+}
+
+std::span<const Question* const> fault_tip_questions() {
+  static constexpr const Question* kAll[] = {
+      &kTip,
+      &kConstrainFinalTip,
+      &kConstrainInitialTip,
+      &kConstraintType,
+      &kBox,
+      &kLine,
+      &kSideOfVertical,
+      &kSideOfLeftDip,
+      &kSideOfRightDip,
+      &kSideOfFlat};
+  return kAll;
 }
 
 }  // namespace sections

@@ -2,6 +2,7 @@
 #include <span>
 
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -236,6 +237,25 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
     real_list_record(io, limits);
     warn(io, slips::min_above_max(kSynclineXLimitsWhat, limits[0], limits[1]));
   }
+}
+
+std::span<const Question* const> kinematic_constraints_questions() {
+  static constexpr const Question* kAll[] = {
+      &kAboveBend,
+      &kBendAbove,
+      &kStartAtBend,
+      &kBendStart,
+      &kPhiBelowRamp,
+      &kIntersect,
+      &kIntersectElevation,
+      &kUpperSegment,
+      &kLimitFaultX,
+      &kFaultXLimits,
+      &kConcave,
+      &kSyncline,
+      &kSynclineY,
+      &kSynclineXLimits};
+  return kAll;
 }
 
 }  // namespace sections

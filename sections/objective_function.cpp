@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -278,6 +279,27 @@ void objective_function(Answers& a, Dialogue& io) {
       fit_segmented_beds(a, io);
       break;
   }
+}
+
+std::span<const Question* const> objective_function_questions() {
+  static constexpr const Question* kAll[] = {
+      &kFitType,
+      &kKnownDipRegdip,
+      &kLimitBedDips,
+      &kDipLimitsNbeds,
+      &kMinBedDips,
+      &kMaxBedDips,
+      &kKnownLineRegdip,
+      &kKnownLineNbeds,
+      &kIntercepts,
+      &kWhetherFitDips,
+      &kFixedDipRegdip,
+      &kBedFitDips,
+      &kBedGroups,
+      &kBedGroupStart,
+      &kFitBeds,
+      &kBedSegments};
+  return kAll;
 }
 
 }  // namespace sections

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "sections/record_source.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
@@ -104,6 +105,14 @@ void result_type(Answers& a, Dialogue& io) {
 
   ask_choice(io, kPropagate, a.propagate);
   int_record(io, a.propagate);
+}
+
+std::span<const Question* const> result_type_questions() {
+  static constexpr const Question* kAll[] = {
+      &kResult,
+      &kFitSigma,
+      &kPropagate};
+  return kAll;
 }
 
 }  // namespace sections

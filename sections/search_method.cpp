@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -201,6 +202,23 @@ void search_method(Answers& a, Dialogue& io) {
     ask_choice(io, kLevels, a.nlevels);
     int_record(io, a.nlevels);
   }
+}
+
+std::span<const Question* const> search_method_questions() {
+  static constexpr const Question* kAll[] = {
+      &kParameterFile,
+      &kMethod,
+      &kModels,
+      &kProposalFile,
+      &kSaveInterval,
+      &kSaveEvery,
+      &kInitialModel,
+      &kInitialModelTempering,
+      &kTotal,
+      &kInitialValues,
+      &kBeginAdapt,
+      &kLevels};
+  return kAll;
 }
 
 }  // namespace sections

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run.h"
@@ -35,24 +37,63 @@ std::string printed(const Question& q) {
   return console;
 }
 
-std::string all_printed() {
-  std::string out;
-  for (const Question* q : sections::all_questions()) {
-    out += "== " + std::string(q->key) + "\n";
-    out += printed(*q);
+/// The expected file's questions in order: each key and its bytes.
+std::vector<std::pair<std::string, std::string>> expected_lines() {
+  const std::string text = fixture::slurp(fs::path(SOURCE_DIR) / "tests" / "question_lines.txt");
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind("== ", 0) == 0) {
+      out.emplace_back(line.substr(3), std::string());
+    } else if (!out.empty()) {
+      out.back().second += line + "\n";
+    }
+    at = end + 1;
   }
   return out;
 }
 
 TEST(QuestionLines, EveryDescriptionPrintsTheLinesTheWizardHasAlwaysWritten) {
-  const fs::path expected = fs::path(SOURCE_DIR) / "tests" / "question_lines.txt";
-  const std::string got = all_printed();
-  const std::string want = fixture::slurp(expected);
-  if (got != want) {
-    /// The lines printed now, to compare with the expected file.
-    fixture::spit(fs::current_path() / "question_lines.got", got);
+  const std::vector<const Question*> all = sections::all_questions();
+  const auto want = expected_lines();
+  ASSERT_EQ(all.size(), want.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i]->key, want[i].first);
+    EXPECT_EQ(printed(*all[i]), want[i].second) << all[i]->key;
   }
-  EXPECT_EQ(got, want) << "printed now: " << (fs::current_path() / "question_lines.got");
+}
+
+/// A menu written inside a prompt names each item there as the items say:
+/// "(1) random", or for no and yes "(0/1)" or "0=no, 1=yes" and the like.
+bool prompt_names(const Question& q, const textio::MenuItem& item) {
+  std::string text;
+  for (const std::string_view line : q.lines) text += std::string(line) + "\n";
+  if (q.menu.items.data() == textio::kNoYesItems) {
+    const std::regex no_yes(R"(\(0/1\)|0 ?= ?no, 1 ?= ?yes)");
+    return std::regex_search(text, no_yes);
+  }
+  return text.find("(" + std::to_string(item.value) + ") " + std::string(item.words)) !=
+         std::string::npos;
+}
+
+TEST(QuestionLines, MenusHoldWhatTheirQuestionsTake) {
+  for (const Question* q : sections::all_questions()) {
+    SCOPED_TRACE(std::string(q->key));
+    if (q->kind == textio::Kind::yes_no) {
+      EXPECT_EQ(q->menu.items.data(), textio::kNoYesItems) << "a yes/no question offers 0 and 1";
+    }
+    for (const textio::MenuItem& item : q->menu.items) {
+      EXPECT_TRUE(q->allowed.contains(item.value)) << item.value;
+      if (q->menu.in_prompt) {
+        EXPECT_TRUE(prompt_names(*q, item)) << item.value << " " << item.words;
+      }
+    }
+    if (q->said_default) {
+      EXPECT_NE(textio::menu_item(*q, q->said_default->value), nullptr);
+    }
+  }
 }
 
 /// The questions that walks of the wizard meet: each fixture's answers in

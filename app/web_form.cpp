@@ -145,7 +145,7 @@ class FormFeed : public textio::AnswerFeed {
   /// Draws the last question at the walk's end, where its answer was never
   /// read (a list whose count waits for it): the walk still holds what it
   /// gave it.
-  void close_last() {
+  void draw_last() {
     if (out_.empty() || drawn_ == out_.size()) return;
     draw(out_.back());
   }
@@ -300,7 +300,7 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
     try {
       run(io, textio::Sink{-1, &diagnostic},
           RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
-      feed.close_last();
+      feed.draw_last();
     } catch (const textio::Refused& r) {
       if (r.question == nullptr) break;
       const std::string key = key_name(*r.question, r.index);
@@ -321,7 +321,7 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
       rep.text = std::to_string(*next) + "\n";
       continue;
     } catch (const textio::Unanswered&) {
-      feed.close_last();
+      feed.draw_last();
     }
     break;
   }

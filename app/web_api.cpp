@@ -112,6 +112,10 @@ Json form_json(const FormState& s, const Form& form) {
     Json menu = Json::array();
     for (const auto& [v, text] : f.menu) menu.push_back({{"value", v}, {"text", text}});
     q["menu"] = menu;
+    q["menu_in_prompt"] = f.menu_in_prompt;
+    q["after"] = f.after;
+    if (f.preset) q["preset"] = *f.preset;
+    if (f.default_denied) q["default_denied"] = *f.default_denied;
     q["takes"] = f.takes;
     q["single"] = f.single;
     q["state"] = state_name(f.state);

@@ -1,7 +1,6 @@
 #include "app/web_form.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -9,12 +8,15 @@
 #include "app/keyed.h"
 #include "app/run.h"
 #include "app/web_folder.h"
+#include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "textio/tried_answers.h"
 #include "textio/dialogue.h"
 #include "textio/exists.h"
 #include "textio/forgiving.h"
 #include "textio/input.h"
+#include "textio/question_lines.h"
+#include "textio/record_sink.h"
 #include "textio/stop.h"
 
 namespace app {
@@ -77,21 +79,39 @@ struct Replaced {
   std::string text;
 };
 
-/// Gives each question its answer by key and notes what the walk meets.
+/// The heading a section has on the form: the run's own name for it, but
+/// for the closing records the file they name.
+std::string heading(std::string_view section) {
+  if (section == sections::name(sections::Section::closing)) return "results file";
+  return std::string(section);
+}
+
+/// Whether every question before out[i] has its answer taken.
+bool all_given_before(const std::vector<FormQuestion>& out, std::size_t i) {
+  return std::all_of(
+      out.begin(), out.begin() + static_cast<std::ptrdiff_t>(i),
+      [](const FormQuestion& q) { return q.state == FormQuestion::State::answered; });
+}
+
+/// Gives each question its answer by key, and draws it from its
+/// description as the walk asks it.
 class FormFeed : public textio::AnswerFeed {
  public:
   FormFeed(const std::map<std::string, std::string>& given,
            const std::map<std::string, Replaced>& replaced, textio::Dialogue& io,
-           const std::string& console, std::vector<FormQuestion>& out)
-      : given_(given), replaced_(replaced), io_(io), console_(console), out_(out) {}
+           std::vector<FormQuestion>& out)
+      : given_(given), replaced_(replaced), io_(io), out_(out) {}
 
   const std::string* answer(const textio::Question& q, std::int32_t index) override {
-    close_last();
     FormQuestion f;
     f.key = key_name(q, index);
-    f.section = std::string(io_.section);
+    f.section = heading(io_.section);
     f.question = &q;
-    mark_ = console_.size() + io_.out.pending.size();
+    if (q.said_default && q.said_default->holds) {
+      f.preset = q.said_default->value;
+    } else if (q.said_default) {
+      f.default_denied = q.said_default->value;
+    }
     const auto r = replaced_.find(f.key);
     const auto g = given_.find(f.key);
     if (g == given_.end() || blank(g->second)) {
@@ -113,7 +133,8 @@ class FormFeed : public textio::AnswerFeed {
   void reading(textio::Input& in, std::span<const Target> targets,
                const textio::Allowed* allowed) override {
     FormQuestion& f = out_.back();
-    f.takes = textio::what_it_takes(targets);
+    draw(f);
+    f.takes = takes(targets);
     /// A list of menu numbers stays a list even when it counts one.
     const bool list = f.question->record == textio::Record::int_list;
     if (targets.size() == 1 && !list)
@@ -140,40 +161,34 @@ class FormFeed : public textio::AnswerFeed {
     }
   }
 
-  /// Ends the last question's notes: the lines written since it began.
-  void close_last() {
-    if (out_.empty() || closed_ == out_.size()) return;
-    closed_ = out_.size();
-    FormQuestion& f = out_.back();
-    const std::string text = (console_ + io_.out.pending).substr(mark_);
-    const std::size_t shown = io_.shown.size();
-    std::size_t n = 0;
-    for (std::size_t at = 0; at < text.size();) {
-      std::size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      at = end + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (n++ < shown) {
-        f.lines.push_back(line);
-      } else if (line.rfind(" Warning: ", 0) == 0) {
-        /// A stand-in's slips are no one's: only a given answer is warned of,
-        /// and only while every answer before it was given too (a warning
-        /// may weigh it against an earlier one: adaptation after the last
-        /// model).
-        if (f.state == FormQuestion::State::answered && all_given_before(out_.size() - 1))
-          f.warnings.push_back(line.substr(10));
-      } else {
-        f.notes.push_back(line);
-      }
-    }
-    menu_of(f);
+  /// Draws the last question at the walk's end, where its answer was never
+  /// read (a list whose count waits for it): the walk still holds what it
+  /// gave it.
+  void draw_last() {
+    if (out_.empty() || drawn_ == out_.size()) return;
+    draw(out_.back());
   }
 
  private:
-  bool all_given_before(std::size_t i) const {
-    return std::all_of(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(i),
-                       [](const FormQuestion& q) { return q.state == FormQuestion::State::answered; });
+  /// The question's lines, numbered as the walk numbered it, and the menu
+  /// items the walk offered.
+  void draw(FormQuestion& f) {
+    drawn_ = out_.size();
+    textio::QuestionLines l = textio::question_lines(*f.question, io_.number_shown, io_.offered);
+    f.lines = std::move(l.before);
+    f.menu.clear();
+    for (const textio::MenuItem& item : l.items) f.menu.emplace_back(item.value, item.words);
+    f.menu_in_prompt = f.question->menu.in_prompt;
+    f.after = std::move(l.after);
+  }
+
+  /// What the answer takes, in the form's words: every name it asks for
+  /// is a file's.
+  static std::string takes(std::span<const Target> targets) {
+    if (targets.size() == 1)
+      if (const auto* n = std::get_if<std::span<textio::Name>>(&targets[0]); n && n->size() == 1)
+        return "a file name";
+    return "takes " + textio::what_it_takes(targets);
   }
 
   /// Whether the answer is taken as given: read whole, nothing left over, no
@@ -239,38 +254,61 @@ class FormFeed : public textio::AnswerFeed {
     if (held && (!keep || f.state != FormQuestion::State::answered)) held->restore(targets);
   }
 
-  static void menu_of(FormQuestion& f) {
-    const textio::Kind kind = f.question->kind;
-    if (kind == textio::Kind::yes_no) {
-      f.menu = {{0, "0  no"}, {1, "1  yes"}};
-      return;
-    }
-    if (kind != textio::Kind::choice) return;
-    for (const std::string& line : f.lines) {
-      std::size_t at = line.find_first_not_of(' ');
-      if (at == std::string::npos || line[at] != '(') continue;
-      std::size_t end = at + 1;
-      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
-      if (end == at + 1 || end >= line.size() || line[end] != ')') continue;
-      const int v = std::stoi(line.substr(at + 1, end - at - 1));
-      std::string shown = line.substr(at);
-      while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-      f.menu.emplace_back(v, shown);
-    }
-    const textio::Allowed a = f.question->allowed;
-    if (f.menu.empty() && static_cast<std::int64_t>(a.hi) - a.lo <= 9)
-      for (std::int32_t v = a.lo; v <= a.hi; ++v) f.menu.emplace_back(v, std::to_string(v));
-  }
-
   const std::map<std::string, std::string>& given_;
   const std::map<std::string, Replaced>& replaced_;
   textio::Dialogue& io_;
-  const std::string& console_;
   std::vector<FormQuestion>& out_;
   std::string text_;
-  std::size_t mark_ = 0;
-  std::size_t closed_ = 0;
+  std::size_t drawn_ = 0;
   std::size_t open_ = 0;
+};
+
+/// Where the walk's records go: counted only, as the file would number
+/// them. What it raises after an answer goes to that answer's question,
+/// while an answer was taken: a stand-in's notes and slips are no one's.
+class FormRecords final : public textio::RecordSink {
+ public:
+  explicit FormRecords(std::vector<FormQuestion>& out) : out_(out) {}
+
+  void key(std::string_view) override { ++records_; }
+  void int32(std::int32_t) override { ++records_; }
+  void int64(std::int64_t) override { ++records_; }
+  void reals(std::span<const double>) override { ++records_; }
+  void real_list(std::span<const double>) override { ++records_; }
+  void int_list(std::span<const std::int32_t>) override { ++records_; }
+  void name(const textio::Name&) override { ++records_; }
+  void empty() override { ++records_; }
+  std::size_t records() const override { return records_; }
+
+  /// A slip may weigh the answer against an earlier one (adaptation after
+  /// the last model): it is shown only while every answer before was given.
+  void warn(std::string_view text) override {
+    if (out_.empty()) return;
+    FormQuestion& f = out_.back();
+    if (f.state == FormQuestion::State::answered && all_given_before(out_, out_.size() - 1))
+      f.warnings.emplace_back(text);
+  }
+
+  /// A note goes to the last question of its description, which may stand
+  /// before the one asked last (the dip-data note after the groups' first
+  /// beds).
+  void note(const textio::Question& q, const textio::Note& n) override {
+    for (auto it = out_.rbegin(); it != out_.rend(); ++it) {
+      if (it->question != &q) continue;
+      if (it->state != FormQuestion::State::answered) return;
+      std::string text;
+      for (const std::string_view line : n.lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+      }
+      it->notes.push_back(std::move(text));
+      return;
+    }
+  }
+
+ private:
+  std::vector<FormQuestion>& out_;
+  std::size_t records_ = 0;
 };
 
 }  // namespace
@@ -284,18 +322,19 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
   Form form;
   for (int attempt = 0; attempt < 64; ++attempt) {
     form = Form{};
-    std::string console, diagnostic;
-    textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
-    io.forgiving = true;
+    std::string diagnostic;
+    textio::Dialogue io(std::string_view{}, 1, textio::Sink{});
     io.world = &textio::every_file_there();
-    FormFeed feed(answers, replaced, io, console, form.questions);
+    FormFeed feed(answers, replaced, io, form.questions);
+    FormRecords records(form.questions);
+    io.records = &records;
     textio::TriedAnswers form_answers(io, &feed);
     io.source = &form_answers;
     std::optional<textio::Stop> stopped;
     try {
       run(io, textio::Sink{-1, &diagnostic},
           RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
-      feed.close_last();
+      feed.draw_last();
       /// The wizard would stop here too (a count past the memory there is):
       /// the answer it stopped at is refused with its words, and the form
       /// is not whole.
@@ -309,7 +348,7 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
         }
       }
     } catch (const Cut&) {
-      feed.close_last();
+      feed.draw_last();
       form.stopped = "more than " + std::to_string(kOpenShown) + " questions have no answer";
       form.questions.back().notes.push_back(
           "The form shows " + std::to_string(kOpenShown) +
@@ -334,7 +373,7 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
       rep.text = std::to_string(*next) + "\n";
       continue;
     } catch (const textio::Unanswered&) {
-      feed.close_last();
+      feed.draw_last();
     }
     break;
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,18 +16,33 @@
 
 namespace app {
 
-/// One question of the form, as the walk met it.
+/// One question of the form, as the walk met it: drawn from its
+/// description, with what the walk gave it (the number in its prompt, the
+/// menu items offered) and what the walk raised after its answer (notes,
+/// likely slips), never from the text a console would show.
 struct FormQuestion {
   enum class State { answered, missing, refused };
 
   std::string key;  ///< the key --set takes (key.N inside a loop)
+  /// The heading of its part of the form: its section's name, but "results
+  /// file" for the closing records.
   std::string section;
   const textio::Question* question = nullptr;
-  /// Its prompt lines as the console shows them (without the line ends).
+  /// Its lines before the menu items, a numbered prompt with its number,
+  /// as a person reads them.
   std::vector<std::string> lines;
-  /// A menu's items: the number typed and the line that shows it.
+  /// The menu items offered: the number typed and its words.
   std::vector<std::pair<int, std::string>> menu;
-  /// What the answer takes ("3 numbers", "a name").
+  /// The items are written in a prompt line too ("(0/1)").
+  bool menu_in_prompt = false;
+  /// The lines after the menu items.
+  std::vector<std::string> after;
+  /// The answer offered as the one to take, where the prompt names a
+  /// default that is one; a default it names that is none.
+  std::optional<int> preset;
+  std::optional<int> default_denied;
+  /// What the answer takes, as the form says it ("takes 3 numbers", "a
+  /// file name").
   std::string takes;
   /// It takes one whole number: a menu's items can stand for the answer
   /// (a list of items, such as the data types, is typed).
@@ -36,8 +52,8 @@ struct FormQuestion {
   /// person at a terminal is told of it.
   std::string error;
   std::vector<std::string> why;
-  /// Likely slips of an answer that was taken, and notes the wizard prints
-  /// after it.
+  /// Likely slips of an answer that was taken, and the notes the wizard
+  /// writes after it; neither for a question without an answer taken.
   std::vector<std::string> warnings;
   std::vector<std::string> notes;
 };

@@ -64,16 +64,16 @@ TEST_F(WebForm, TheTypicalRunsAnswersMakeAWholeFormInTheWizardsOrder) {
   ASSERT_NE(method, nullptr);
   EXPECT_EQ(method->section, "search method");
   ASSERT_EQ(method->menu.size(), 7u);
-  EXPECT_EQ(method->menu[4].first, 5);
-  EXPECT_EQ(method->menu[4].second, "(5) Adaptive Metropolis");
-  EXPECT_EQ(method->lines.front(), " Choose Method: ");
+  EXPECT_EQ(method->menu[4], std::make_pair(5, std::string("Adaptive Metropolis")));
+  EXPECT_EQ(method->lines, std::vector<std::string>{"Choose Method: "});
+  EXPECT_FALSE(method->menu_in_prompt);
   EXPECT_TRUE(method->single);
   /// The data-type list has a menu too, but takes as many items as counted.
   const FormQuestion* list = find(f, "datalist");
   ASSERT_NE(list, nullptr);
   EXPECT_FALSE(list->single);
   EXPECT_FALSE(list->menu.empty());
-  EXPECT_EQ(list->takes, "2 whole numbers");
+  EXPECT_EQ(list->takes, "takes 2 whole numbers");
   auto one = typical();
   one["ndatatypes"] = "1";
   one["datalist"] = "1";
@@ -177,6 +177,113 @@ TEST_F(WebForm, WarningsOnlyAgainstAnswersGiven) {
   q = find(refused, "begin_adapt");
   ASSERT_NE(q, nullptr);
   EXPECT_TRUE(q->warnings.empty()) << q->warnings.front();
+}
+
+using Menu = std::vector<std::pair<int, std::string>>;
+
+/// Each question is drawn from its description with what the walk gave it:
+/// its menu by number and words (a menu written in its prompt too), the
+/// items the section offered, the number in a numbered prompt.
+TEST_F(WebForm, QuestionsAreDrawnFromTheirDescriptions) {
+  auto answers = typical();
+  const app::Form f = app::walk_form(answers);
+  const FormQuestion* initial = find(f, "init_mod_rand");
+  ASSERT_NE(initial, nullptr);
+  EXPECT_EQ(initial->menu, (Menu{{1, "random"}, {2, "specified"}}));
+  EXPECT_TRUE(initial->menu_in_prompt);
+  EXPECT_TRUE(initial->single);
+  EXPECT_EQ(initial->lines,
+            std::vector<std::string>{"Should initial model be (1) random or (2) specified?"});
+  const FormQuestion* growth = find(f, "has_growth");
+  ASSERT_NE(growth, nullptr);
+  EXPECT_EQ(growth->menu, (Menu{{0, "no"}, {1, "yes"}}));
+  EXPECT_TRUE(growth->menu_in_prompt);
+  const FormQuestion* values = find(f, "init_model");
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->lines,
+            std::vector<std::string>{"Enter initial values for all            7   parameters: "});
+  EXPECT_TRUE(values->menu.empty());
+  /// Beds and dips: every fit type is offered; dips alone leave out 4 and 6.
+  const FormQuestion* fit = find(f, "fittype");
+  ASSERT_NE(fit, nullptr);
+  EXPECT_EQ(fit->menu.size(), 6u);
+  answers["ndatatypes"] = "1";
+  answers["datalist"] = "2";
+  const app::Form dips = app::walk_form(answers);
+  const FormQuestion* dips_only = find(dips, "fittype");
+  ASSERT_NE(dips_only, nullptr);
+  std::vector<int> offered;
+  for (const auto& [v, words] : dips_only->menu) offered.push_back(v);
+  EXPECT_EQ(offered, (std::vector<int>{1, 2, 3, 5}));
+}
+
+/// The growth menu goes on after its items; the closing section is headed by
+/// the file it names; a name is asked as a file's.
+TEST_F(WebForm, TheFormsOwnWords) {
+  auto answers = typical();
+  answers["has_growth"] = "1";
+  answers["growth_slip_parameterization"] = "2";
+  const app::Form f = app::walk_form(answers);
+  const FormQuestion* slip = find(f, "growth_slip_parameterization");
+  ASSERT_NE(slip, nullptr);
+  EXPECT_EQ(slip->menu[1], std::make_pair(2, std::string("Slip is additional since previous layer.")));
+  ASSERT_EQ(slip->after.size(), 1u);
+  EXPECT_EQ(slip->after[0].find("        (In order in data file"), 0u);
+  const FormQuestion* results = find(f, "errs_file_name");
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(results->section, "results file");
+  EXPECT_EQ(results->takes, "a file name");
+  EXPECT_EQ(find(f, "nmodels")->takes, "takes 1 whole number");
+  EXPECT_EQ(find(f, "method")->section, "search method");
+}
+
+/// A note shows under the answer that writes it, and only once that answer
+/// is given: a stand-in's notes are no one's. One the section writes later
+/// (the dip-data note after the groups' first beds) still goes to its
+/// question.
+TEST_F(WebForm, NotesFollowTheAnswerThatWritesThem) {
+  auto answers = typical();
+  const std::string known_dip =
+      "Note: This method fits to an average (unweighted) of the restored bed intercepts "
+      "corresponding to the given slope";
+  const app::Form given = app::walk_form(answers);
+  EXPECT_EQ(find(given, "fittype")->notes, std::vector<std::string>{known_dip});
+  answers["fittype"] = "";
+  const app::Form missing = app::walk_form(answers);
+  for (const FormQuestion& q : missing.questions)
+    if (q.state != State::answered) {
+      EXPECT_TRUE(q.notes.empty()) << q.key << ": " << q.notes.front();
+    }
+  answers["fittype"] = "5";
+  answers["whether_fit_dips"] = "1";
+  answers["bed_fit_dips"] = "3";
+  answers["n_bed_groups"] = "2";
+  answers["bed_group_start.1"] = "1";
+  answers["bed_group_start.2"] = "3";
+  answers["fit_beds"] = "0";
+  const app::Form groups = app::walk_form(answers);
+  EXPECT_EQ(find(groups, "bed_fit_dips")->notes,
+            std::vector<std::string>{
+                "Restored dip for dip data will be fit as a single additional parameter"});
+  EXPECT_EQ(find(groups, "n_bed_groups")->notes,
+            std::vector<std::string>{"Beds are numbered by their order in the data file.\n"
+                                     "Note: All beds in a group must be together in the data "
+                                     "file."});
+  EXPECT_TRUE(find(groups, "bed_group_start.2")->notes.empty());
+}
+
+/// The concave-fault prompt calls 1 the default, but the wizard takes no
+/// answer for the person: nothing is offered as given.
+TEST_F(WebForm, ADefaultTheQuestionDeniesIsNotPreset) {
+  auto answers = typical();
+  answers["fault_concave_up"] = "";
+  const app::Form f = app::walk_form(answers);
+  const FormQuestion* concave = find(f, "fault_concave_up");
+  ASSERT_NE(concave, nullptr);
+  EXPECT_EQ(concave->state, State::missing);
+  EXPECT_FALSE(concave->preset);
+  EXPECT_EQ(concave->default_denied, 1);
+  EXPECT_EQ(concave->menu, (Menu{{0, "no"}, {1, "yes"}}));
 }
 
 TEST_F(WebForm, ChangingTheFaultTypeSwapsItsBranch) {

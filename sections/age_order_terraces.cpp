@@ -1,5 +1,5 @@
 #include "sections/implied.h"
-#include "sections/record_source.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -16,8 +16,9 @@ namespace {
 /// None of these questions refuses an answer: an age order other than 1 or
 /// 2 means no order, and the order type is recorded as typed.
 constexpr std::string_view kBedsAgeLines[] = {
-    "Are beds in order by age in the data file (as read from top to bottom)?", "(0) No order",
-    "(1) Youngest to oldest", "(2) Oldest to youngest"};
+    "Are beds in order by age in the data file (as read from top to bottom)?"};
+constexpr MenuItem kAgeOrderItems[] = {
+    {0, "No order"}, {1, "Youngest to oldest"}, {2, "Oldest to youngest"}};
 constexpr Keyword kBedsAgeKeys[] = {
     {"beds_yng_to_old", "the beds are listed from youngest to oldest"},
     {"beds_old_to_yng", "the beds are listed from oldest to youngest"}};
@@ -25,13 +26,15 @@ constexpr Question kBedsAge{.key = "beds_age_order",
                             .field = "beds_age_order",
                             .kind = Kind::choice,
                             .lines = kBedsAgeLines,
+                            .menu = {.items = kAgeOrderItems},
                             .keywords = kBedsAgeKeys};
 
-constexpr std::string_view kOrderTypeLines[] = {
-    "How do you want to determine order?", "(1) Use order at x = 0.",
-    "(2) Prevent beds from crossing only in the domain of x coordinates spanned by both "
-    "restored beds.",
-    "(3) Prevent beds from crossing anywhere within a specified domain."};
+constexpr std::string_view kOrderTypeLines[] = {"How do you want to determine order?"};
+constexpr MenuItem kOrderTypeItems[] = {
+    {1, "Use order at x = 0."},
+    {2, "Prevent beds from crossing only in the domain of x coordinates spanned by both "
+        "restored beds."},
+    {3, "Prevent beds from crossing anywhere within a specified domain."}};
 /// Its keyword comes with every age order of 1 or 2, whatever this answer:
 /// it shows the age order's answer, not this one.
 constexpr Keyword kOrderTypeKeys[] = {{"beds_order_type", "how the order is determined follows"}};
@@ -39,6 +42,7 @@ constexpr Question kOrderType{.key = "beds_order_type",
                               .field = "beds_order_type",
                               .kind = Kind::choice,
                               .lines = kOrderTypeLines,
+                              .menu = {.items = kOrderTypeItems},
                               .record = Record::int32,
                               .keywords = kOrderTypeKeys,
                               .keywords_shown_by = &kBedsAge};
@@ -77,9 +81,7 @@ constexpr Question kTerraceElevations{.key = "terr_orig_elev",
                                       .numbered = true,
                                       .record = Record::real_list};
 
-constexpr std::string_view kTerraceAgeLines[] = {"Are terraces in order by age?", "(0) No order",
-                                                 "(1) Youngest to oldest",
-                                                 "(2) Oldest to youngest"};
+constexpr std::string_view kTerraceAgeLines[] = {"Are terraces in order by age?"};
 constexpr Keyword kTerraceAgeKeys[] = {
     {"terr_yng_to_old", "the terraces are listed from youngest to oldest"},
     {"terr_old_to_yng", "the terraces are listed from oldest to youngest"}};
@@ -87,6 +89,7 @@ constexpr Question kTerraceAge{.key = "terr_age_order",
                                .field = "terr_age_order",
                                .kind = Kind::choice,
                                .lines = kTerraceAgeLines,
+                               .menu = {.items = kAgeOrderItems},
                                .keywords = kTerraceAgeKeys};
 
 }  // namespace
@@ -98,7 +101,7 @@ void age_order_terraces(Answers& a, Dialogue& io) {
     ask_choice(io, kOrderType, a.beds_order_type);
     key_record(io, keyword(kOrderType));
     int_record(io, a.beds_order_type);
-    reading(io, menu_reading(kOrderTypeLines, a.beds_order_type));
+    reading(io, menu_reading(kOrderType, a.beds_order_type));
     if (a.beds_order_type == 3) {
       ask_values(io, kDomain, a.bed_domain_x[0], a.bed_domain_x[1]);
       real_list_record(io, a.bed_domain_x);
@@ -127,6 +130,18 @@ void age_order_terraces(Answers& a, Dialogue& io) {
   ask_choice(io, kTerraceAge, a.terr_age_order);
   if (a.terr_age_order == 1) key_record(io, keyword(kTerraceAge, 0));
   if (a.terr_age_order == 2) key_record(io, keyword(kTerraceAge, 1));
+}
+
+std::span<const Question* const> age_order_terraces_questions() {
+  static constexpr const Question* kAll[] = {
+      &kBedsAge,
+      &kOrderType,
+      &kDomain,
+      &kTerraces,
+      &kTerraceDips,
+      &kTerraceElevations,
+      &kTerraceAge};
+  return kAll;
 }
 
 }  // namespace sections

@@ -3,9 +3,11 @@
 
 #include "sections/implied.h"
 #include "sections/record_source.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
+#include "textio/note.h"
 #include "textio/question_kinds.h"
 #include "textio/write_record.h"
 #include "textio/warning.h"
@@ -16,11 +18,10 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kGroupingLines[] = {
-    "Are uncertainties different for different beds?",
-    "    (0) All bed uncertainties are the same.",
-    "    (1) All beds have independent uncertainties.",
-    "    (2) Group of beds have different uncertainties."};
+constexpr std::string_view kGroupingLines[] = {"Are uncertainties different for different beds?"};
+constexpr MenuItem kGroupingItems[] = {{0, "All bed uncertainties are the same."},
+                                       {1, "All beds have independent uncertainties."},
+                                       {2, "Group of beds have different uncertainties."}};
 constexpr Keyword kGroupingKeys[] = {
     {"diff_sigma_bed", "each bed has its own uncertainty"},
     {"diff_sigma_bed_groups", "each group of beds has its own uncertainty"}};
@@ -28,6 +29,7 @@ constexpr Question kGrouping{.key = "diff_sigma_bed",
                              .field = "diff_sigma_bed",
                              .kind = Kind::choice,
                              .lines = kGroupingLines,
+                             .menu = {.items = kGroupingItems, .indent = "    "},
                              .allowed = {0, 2},
                              .error = "Invalid Command",
                              .again = Again::none,
@@ -46,6 +48,7 @@ constexpr std::string_view kGroupsLines[] = {"Enter number of groups: "};
 constexpr Question kGroups{.key = "n_sigma_bed_groups",
                            .field = "n_sigma_bed_groups",
                            .lines = kGroupsLines,
+                           .notes = kGroupStartsNotes,
                            .record = Record::int32,
                            .subject = "of beds, one uncertainty each"};
 
@@ -60,12 +63,21 @@ constexpr std::string_view kXyDiffLines[] = {
     "Are x and y uncertainties different for bed data? (0/1)"};
 constexpr Keyword kXyDiffKeys[] = {
     {"sigma_xy_diff", "x and y positions of bed points have their own uncertainties"}};
+/// With both kinds of result, the values asked next are the first ones.
+constexpr std::string_view kFirstValuesNote[] = {
+    "Enter uncorrelated uncertainty at first prompts. Prompts for correlated uncertainty "
+    "will come later."};
+constexpr Note kXyDiffNotes[] = {
+    {.lines = kFirstValuesNote,
+     .when = "with result type 5, the uncertainties given rather than fitted"}};
 /// Its integer record goes out only with the x and y lists, after the
 /// keyword has shown the yes.
 constexpr Question kXyDiff{.key = "sigma_xy_diff",
                            .field = "sigma_xy_diff",
                            .kind = Kind::yes_no,
                            .lines = kXyDiffLines,
+                           .menu = kNoYes,
+                           .notes = kXyDiffNotes,
                            .allowed = kYesNo,
                            .error = "Invalid Command",
                            .again = Again::none,
@@ -116,8 +128,6 @@ const Question& bed_list_asked(const BedList& list, const Answers& a) {
 }
 
 void ask_group_starts(Dialogue& io, const Question& q, i32 ngroups, i32& start, i32 nbeds) {
-  remark(io, "Beds are numbered by their order in the data file.");
-  remark(io, "Note: All beds in a group must be together in the data file.");
   /// A wide counter: a count of 2147483647 must not overflow it.
   std::optional<i32> previous;
   for (std::int64_t g = 1; g <= ngroups; ++g) {
@@ -164,6 +174,7 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
     key_record(io, keyword(kGrouping, 1));
     read(io, a.n_sigma_bed_groups);
     int_record(io, a.n_sigma_bed_groups);
+    notes(io, kGroups, a.n_sigma_bed_groups);
     /// The beds the objective function counted, when it asked.
     ask_group_starts(io, kGroupStart, a.n_sigma_bed_groups, a.sigma_bed_group_start, a.nbeds);
     count = a.n_sigma_bed_groups;
@@ -177,10 +188,7 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
   if (a.sigma_xy_diff == 1) key_record(io, keyword(kXyDiff));
   if (a.fit_sigma == 1) return;
 
-  if (a.resulttype == 5)
-    remark(io,
-           "Enter uncorrelated uncertainty at first prompts. Prompts for correlated uncertainty "
-           "will come later.");
+  if (a.resulttype == 5) note(io, kXyDiff, kXyDiffNotes[0]);
 
   /// A per-bed list sets the count itself; the others have the length the
   /// grouping gave.
@@ -191,6 +199,25 @@ void bed_uncertainties(Answers& a, Dialogue& io) {
 i32 bed_uncertainty_count(const Answers& a) {
   const i32 n = a.diff_sigma_bed == 1 ? a.nbeds : a.diff_sigma_bed == 2 ? a.n_sigma_bed_groups : 1;
   return n > 0 ? n : 0;
+}
+
+std::span<const Question* const> bed_uncertainties_questions() {
+  static constexpr const Question* kAll[] = {
+      &kGrouping,
+      &kSigmaNbeds,
+      &kGroups,
+      &kGroupStart,
+      &kXyDiff,
+      &kSigmaBed.one,
+      &kSigmaBed.per_bed,
+      &kSigmaBed.per_group,
+      &kSigmaBedX.one,
+      &kSigmaBedX.per_bed,
+      &kSigmaBedX.per_group,
+      &kSigmaBedY.one,
+      &kSigmaBedY.per_bed,
+      &kSigmaBedY.per_group};
+  return kAll;
 }
 
 }  // namespace sections

@@ -1,3 +1,4 @@
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -12,16 +13,24 @@ using namespace textio;
 
 namespace {
 
+/// Shown as the start of the question, so a stop here names the note as
+/// the question's first line, as it always has.
+constexpr std::string_view kStateLead[] = {
+    "Note: Only point data (beds) will be affected by correlation length.",
+    "    Dips and other data will still be considered uncorrelated."};
 constexpr std::string_view kStateLines[] = {
     "Do you want to calculate correlation matrix based on (1) deformed state or (2) restored "
     "state bed length?"};
 constexpr Keyword kStateKeys[] = {
     {"Lc_deformed_state", "the correlation matrix uses the bed length in the deformed state"},
     {"Lc_restored_state", "the correlation matrix uses the bed length in the restored state"}};
+constexpr MenuItem kStateItems[] = {{1, "deformed state"}, {2, "restored state"}};
 constexpr Question kState{.key = "state_for_lc",
                           .field = "state_for_lc",
                           .kind = Kind::choice,
+                          .lead = kStateLead,
                           .lines = kStateLines,
+                          .menu = {.items = kStateItems, .in_prompt = true},
                           .allowed = {1, 2},
                           .error = "Invalid Command",
                           .again = Again::none,
@@ -35,6 +44,7 @@ constexpr Question kFitLc{.key = "fit_lc",
                           .field = "fit_lc",
                           .kind = Kind::yes_no,
                           .lines = kFitLcLines,
+                          .menu = kNoYes,
                           .allowed = kYesNo,
                           .error = "Invalid Command",
                           .again = Again::none,
@@ -85,10 +95,6 @@ constexpr BedList kSigmaBedY{
 }  // namespace
 
 void correlation_length(Answers& a, Dialogue& io) {
-  /// Shown as the start of the question, so a stop here names the note
-  /// as the question's first line, as it always has.
-  say(io, "Note: Only point data (beds) will be affected by correlation length.");
-  say(io, "    Dips and other data will still be considered uncorrelated.");
   ask_choice(io, kState, a.state_for_lc);
   key_record(io, keyword(kState, a.state_for_lc == 1 ? 0 : 1));
 
@@ -108,6 +114,23 @@ void correlation_length(Answers& a, Dialogue& io) {
   CountedBy by(io, "as many as the first uncertainties");
   ask_bed_values(a, io, {kSigmaBed, kSigmaBedX, kSigmaBedY},
                  false);  // the first pair already carried the sigma_xy_diff record
+}
+
+std::span<const Question* const> correlation_length_questions() {
+  static constexpr const Question* kAll[] = {
+      &kState,
+      &kFitLc,
+      &kLc,
+      &kSigmaBed.one,
+      &kSigmaBed.per_bed,
+      &kSigmaBed.per_group,
+      &kSigmaBedX.one,
+      &kSigmaBedX.per_bed,
+      &kSigmaBedX.per_group,
+      &kSigmaBedY.one,
+      &kSigmaBedY.per_bed,
+      &kSigmaBedY.per_group};
+  return kAll;
 }
 
 }  // namespace sections

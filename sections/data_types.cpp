@@ -1,6 +1,6 @@
 #include <string>
 
-#include "sections/record_source.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -20,16 +20,17 @@ constexpr Question kDataTypeCount{.key = "ndatatypes",
                                   .lines = kDataTypeCountLines,
                                   .record = Record::int32};
 
-constexpr std::string_view kDataTypeMenu[] = {"Data Are (list all that apply): ",
-                                              "(1) beds ",
-                                              "(2) dips ",
-                                              "(3) points on a fault",
-                                              "(4) marine terraces",
-                                              "(5) points on restored state beds"};
+constexpr std::string_view kDataTypeLines[] = {"Data Are (list all that apply): "};
+constexpr MenuItem kDataTypeItems[] = {{1, "beds", " "},
+                                       {2, "dips", " "},
+                                       {3, "points on a fault"},
+                                       {4, "marine terraces"},
+                                       {5, "points on restored state beds"}};
 constexpr Question kDataTypes{.key = "datalist",
                               .field = "datalist",
                               .kind = Kind::choice,
-                              .lines = kDataTypeMenu,
+                              .lines = kDataTypeLines,
+                              .menu = {.items = kDataTypeItems},
                               .allowed = {1, 5},
                               .error = "Invalid Command",
                               .record = Record::int_list};
@@ -85,19 +86,24 @@ constexpr Question kGrowth{
     .field = "has_growth",
     .kind = Kind::yes_no,
     .lines = kGrowthLines,
+    .menu = kNoYes,
     .allowed = kYesNo,
     .error = "Error: Unrecognized response. Answer with 0 = False or 1 = True.",
     .keywords = kGrowthKeys};
 
-constexpr std::string_view kGrowthSlipMenu[] = {
-    "How is slip on growth strata parameterized?", "    (1) Slip is total for each growth layer.",
-    "    (2) Slip is additional since previous layer.",
+constexpr std::string_view kGrowthSlipLines[] = {"How is slip on growth strata parameterized?"};
+constexpr MenuItem kGrowthSlipItems[] = {{1, "Slip is total for each growth layer."},
+                                         {2, "Slip is additional since previous layer."}};
+constexpr std::string_view kGrowthSlipAfter[] = {
     "        (In order in data file from top to bottom. Put youngest on top if using "
     "this option)."};
 constexpr Question kGrowthSlip{.key = "growth_slip_parameterization",
                                .field = "growth_slip_parameterization",
                                .kind = Kind::choice,
-                               .lines = kGrowthSlipMenu,
+                               .lines = kGrowthSlipLines,
+                               .menu = {.items = kGrowthSlipItems,
+                                        .indent = "    ",
+                                        .after = kGrowthSlipAfter},
                                .allowed = {1, 2},
                                .error = "Error: Unrecognized growth strata slip parameterization.",
                                .record = Record::int32};
@@ -134,9 +140,8 @@ std::string data_type_reading(std::span<const i32> list) {
   std::string s;
   for (const i32 m : list) {
     if (!s.empty()) s += ", ";
-    std::string item = menu_reading(kDataTypeMenu, m);
-    const std::size_t gap = item.find("  ");
-    s += gap == std::string::npos ? item : item.replace(gap, 2, " ");
+    s += std::to_string(m);
+    if (const MenuItem* item = menu_item(kDataTypes, m)) s += " " + std::string(item->words);
   }
   return s;
 }
@@ -197,6 +202,20 @@ void data_types(Answers& a, Dialogue& io) {
   if (a.dattypes[dattype_faultpts] == 1) ask_data_file(a, io, kFaultFile, kFaultFileWhat);
   if (a.dattypes[dattype_beds_restored] == 1)
     ask_data_file(a, io, kRestoredBedFile, kRestoredBedFileWhat);
+}
+
+std::span<const Question* const> data_types_questions() {
+  static constexpr const Question* kAll[] = {
+      &kDataTypeCount,
+      &kDataTypes,
+      &kBedFile,
+      &kGrowth,
+      &kGrowthSlip,
+      &kDipFile,
+      &kTerraceFile,
+      &kFaultFile,
+      &kRestoredBedFile};
+  return kAll;
 }
 
 }  // namespace sections

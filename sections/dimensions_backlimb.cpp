@@ -1,8 +1,10 @@
 #include <cstdint>
 
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
+#include "textio/note.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
 #include "textio/write_record.h"
@@ -27,14 +29,23 @@ constexpr std::string_view kPOverSLines[] = {"Enter number of different P/S valu
 constexpr Question kPOverS{
     .key = "npovers", .field = "npovers", .lines = kPOverSLines, .record = Record::int32};
 
-constexpr std::string_view kBacklimbMenu[] = {
-    "Choose type of backlimb deformation:",
-    "(1) Fault-Parallel Flow (Fold axes bisect fault bends)",
-    "(2) Fault Bend Folding (Preserves line length)", "(3) Inclined Shear"};
+constexpr std::string_view kBacklimbLines[] = {"Choose type of backlimb deformation:"};
+constexpr MenuItem kBacklimbItems[] = {{1, "Fault-Parallel Flow (Fold axes bisect fault bends)"},
+                                       {2, "Fault Bend Folding (Preserves line length)"},
+                                       {3, "Inclined Shear"}};
+constexpr std::string_view kFlatBedsCaution[] = {
+    "Warning: Restored state beds are assumed to be flat for calculating fold axis "
+    "orientation"};
+constexpr std::string_view kShearAngleNote[] = {
+    "Shear angle should be in degrees (range: [0,90], 90 deg = vertical):",
+    "(Only antithetic shear is allowed)"};
+constexpr Note kBacklimbNotes[] = {{2, kFlatBedsCaution}, {3, kShearAngleNote}};
 constexpr Question kBacklimb{.key = "backlimb_fold_type",
                              .field = "backlimb_fold_type",
                              .kind = Kind::choice,
-                             .lines = kBacklimbMenu,
+                             .lines = kBacklimbLines,
+                             .menu = {.items = kBacklimbItems},
+                             .notes = kBacklimbNotes,
                              .allowed = {1, 3},
                              .error = "Invalid Command",
                              .record = Record::int32};
@@ -54,15 +65,17 @@ void dimensions_backlimb(Answers& a, Dialogue& io) {
   derived(io, kNbendsMeans, v.nbends);
 
   ask_choice(io, kBacklimb, a.backlimb_fold_type);
-  if (a.backlimb_fold_type == 2) {
-    remark(io,
-           "Warning: Restored state beds are assumed to be flat for calculating fold axis "
-           "orientation");
-  } else if (a.backlimb_fold_type == 3) {
-    remark(io, "Shear angle should be in degrees (range: [0,90], 90 deg = vertical):");
-    remark(io, "(Only antithetic shear is allowed)");
-  }
+  notes(io, kBacklimb, a.backlimb_fold_type);
   int_record(io, a.backlimb_fold_type);
+}
+
+std::span<const Question* const> dimensions_backlimb_questions() {
+  static constexpr const Question* kAll[] = {
+      &kAngles,
+      &kPhi,
+      &kPOverS,
+      &kBacklimb};
+  return kAll;
 }
 
 }  // namespace sections

@@ -1,5 +1,7 @@
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
+#include "textio/note.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
 #include "textio/write_record.h"
@@ -10,20 +12,21 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kFaultTypeMenu[] = {
-    "Choose Fault Type",
-    "(1) Straight Fault Ramp",
-    "(2) Ramp from Horizontal Detachment",
-    "(3) Fault with a bend in it",
-    "(4) Listric Fault (fault parallel flow)",
-    "(5) Parallel Fault Propagation Fold",
-    "(6) Multi-bend fault",
-    "(7) Listric Fault (circular or elliptic, approximate)",
-    "(8) Spline Fault (Requires tip position is final)"};
+constexpr std::string_view kFaultTypeLines[] = {"Choose Fault Type"};
+constexpr MenuItem kFaultTypeItems[] = {
+    {1, "Straight Fault Ramp"},
+    {2, "Ramp from Horizontal Detachment"},
+    {3, "Fault with a bend in it"},
+    {4, "Listric Fault (fault parallel flow)"},
+    {5, "Parallel Fault Propagation Fold"},
+    {6, "Multi-bend fault"},
+    {7, "Listric Fault (circular or elliptic, approximate)"},
+    {8, "Spline Fault (Requires tip position is final)"}};
 constexpr Question kFaultType{.key = "faulttype",
                               .field = "faulttype",
                               .kind = Kind::choice,
-                              .lines = kFaultTypeMenu,
+                              .lines = kFaultTypeLines,
+                              .menu = {.items = kFaultTypeItems},
                               .allowed = {1, 8},
                               .error = "Invalid Command",
                               .record = Record::int32};
@@ -47,6 +50,7 @@ constexpr Question kRampDetachment{.key = "ramp_decoly_at_tipy",
                                    .field = "decoly_at_tipy",
                                    .kind = Kind::yes_no,
                                    .lines = kDetachmentLines,
+                                   .menu = kNoYes,
                                    .allowed = kYesNo,
                                    .error = "Invalid Command",
                                    .record = Record::int32};
@@ -60,6 +64,7 @@ constexpr Question kMultiBendDetachment{.key = "multibend_decoly_at_tipy",
                                         .field = "decoly_at_tipy",
                                         .kind = Kind::yes_no,
                                         .lines = kDetachmentLines,
+                                        .menu = kNoYes,
                                         .allowed = kYesNo,
                                         .error = "Error: Unrecognized option.",
                                         .keywords = kClosingDetachmentKeys};
@@ -74,6 +79,7 @@ constexpr Question kParallelDetachment{.key = "parallel_bend_at_tipy",
                                        .field = "bend_at_tipy",
                                        .kind = Kind::yes_no,
                                        .lines = kParallelDetachmentLines,
+                                       .menu = kNoYes,
                                        .allowed = kYesNo,
                                        .error = "Invalid Command",
                                        .record = Record::int32};
@@ -84,6 +90,7 @@ constexpr Question kBendAtTip{.key = "bend_fault_bend_at_tipy",
                               .field = "bend_at_tipy",
                               .kind = Kind::yes_no,
                               .lines = kBendAtTipLines,
+                              .menu = kNoYes,
                               .allowed = kYesNo,
                               .error = "Invalid Command",
                               .record = Record::int32};
@@ -95,29 +102,46 @@ constexpr Question kInitialTipBelowBend{.key = "initial_tip_tipy_can_be_below_be
                                         .field = "tipy_can_be_below_bend",
                                         .kind = Kind::yes_no,
                                         .lines = kBelowBendLines,
+                                        .menu = kNoYes,
                                         .allowed = kYesNo,
                                         .error = "Invalid Command",
                                         .record = Record::int32};
 constexpr Question kFinalTipBelowBend =
     asked_again(kInitialTipBelowBend, "final_tip_tipy_can_be_below_bend");
 
-constexpr std::string_view kShapeMenu[] = {"Shape: ", "(1) Circle", "(2) Ellipse"};
+/// The listric fault is cut into segments; each shape says so once asked.
+constexpr std::string_view kListricSegmentsNote[] = {
+    "Note: number of fault segments is the number of segments the listric fault will be "
+    "divided into.",
+    "This includes the horizontal detachment and the upper straight segment."};
+constexpr Note kShapeNotes[] = {{std::nullopt, kListricSegmentsNote}};
+constexpr std::string_view kShapeLines[] = {"Shape: "};
+constexpr MenuItem kShapeItems[] = {{1, "Circle"}, {2, "Ellipse"}};
 constexpr Keyword kShapeKeys[] = {{"circle", "the listric fault is approximated by a circle"},
                                   {"ellipse", "the listric fault is approximated by an ellipse"}};
 constexpr Question kShape{.key = "fault_shape",
                           .field = "fault_shape",
                           .kind = Kind::choice,
-                          .lines = kShapeMenu,
+                          .lines = kShapeLines,
+                          .menu = {.items = kShapeItems},
+                          .notes = kShapeNotes,
                           .allowed = {1, 2},
                           .error = "Invalid Command",
                           .keywords = kShapeKeys,
                           .subject = "listric fault"};
 
-constexpr std::string_view kEllipseMenu[] = {
+constexpr std::string_view kEllipseLines[] = {
     "How should the ellipse geometry be parameterized?",
-    "(Note: Base and top elevation are where the becomes straight.)",
-    "    (1) base elevation, horizontal semiaxis, vertical semiaxis",
-    "    (2) base elevation, top elevation, eccentricity"};
+    "(Note: Base and top elevation are where the becomes straight.)"};
+constexpr MenuItem kEllipseItems[] = {
+    {1, "base elevation, horizontal semiaxis, vertical semiaxis"},
+    {2, "base elevation, top elevation, eccentricity"}};
+/// The eccentricity's sign, for the parameterization that asks for it.
+constexpr std::string_view kEccentricityNote[] = {
+    "For the purpose of this program, ellipticity should be positive if the horizontal "
+    "semiaxis islonger",
+    "and negative if the vertical semiaxis is longer."};
+constexpr Note kEllipseNotes[] = {{2, kEccentricityNote}};
 constexpr Keyword kEllipseKeys[] = {
     {"ellipse_parameterization", "the ellipse parameterization follows"}};
 /// Its keyword comes with every ellipse, whatever this answer: it shows
@@ -125,13 +149,20 @@ constexpr Keyword kEllipseKeys[] = {
 constexpr Question kEllipse{.key = "ellipse_parameterization",
                             .field = "ellipse_parameterization",
                             .kind = Kind::choice,
-                            .lines = kEllipseMenu,
+                            .lines = kEllipseLines,
+                            .menu = {.items = kEllipseItems, .indent = "    "},
+                            .notes = kEllipseNotes,
                             .allowed = {1, 2},
                             .error = "Error: Unrecognized ellipse parameterization.",
                             .record = Record::int32,
                             .keywords = kEllipseKeys,
                             .keywords_shown_by = &kShape};
 
+constexpr std::string_view kSplineSegmentsNote[] = {
+    "Note: number of fault segments is the number of segments the ellipse or circle will be "
+    "divided into.",
+    "This includes the horizontal detachment and the upper straight segment."};
+constexpr Note kKnotsNotes[] = {{std::nullopt, kSplineSegmentsNote}};
 constexpr std::string_view kKnotsLines[] = {
     "Enter number of spline knots (control points).",
     "This includes the bottom end point, but not the fault tip."};
@@ -139,6 +170,7 @@ constexpr Question kKnots{.key = "nknots",
                           .field = "nknots",
                           .kind = Kind::choice,
                           .lines = kKnotsLines,
+                          .notes = kKnotsNotes,
                           .allowed = at_least(2),
                           .error = "Error: You must have at least 2 knots",
                           .again = Again::none,
@@ -158,27 +190,16 @@ void listric_approximate(Answers& a, Dialogue& io) {
     ask_choice(io, kEllipse, a.ellipse_parameterization);
     key_record(io, keyword(kEllipse));
     int_record(io, a.ellipse_parameterization);
-    if (a.ellipse_parameterization == 2) {
-      remark(io,
-             "For the purpose of this program, ellipticity should be positive if the horizontal "
-             "semiaxis islonger");
-      remark(io, "and negative if the vertical semiaxis is longer.");
-    }
+    notes(io, kEllipse, a.ellipse_parameterization);
   }
-  remark(io,
-         "Note: number of fault segments is the number of segments the listric fault will be "
-         "divided into.");
-  remark(io, "This includes the horizontal detachment and the upper straight segment.");
+  notes(io, kShape, a.fault_shape);
   if (a.tiptosolve == 1) closing_detachment(a, io, kListricApproxDetachment);
 }
 
 void spline(Answers& a, Dialogue& io) {
   ask_choice(io, kKnots, a.nknots);
   int_record(io, a.nknots);
-  remark(io,
-         "Note: number of fault segments is the number of segments the ellipse or circle will be "
-         "divided into.");
-  remark(io, "This includes the horizontal detachment and the upper straight segment.");
+  notes(io, kKnots, a.nknots);
 }
 
 }  // namespace
@@ -234,6 +255,23 @@ void fault_geometry(Answers& a, Dialogue& io) {
   }
   /// The segmented faults have their parameter count from their constraints.
   if (a.faulttype <= 5) derived(io, kNparamsMeans, implied(a).nparams);
+}
+
+std::span<const Question* const> fault_geometry_questions() {
+  static constexpr const Question* kAll[] = {
+      &kFaultType,
+      &kRampDetachment,
+      &kBendAtTip,
+      &kInitialTipBelowBend,
+      &kFinalTipBelowBend,
+      &kListricDetachment,
+      &kParallelDetachment,
+      &kMultiBendDetachment,
+      &kShape,
+      &kEllipse,
+      &kListricApproxDetachment,
+      &kKnots};
+  return kAll;
 }
 
 }  // namespace sections

@@ -3,8 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
+#include "textio/note.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
 #include "textio/write_record.h"
@@ -16,11 +18,13 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kTipMenu[] = {"Tip position is:", "(1) Initial", "(2) Final"};
+constexpr std::string_view kTipLines[] = {"Tip position is:"};
+constexpr MenuItem kTipItems[] = {{1, "Initial"}, {2, "Final"}};
 constexpr Question kTip{.key = "tiptosolve",
                         .field = "tiptosolve",
                         .kind = Kind::choice,
-                        .lines = kTipMenu,
+                        .lines = kTipLines,
+                        .menu = {.items = kTipItems},
                         .allowed = {1, 2},
                         .error = "Invalid Command",
                         .record = Record::int32};
@@ -30,12 +34,19 @@ constexpr Question kTip{.key = "tiptosolve",
 /// shows as the keyword, written with the constraint once it is known.
 constexpr Keyword kConstrainTipKeys[] = {
     {"constrain_non-parameter_tip", "the tip that is no model parameter is constrained"}};
+/// A yes is cautioned: only some fault types take the constraint.
+constexpr std::string_view kConstrainTipCaution[] = {
+    "Warning: Constraining non-parameter tip position will only work if you are using a "
+    "Straight, Multi-bend, Listric (approximate), or Spline fault type."};
+constexpr Note kConstrainTipNotes[] = {{1, kConstrainTipCaution}};
 constexpr std::string_view kConstrainFinalTipLines[] = {
     "Do you want to place constraints on the final tip position too? (0/1)"};
 constexpr Question kConstrainFinalTip{.key = "constrain_final_tip",
                                       .field = "constrain_nonparam_tip",
                                       .kind = Kind::yes_no,
                                       .lines = kConstrainFinalTipLines,
+                                      .menu = kNoYes,
+                                      .notes = kConstrainTipNotes,
                                       .allowed = kYesNo,
                                       .error = "Invalid Command",
                                       .keywords = kConstrainTipKeys};
@@ -45,18 +56,21 @@ constexpr Question kConstrainInitialTip{.key = "constrain_initial_tip",
                                         .field = "constrain_nonparam_tip",
                                         .kind = Kind::yes_no,
                                         .lines = kConstrainInitialTipLines,
+                                        .menu = kNoYes,
+                                        .notes = kConstrainTipNotes,
                                         .allowed = kYesNo,
                                         .error = "Invalid Command",
                                         .keywords = kConstrainTipKeys};
 
-constexpr std::string_view kConstraintMenu[] = {
-    "Do you want to:", "(1) Constrain the tip position within a box?",
-    "(2) Constrain the tip position relative to a line?"};
+constexpr std::string_view kConstraintLines[] = {"Do you want to:"};
+constexpr MenuItem kConstraintItems[] = {{1, "Constrain the tip position within a box?"},
+                                         {2, "Constrain the tip position relative to a line?"}};
 /// The menu's header names no tip: the listing names it.
 constexpr Question kConstraintType{.key = "constraint_type",
                                    .field = "constraint_type",
                                    .kind = Kind::choice,
-                                   .lines = kConstraintMenu,
+                                   .lines = kConstraintLines,
+                                   .menu = {.items = kConstraintItems},
                                    .allowed = {1, 2},
                                    .error = "Invalid Command",
                                    .record = Record::int32,
@@ -80,30 +94,41 @@ constexpr Question kLine{.key = "constraint_line",
                          .parts = kLineParts};
 
 /// The side question names the sides as they look for the line's dip, so
-/// each look has its own question; the answer is taken as typed.
+/// each look has its own question; the answer is taken as typed. Each
+/// prompt writes its two sides in it.
 constexpr std::string_view kSideOfVerticalLines[] = {
     "Must the tip be (1) left or (2) right of the line?"};
+constexpr MenuItem kSideOfVerticalItems[] = {{1, "left"}, {2, "right of the line"}};
 constexpr Question kSideOfVertical{.key = "tip_side_of_vertical_line",
                                    .field = "tip_relative_to_line",
                                    .lines = kSideOfVerticalLines,
+                                   .menu = {.items = kSideOfVerticalItems, .in_prompt = true},
                                    .record = Record::int32};
 constexpr std::string_view kSideOfLeftDipLines[] = {
     "Must the tip be (1) above / left of the line or (2) below / right of the line?"};
+constexpr MenuItem kSideOfLeftDipItems[] = {{1, "above / left of the line"},
+                                            {2, "below / right of the line"}};
 constexpr Question kSideOfLeftDip{.key = "tip_side_of_line_dipping_left",
                                   .field = "tip_relative_to_line",
                                   .lines = kSideOfLeftDipLines,
+                                  .menu = {.items = kSideOfLeftDipItems, .in_prompt = true},
                                   .record = Record::int32};
 constexpr std::string_view kSideOfRightDipLines[] = {
     "Must the tip be (1) above / right of the line or (2) below / left of the line?"};
+constexpr MenuItem kSideOfRightDipItems[] = {{1, "above / right of the line"},
+                                             {2, "below / left of the line"}};
 constexpr Question kSideOfRightDip{.key = "tip_side_of_line_dipping_right",
                                    .field = "tip_relative_to_line",
                                    .lines = kSideOfRightDipLines,
+                                   .menu = {.items = kSideOfRightDipItems, .in_prompt = true},
                                    .record = Record::int32};
 constexpr std::string_view kSideOfFlatLines[] = {
     "Must the tip be (1) above or (2) below the line?"};
+constexpr MenuItem kSideOfFlatItems[] = {{1, "above"}, {2, "below the line"}};
 constexpr Question kSideOfFlat{.key = "tip_side_of_flat_line",
                                .field = "tip_relative_to_line",
                                .lines = kSideOfFlatLines,
+                               .menu = {.items = kSideOfFlatItems, .in_prompt = true},
                                .record = Record::int32};
 
 /// A box whose minimum is above its maximum holds no tip.
@@ -129,14 +154,9 @@ const Question& side(double dip) {
 
 /// "2  below / right of the line": the side as the question named it.
 std::string side_reading(const Question& q, i32 value) {
-  const std::string_view prompt = q.lines[0];
-  const std::string tag = "(" + std::to_string(value) + ") ";
-  const std::size_t at = prompt.find(tag);
-  if (at == std::string_view::npos)
+  if (menu_item(q, value) == nullptr)
     return std::to_string(value) + "  (no side the question offers)";
-  std::string_view words = prompt.substr(at + tag.size());
-  words = words.substr(0, std::min(words.find(" or ("), words.find('?')));
-  return std::to_string(value) + "  " + std::string(words);
+  return menu_reading(q, value);
 }
 
 }  // namespace
@@ -149,9 +169,7 @@ void fault_tip(Answers& a, Dialogue& io) {
   ask_choice(io, constrain, a.constrain_nonparam_tip);
   if (a.constrain_nonparam_tip != 1) return;
 
-  remark(io,
-         "Warning: Constraining non-parameter tip position will only work if you are using a "
-         "Straight, Multi-bend, Listric (approximate), or Spline fault type.");
+  notes(io, constrain, a.constrain_nonparam_tip);
   ask_choice(io, kConstraintType, a.constraint_type);
 
   if (a.constraint_type == 1) {
@@ -172,6 +190,21 @@ void fault_tip(Answers& a, Dialogue& io) {
   ask_values(io, q, a.tip_relative_to_line);
   reading(io, side_reading(q, a.tip_relative_to_line));
   int_record(io, a.tip_relative_to_line);
+}
+
+std::span<const Question* const> fault_tip_questions() {
+  static constexpr const Question* kAll[] = {
+      &kTip,
+      &kConstrainFinalTip,
+      &kConstrainInitialTip,
+      &kConstraintType,
+      &kBox,
+      &kLine,
+      &kSideOfVertical,
+      &kSideOfLeftDip,
+      &kSideOfRightDip,
+      &kSideOfFlat};
+  return kAll;
 }
 
 }  // namespace sections

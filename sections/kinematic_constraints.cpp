@@ -2,6 +2,7 @@
 #include <span>
 
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
@@ -22,6 +23,7 @@ constexpr Question kAboveBend{.key = "tipy_above_bend",
                               .field = "tipy_above_bend",
                               .kind = Kind::yes_no,
                               .lines = kAboveBendLines,
+                              .menu = kNoYes,
                               .allowed = kYesNo,
                               .error = "Invalid Command",
                               .record = Record::int32};
@@ -48,6 +50,7 @@ constexpr Question kStartAtBend{.key = "kinematic_bend_at_tipy",
                                 .field = "bend_at_tipy",
                                 .kind = Kind::yes_no,
                                 .lines = kStartAtBendLines,
+                                .menu = kNoYes,
                                 .allowed = kYesNo,
                                 .error = "Invalid Command",
                                 .record = Record::int32};
@@ -71,6 +74,7 @@ constexpr Question kPhiBelowRamp{.key = "phi_le_ramp",
                                  .field = "phi_le_ramp",
                                  .kind = Kind::yes_no,
                                  .lines = kPhiBelowRampLines,
+                                 .menu = kNoYes,
                                  .allowed = kYesNo,
                                  .error = "Invalid Command",
                                  .record = Record::int32};
@@ -85,6 +89,7 @@ constexpr Question kIntersect{.key = "let_trishear_intersect_axes",
                               .field = "let_trishear_intersect_axes",
                               .kind = Kind::yes_no,
                               .lines = kIntersectLines,
+                              .menu = kNoYes,
                               .allowed = kYesNo,
                               .error = "Invalid Command",
                               .keywords = kIntersectKeys};
@@ -107,6 +112,7 @@ constexpr Question kUpperSegment{.key = "final_tip_in_upper_segment",
                                  .field = "final_tip_in_upper_segment",
                                  .kind = Kind::yes_no,
                                  .lines = kUpperSegmentLines,
+                                 .menu = kNoYes,
                                  .allowed = kYesNo,
                                  .error = "Invalid Command",
                                  .keywords = kUpperSegmentKeys};
@@ -119,6 +125,7 @@ constexpr Question kLimitFaultX{.key = "limit_fault_x_pts",
                                 .field = "limit_fault_x_pts",
                                 .kind = Kind::yes_no,
                                 .lines = kLimitFaultXLines,
+                                .menu = kNoYes,
                                 .allowed = kYesNo,
                                 .error = "Error: Invalid Response",
                                 .keywords = kLimitFaultXKeys};
@@ -134,6 +141,8 @@ constexpr Question kFaultXLimits{.key = "fault_x_limits",
                                  .parts = kXLimitsParts};
 
 /// Either answer writes a keyword: the first for a yes, the second for a no.
+/// The prompt calls the yes the default, but it is read as any answer is:
+/// no answer is taken for the person, so none is offered as given.
 constexpr std::string_view kConcaveLines[] = {
     "Must the fault be concave upward at all points? (0 = no, 1= yes (default))"};
 constexpr Keyword kConcaveKeys[] = {
@@ -144,6 +153,8 @@ constexpr Question kConcave{.key = "fault_concave_up",
                             .field = "fault_concave_up",
                             .kind = Kind::yes_no,
                             .lines = kConcaveLines,
+                            .menu = kNoYes,
+                            .said_default = SaidDefault{1, false},
                             .allowed = kYesNo,
                             .error = "Invalid Command",
                             .keywords = kConcaveKeys,
@@ -157,6 +168,7 @@ constexpr Question kSyncline{.key = "constrain_backlimb_syncline",
                              .field = "constrain_backlimb_syncline",
                              .kind = Kind::yes_no,
                              .lines = kSynclineLines,
+                             .menu = kNoYes,
                              .allowed = kYesNo,
                              .error = "Invalid Command",
                              .keywords = kSynclineKeys};
@@ -236,6 +248,25 @@ void kinematic_constraints(Answers& a, Dialogue& io) {
     real_list_record(io, limits);
     warn(io, slips::min_above_max(kSynclineXLimitsWhat, limits[0], limits[1]));
   }
+}
+
+std::span<const Question* const> kinematic_constraints_questions() {
+  static constexpr const Question* kAll[] = {
+      &kAboveBend,
+      &kBendAbove,
+      &kStartAtBend,
+      &kBendStart,
+      &kPhiBelowRamp,
+      &kIntersect,
+      &kIntersectElevation,
+      &kUpperSegment,
+      &kLimitFaultX,
+      &kFaultXLimits,
+      &kConcave,
+      &kSyncline,
+      &kSynclineY,
+      &kSynclineXLimits};
+  return kAll;
 }
 
 }  // namespace sections

@@ -1,3 +1,4 @@
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -24,6 +25,7 @@ constexpr Question kUseRestoredDip{.key = "use_sigma_restored_dip",
                                    .field = "use_sigma_restored_dip",
                                    .kind = Kind::yes_no,
                                    .lines = kUseRestoredDipLines,
+                                   .menu = kNoYes,
                                    .allowed = kYesNo,
                                    .error = "Invalid Command",
                                    .record = Record::int32,
@@ -152,6 +154,20 @@ void other_uncertainties(Answers& a, Dialogue& io) {
       remark(io, "Invalid Command");
     }
   }
+}
+
+std::span<const Question* const> other_uncertainties_questions() {
+  static constexpr const Question* kAll[] = {
+      &kDip,
+      &kUseRestoredDip,
+      &kRestoredDip,
+      &kTerraces,
+      &kElevations,
+      &kFault,
+      &kRestoredBed,
+      &kRestoredBedX,
+      &kRestoredBedY};
+  return kAll;
 }
 
 }  // namespace sections

@@ -115,17 +115,4 @@ void RecordSource::answer_unwritten() { log_.answer(std::int64_t{0}); }
 
 void RecordSource::answer_count(i32 count) { log_.answer(count); }
 
-std::string menu_reading(std::span<const std::string_view> menu, i32 value) {
-  const std::string tag = "(" + std::to_string(value) + ")";
-  for (std::string_view line : menu) {
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    if (line.substr(0, tag.size()) != tag) continue;
-    line.remove_prefix(tag.size());
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    return std::to_string(value) + "  " + std::string(line);
-  }
-  return std::to_string(value);
-}
-
 }  // namespace sections

@@ -184,10 +184,6 @@ class RecordSource {
   RecordCursor cursor_;
 };
 
-/// "6  Multi-bend fault": a menu answer with the text of its line, found by
-/// the "(n)" that the menu line carries; the number alone when none does.
-std::string menu_reading(std::span<const std::string_view> menu, i32 value);
-
 // -- each section's reading back, in run order
 
 /// Reads back the records of section s (one of kOrder) by walking its

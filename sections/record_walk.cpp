@@ -61,10 +61,8 @@ void FileRecords::asking(const Question& q, std::int32_t index) {
 }
 
 std::string FileRecords::named_reading(const Question& q, std::int32_t v) {
-  if (v < q.allowed.lo) return {};
-  const auto i = static_cast<std::size_t>(std::int64_t{v} - q.allowed.lo);
-  if (i >= q.answer_names.size()) return {};
-  return std::to_string(v) + "  " + std::string(q.answer_names[i]);
+  if (!q.menu.in_prompt || textio::menu_item(q, v) == nullptr) return {};
+  return textio::menu_reading(q, v);
 }
 
 void FileRecords::take_shown_before(const Question& q) {
@@ -193,8 +191,8 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       } else {
         v = b_.int_record(q, allowed != nullptr ? *allowed : q.allowed);
       }
-      if (q.kind == Kind::choice) {
-        std::string r = menu_reading(q.lines, v);
+      if (q.kind == Kind::choice && !q.menu.in_prompt) {
+        std::string r = textio::menu_reading(q, v);
         if (r != std::to_string(v)) b_.reading(std::move(r));
       }
       if (std::string r = named_reading(q, v); !r.empty()) b_.reading(std::move(r));

@@ -96,7 +96,7 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   Array<double> counted_list(const Question& q, std::size_t room, std::string_view count_of);
   /// Takes the records of the answers shown that stand before q's record.
   void take_shown_before(const Question& q);
-  /// How a listing reads q's answer v by its answer names (none: "").
+  /// How a listing reads q's answer v by the menu its prompt writes (none: "").
   static std::string named_reading(const Question& q, std::int32_t v);
 
   /// Before an answer's record is taken: a commit put off for a record

@@ -1,8 +1,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sections/record_source.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
+#include "textio/note.h"
 #include "textio/question_kinds.h"
 #include "textio/records.h"
 #include "textio/write_record.h"
@@ -13,13 +14,23 @@ using namespace textio;
 
 namespace {
 
-constexpr std::string_view kResultLines[] = {
-    "Results To Calculate: ",
-    "(1) RMS Error",
-    "(2) Probability (unnormalized) for uncorrelated data",
-    "(3) Chi-square statistic (Quorvan, 2005)",
-    "(4) Probability (unnormalized) for data correlated along a bed",
-    "(5) Uncorrelated and correlated probability along a bed (combination of 1 and 4)"};
+constexpr std::string_view kResultLines[] = {"Results To Calculate: "};
+constexpr MenuItem kResultItems[] = {
+    {1, "RMS Error"},
+    {2, "Probability (unnormalized) for uncorrelated data"},
+    {3, "Chi-square statistic (Quorvan, 2005)"},
+    {4, "Probability (unnormalized) for data correlated along a bed"},
+    {5, "Uncorrelated and correlated probability along a bed (combination of 1 and 4)"}};
+/// The combination propagates only part of the error. Its advice is shown
+/// as a prompt line: a stop at the next question names it.
+constexpr std::string_view kCombinationCaution[] = {
+    "Warning: Second (correlated) error will not be propagated."};
+constexpr std::string_view kCombinationAdvice[] = {
+    "It is recommended not to use error propagation with this option, as it will only "
+    "appply to the uncorrelated error."};
+constexpr Note kResultNotes[] = {
+    {.answer = 5, .lines = kCombinationCaution},
+    {.answer = 5, .lines = kCombinationAdvice, .starts_next = true}};
 /// The wizard's own "1 and 4" means the probabilities of menu lines 2 and
 /// 4; the listing says so beside it.
 constexpr std::string_view kCombinationGloss = "that is, of result types 2 and 4";
@@ -29,6 +40,8 @@ constexpr Question kResult{.key = "resulttype",
                            .field = "resulttype",
                            .kind = Kind::choice,
                            .lines = kResultLines,
+                           .menu = {.items = kResultItems},
+                           .notes = kResultNotes,
                            .allowed = {1, 5},
                            .error = "Invalid Command",
                            .record = Record::int32};
@@ -41,6 +54,7 @@ constexpr Question kFitSigma{.key = "fit_sigma",
                              .field = "fit_sigma",
                              .kind = Kind::yes_no,
                              .lines = kFitSigmaLines,
+                             .menu = kNoYes,
                              .allowed = kYesNo,
                              .error = "Invalid Command",
                              .keywords = kFitSigmaKeys};
@@ -50,6 +64,7 @@ constexpr Question kPropagate{.key = "propagate",
                               .field = "propagate",
                               .kind = Kind::yes_no,
                               .lines = kPropagateLines,
+                              .menu = kNoYes,
                               .allowed = kYesNo,
                               .error = "Invalid Command",
                               .record = Record::int32};
@@ -57,26 +72,19 @@ constexpr Question kPropagate{.key = "propagate",
 }  // namespace
 
 void result_type(Answers& a, Dialogue& io) {
-  std::vector<std::string_view> menu(kResultLines, kResultLines + 4);
+  std::vector<i32> offered = {1, 2, 3};
   /// The correlated measures only make sense along beds.
-  if (a.dattypes[dattype_beds] == 1) {
-    menu.push_back(kResultLines[4]);
-    menu.push_back(kResultLines[5]);
-  }
+  if (a.dattypes[dattype_beds] == 1) offered.insert(offered.end(), {4, 5});
   for (;;) {
-    ask_choice(io, kResult, a.resulttype, menu);
+    ask_choice(io, kResult, a.resulttype, offered);
     const i32 r = a.resulttype;
     if (r == 2 || r == 4) {
       int_record(io, r);
       break;
     }
     if (r == 5) {
-      remark(io, "Warning: Second (correlated) error will not be propagated.");
-      /// Shown as a prompt line: a stop at the next question names it.
-      say(io,
-          "It is recommended not to use error propagation with this option, as it will only "
-          "appply to the uncorrelated error.");
-      reading(io, menu_reading(kResultLines, r) + "  (" + std::string(kCombinationGloss) + ")");
+      notes(io, kResult, r);
+      reading(io, menu_reading(kResult, r) + "  (" + std::string(kCombinationGloss) + ")");
       int_record(io, r);
       break;
     }
@@ -104,6 +112,14 @@ void result_type(Answers& a, Dialogue& io) {
 
   ask_choice(io, kPropagate, a.propagate);
   int_record(io, a.propagate);
+}
+
+std::span<const Question* const> result_type_questions() {
+  static constexpr const Question* kAll[] = {
+      &kResult,
+      &kFitSigma,
+      &kPropagate};
+  return kAll;
 }
 
 }  // namespace sections

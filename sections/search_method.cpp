@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "sections/implied.h"
+#include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
 #include "textio/question_kinds.h"
@@ -22,18 +23,19 @@ constexpr Question kParameterFile{.key = "parameter_file",
                                   .error = "Invalid File Name",
                                   .record = Record::name};
 
-constexpr std::string_view kMethodLines[] = {"Choose Method: ",
-                                             "(1) Grid Search",
-                                             "(2) Grid Monte Carlo",
-                                             "(3) Monte Carlo from a normal distribution",
-                                             "(4) Metropolis-Hastings Algorithm",
-                                             "(5) Adaptive Metropolis",
-                                             "(6) Robust Adaptive Metropolis",
-                                             "(7) Adaptive Parallel Tempering"};
+constexpr std::string_view kMethodLines[] = {"Choose Method: "};
+constexpr MenuItem kMethodItems[] = {{1, "Grid Search"},
+                                     {2, "Grid Monte Carlo"},
+                                     {3, "Monte Carlo from a normal distribution"},
+                                     {4, "Metropolis-Hastings Algorithm"},
+                                     {5, "Adaptive Metropolis"},
+                                     {6, "Robust Adaptive Metropolis"},
+                                     {7, "Adaptive Parallel Tempering"}};
 constexpr Question kMethod{.key = "method",
                            .field = "method",
                            .kind = Kind::choice,
                            .lines = kMethodLines,
+                           .menu = {.items = kMethodItems},
                            .allowed = {1, 7},
                            .error = "Invalid Command",
                            .record = Record::int32};
@@ -60,6 +62,7 @@ constexpr Question kSaveInterval{.key = "save_at_interval",
                                  .field = "save_at_interval",
                                  .kind = Kind::yes_no,
                                  .lines = kSaveIntervalLines,
+                                 .menu = kNoYes,
                                  .allowed = kYesNo,
                                  .error = "Error: Invalid Response",
                                  .keywords = kSaveIntervalKeys};
@@ -70,15 +73,15 @@ constexpr Question kSaveEvery{
 
 constexpr std::string_view kInitialModelLines[] = {
     "Should initial model be (1) random or (2) specified?"};
-constexpr std::string_view kInitialModelNames[] = {"random", "specified"};
+constexpr MenuItem kInitialModelItems[] = {{1, "random"}, {2, "specified"}};
 constexpr Question kInitialModel{.key = "init_mod_rand",
                                  .field = "init_mod_rand",
                                  .kind = Kind::choice,
                                  .lines = kInitialModelLines,
+                                 .menu = {.items = kInitialModelItems, .in_prompt = true},
                                  .allowed = {1, 2},
                                  .error = "Invalid Command",
-                                 .record = Record::int32,
-                                 .answer_names = kInitialModelNames};
+                                 .record = Record::int32};
 
 constexpr std::string_view kInitialValuesLines[] = {"Enter initial values for all ",
                                                     "  parameters: "};
@@ -201,6 +204,23 @@ void search_method(Answers& a, Dialogue& io) {
     ask_choice(io, kLevels, a.nlevels);
     int_record(io, a.nlevels);
   }
+}
+
+std::span<const Question* const> search_method_questions() {
+  static constexpr const Question* kAll[] = {
+      &kParameterFile,
+      &kMethod,
+      &kModels,
+      &kProposalFile,
+      &kSaveInterval,
+      &kSaveEvery,
+      &kInitialModel,
+      &kInitialModelTempering,
+      &kTotal,
+      &kInitialValues,
+      &kBeginAdapt,
+      &kLevels};
+  return kAll;
 }
 
 }  // namespace sections

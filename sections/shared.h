@@ -16,6 +16,13 @@ namespace sections {
 /// they wrap as 4-byte two's-complement sums do, computed without overflow.
 inline i32 wrap32(std::int64_t v) { return static_cast<i32>(static_cast<std::uint32_t>(v)); }
 
+/// What the count of groups of beds is followed by, before the first bed
+/// of each group is asked.
+inline constexpr std::string_view kGroupStartsNote[] = {
+    "Beds are numbered by their order in the data file.",
+    "Note: All beds in a group must be together in the data file."};
+inline constexpr textio::Note kGroupStartsNotes[] = {{std::nullopt, kGroupStartsNote}};
+
 /// The first bed of each of ngroups groups: question q (numbered), asked
 /// once a group with the group's number, each answer read into start and
 /// written as it is accepted. q is the calling section's; nbeds, when above

@@ -343,12 +343,12 @@ def typical_run(driver):
               and read(os.path.join(folder, "options.txt"))
               == fixture_bytes("full-typical", "options"), said)
 
-        # The Answers link gives the labelled answers.
+        # The Download answers link gives the labelled answers.
         r, data = server.request("GET", "/answers.txt")
-        check("the Answers link serves the labelled answers",
+        check("the answers link serves the labelled answers",
               r.status == 200 and data.decode().splitlines()[8].startswith("6 ! faulttype: "),
               data.decode()[:400])
-        href = driver.find_element(By.LINK_TEXT, "Answers").get_attribute("href")
+        href = driver.find_element(By.LINK_TEXT, "Download answers").get_attribute("href")
         check("the page links to it by that label, with the token in its address",
               href.endswith("/answers.txt?token=" + server.token), href)
 
@@ -365,6 +365,92 @@ def typical_run(driver):
         if kept is not None:
             piped = subprocess.run([WIZARD], input=kept, cwd=folder, capture_output=True)
             check("the kept answers feed the wizard", piped.returncode == 0, piped.stderr.decode())
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def radio_labels(page, key):
+    """The labels of a question's radio buttons, and which is checked."""
+    labels = page.box(key).find_elements(By.CSS_SELECTOR, '[role="radiogroup"] label')
+    return ([l.text.strip() for l in labels],
+            [l.find_element(By.TAG_NAME, "input").get_attribute("value")
+             for l in labels if l.find_element(By.TAG_NAME, "input").is_selected()])
+
+
+def menus_and_notes(driver):
+    """What a question shows, drawn from its description: radios labelled by
+    their words (a menu written inside a prompt too), notes only under an
+    answer given, a default only where it is one, and the form's own words."""
+    folder = data_folder()
+    server = Server(folder)
+    try:
+        page = Page(driver, server)
+        legends = [e.text for e in driver.find_elements(By.TAG_NAME, "legend")]
+        check("the closing section is headed by the file it names",
+              "Results file" in legends and "Closing records" not in legends, str(legends))
+        takes = page.box("save_file").find_element(By.CSS_SELECTOR, ".takes").text
+        check("a name is asked for as a file name", takes == "a file name", takes)
+        unanswered_notes = driver.find_elements(By.CSS_SELECTOR, ".q:not(.answered) .note")
+        check("no note under a question without an answer",
+              not unanswered_notes, " | ".join(n.text for n in unanswered_notes))
+        page.set("fittype", "1")
+        notes = [n.text for n in page.box("fittype").find_elements(By.CSS_SELECTOR, ".note")]
+        check("the note shows once the answer that writes it is given",
+              notes == ["Note: This method fits to an average (unweighted) of the restored "
+                        "bed points"], str(notes))
+
+        page.set("method", "5")
+        labels, checked = radio_labels(page, "init_mod_rand")
+        check("the initial-model radios are labelled by their words",
+              labels == ["1 random", "2 specified"] and checked == [], str((labels, checked)))
+        prompt = page.box("init_mod_rand").find_element(By.CSS_SELECTOR, "pre.prompt").text
+        check("the prompt that writes the menu stays as the wizard words it",
+              prompt == "Should initial model be (1) random or (2) specified?", prompt)
+        labels, _ = radio_labels(page, "has_growth")
+        check("a (0/1) question offers labelled radios", labels == ["0 no", "1 yes"], str(labels))
+        labels, _ = radio_labels(page, "method")
+        check("a menu's radios are labelled by number and words",
+              labels[4] == "5 Adaptive Metropolis", str(labels))
+
+        page.set("tiptosolve", "2")
+        page.set("faulttype", "6")
+        labels, checked = radio_labels(page, "fault_concave_up")
+        hint = page.box("fault_concave_up").find_element(By.CSS_SELECTOR, ".hint").text
+        check("the concave-fault question's named default is not preselected",
+              labels == ["0 no", "1 yes"] and checked == [], str((labels, checked)))
+        check("and the page says no answer is taken for the person",
+              "no answer is taken for you" in hint, hint)
+        page.shot("form-menus", "fault_concave_up")
+
+        # A default that is one: drawn preselected, as a hint until the
+        # person moves on. No question of the wizard has one, so the page is
+        # given the concave question with its default holding.
+        before = page.revision()
+        driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch("form", {credentials: "same-origin"}).then(r => r.json()).then(state => {
+              const q = state.questions.find(x => x.key === "fault_concave_up");
+              q.preset = 1;
+              delete q.default_denied;
+              render(state);
+              done(true);
+            });""")
+        labels, checked = radio_labels(page, "fault_concave_up")
+        hint = page.box("fault_concave_up").find_element(By.CSS_SELECTOR, ".hint").text
+        check("a default that holds is preselected, and said to be only a hint",
+              checked == ["1"] and "not your answer yet" in hint
+              and "missing" in page.box("fault_concave_up").get_attribute("class"),
+              str((checked, hint)))
+        radio = [r for r in page.box("fault_concave_up").find_elements(By.TAG_NAME, "input")
+                 if r.get_attribute("value") == "1"][0]
+        driver.execute_script("arguments[0].scrollIntoView({block: 'center'}); "
+                              "arguments[0].focus()", radio)
+        radio.send_keys(Keys.TAB)
+        wait_for("the preselected answer to be taken", lambda: page.revision() > before)
+        check("moving on takes the preselected answer",
+              "answered" in page.box("fault_concave_up").get_attribute("class")
+              and radio_labels(page, "fault_concave_up")[1] == ["1"])
     finally:
         server.stop()
         shutil.rmtree(folder)
@@ -809,6 +895,7 @@ def main():
     driver = browser()
     try:
         typical_run(driver)
+        menus_and_notes(driver)
         stopped_file(driver)
         other_origin(driver)
         held_clients(driver)

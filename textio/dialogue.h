@@ -104,6 +104,12 @@ struct Dialogue {
   /// The question being asked and its place in a loop (0 outside one).
   const Question* asking = nullptr;
   std::int32_t index = 0;
+  /// What the question being asked shows beside its description, for a
+  /// front end that draws it: the number in its prompt (a numbered one),
+  /// and the values of the menu items offered where a section offers
+  /// fewer than the menu holds (else empty).
+  std::int32_t number_shown = 0;
+  std::vector<std::int32_t> offered;
   /// When set, every question asked, in order (a trial names by it the
   /// record of a refused answer).
   std::vector<Asked>* asked_log = nullptr;

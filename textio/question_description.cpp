@@ -61,6 +61,18 @@ std::string parts_text(std::span<const std::string_view> parts, std::span<const 
   return s;
 }
 
+const MenuItem* menu_item(const Question& q, std::int32_t value) {
+  for (const MenuItem& item : q.menu.items)
+    if (item.value == value) return &item;
+  return nullptr;
+}
+
+std::string menu_reading(const Question& q, std::int32_t value) {
+  const MenuItem* item = menu_item(q, value);
+  if (item == nullptr) return std::to_string(value);
+  return std::to_string(value) + "  " + std::string(item->words);
+}
+
 std::string derived_text(const Derived& d, std::int64_t value) {
   const std::string n = std::to_string(value);
   std::string s = n + " " + std::string(d.what) + " (" + std::string(d.name) + ")";

@@ -44,6 +44,54 @@ struct Keyword {
   std::string_view meaning;
 };
 
+/// One item of a menu: the number typed for it and what it stands for.
+struct MenuItem {
+  std::int32_t value;
+  std::string_view words;
+  /// Blanks its console line carries after the words ("(1) beds ").
+  std::string_view pad = {};
+};
+
+/// A question's menu: its items, and how the terminal shows them.
+struct Menu {
+  std::span<const MenuItem> items;
+  /// The items are written inside a prompt line ("(1) random or (2)
+  /// specified", "(0/1)"), not each on a line of its own.
+  bool in_prompt = false;
+  /// What stands before each item's "(n)" on its line.
+  std::string_view indent;
+  /// Lines shown after the items, what the last one goes on to say.
+  std::span<const std::string_view> after;
+};
+
+inline constexpr MenuItem kNoYesItems[] = {{0, "no"}, {1, "yes"}};
+/// The menu of a yes/no question, written in its prompt ("(0/1)",
+/// "(0=no, 1=yes)").
+inline constexpr Menu kNoYes{.items = kNoYesItems, .in_prompt = true};
+
+/// An answer the prompt's words call the default ("1= yes (default)").
+struct SaidDefault {
+  std::int32_t value;
+  /// Whether it is one: a front end may offer it to be taken as it is.
+  /// The wizard itself never answers for the person: an empty line is no
+  /// answer, whatever the words say.
+  bool holds;
+};
+
+/// Lines the wizard writes after an answer: a note, or a caution that
+/// holds whatever the answers (not a likely slip, which warn() raises).
+struct Note {
+  /// The answer that writes it; empty: any answer.
+  std::optional<std::int32_t> answer;
+  std::span<const std::string_view> lines;
+  /// Written as prompt lines, so the next question starts with them: a
+  /// stop there names their first line.
+  bool starts_next = false;
+  /// What else it takes, in words, where more than this answer decides
+  /// that it is written ("with dip data"): the section tests that itself.
+  std::string_view when;
+};
+
 struct Question;
 
 /// A key record that stands where a choice's integer record would and
@@ -64,10 +112,19 @@ struct Question {
   std::string_view key;
   std::string_view field;  ///< the run state's field (fields, blank-separated)
   Kind kind = Kind::value;
-  /// Its prompt lines. With `numbered`, the first line shows a number
-  /// between lines[0] and lines[1], and the rest follow from lines[2].
+  /// Lines shown once before its prompt, as the start of the question (a
+  /// stop names the first); listings name it by its prompt.
+  std::span<const std::string_view> lead;
+  /// Its prompt lines, a menu's items not among them. With `numbered`,
+  /// the first line shows a number between lines[0] and lines[1], and the
+  /// rest follow from lines[2].
   std::span<const std::string_view> lines;
   bool numbered = false;
+  /// The answers it offers, shown after its prompt lines or inside them.
+  Menu menu;
+  std::optional<SaidDefault> said_default;
+  /// What the wizard writes after an answer of it (note()).
+  std::span<const Note> notes;
   Allowed allowed = kAnyInt;  ///< choice questions; a section may narrow it
   std::string_view error;     ///< the line written for a refused answer
   Again again = Again::all;   ///< what is shown again after a refusal
@@ -96,9 +153,6 @@ struct Question {
   std::span<const std::int32_t> keyword_answers;
   /// A key record standing first that shows the answer (ShownByKey).
   const ShownByKey* shown_by_key = nullptr;
-  /// How a listing reads each answer from allowed.lo on ("random"), where
-  /// the prompt names them without a menu's "(n)" lines.
-  std::span<const std::string_view> answer_names;
   /// A count no record holds, asked before records that do not show it:
   /// its answer waits for the next list, whose length tells it (that list
   /// takes any length, the lists after it as many), shown there as this
@@ -142,6 +196,13 @@ struct Derived {
 
 /// "7 model parameters (nparams): ... 7 values ...".
 std::string derived_text(const Derived& d, std::int64_t value);
+
+/// q's menu item for value, null when it has none.
+const MenuItem* menu_item(const Question& q, std::int32_t value);
+
+/// "6  Multi-bend fault": an answer read by q's menu item for it; the
+/// number alone where there is none.
+std::string menu_reading(const Question& q, std::int32_t value);
 
 /// The question's key record i.
 inline std::string_view keyword(const Question& q, std::size_t i = 0) { return q.keywords[i].word; }

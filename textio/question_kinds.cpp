@@ -2,6 +2,7 @@
 
 #include "textio/forgiving.h"
 #include "textio/last_words.h"
+#include "textio/question_lines.h"
 #include "textio/records.h"
 #include "textio/write_record.h"
 
@@ -20,6 +21,8 @@ void refuse(Dialogue& io, std::string_view error, std::string_view expectation) 
 void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.asking = &q;
   io.index = index;
+  io.number_shown = 0;
+  io.offered.clear();
   /// Logged while answers are tried or replayed unseen, not once a person
   /// answers (a loop of questions may be long).
   if (io.asked_log != nullptr && (io.source != nullptr || io.out.quiet))
@@ -127,22 +130,32 @@ void read_targets(Dialogue& io, std::span<const Target> targets, const Allowed* 
 }
 
 void prompt(Dialogue& io, const Question& q, std::int32_t number) {
-  std::size_t rest = 0;
-  if (q.numbered) {
-    /// A numbered question of one line ends with its number.
-    if (q.lines.size() > 1) {
-      say(io, q.lines[0], number, q.lines[1]);
-    } else {
-      say(io, q.lines[0], number);
-    }
-    rest = 2;
-  }
-  for (std::size_t i = rest; i < q.lines.size(); ++i) say(io, q.lines[i]);
+  io.number_shown = number;
+  for (const std::string& line : terminal_lines(q, number)) say(io, line);
 }
+
+namespace {
+
+/// q's choice loop: its lines, then answers read until allowed takes one;
+/// a refusal writes q's error line and shows the question again (its lead
+/// once only).
+void choose(Dialogue& io, const Question& q, std::int32_t& field, Allowed allowed) {
+  for (const std::string& line : terminal_lines(q, 0, io.offered)) say(io, line);
+  for (;;) {
+    const Target t = target(field);
+    read_targets(io, std::span<const Target>(&t, 1), &allowed);
+    if (allowed.contains(field)) return;
+    refuse(io, q.error);
+    if (q.again == Again::all)
+      for (const std::string& line : terminal_lines(q, 0, io.offered, false)) say(io, line);
+  }
+}
+
+}  // namespace
 
 void ask_choice(Dialogue& io, const Question& q, std::int32_t& field, Allowed allowed) {
   begin(io, q);
-  ask_choice(io, field, q.lines, allowed, q.error, q.again);
+  choose(io, q, field, allowed);
 }
 
 void ask_choice(Dialogue& io, const Question& q, std::int32_t& field) {
@@ -150,9 +163,10 @@ void ask_choice(Dialogue& io, const Question& q, std::int32_t& field) {
 }
 
 void ask_choice(Dialogue& io, const Question& q, std::int32_t& field,
-                std::span<const std::string_view> shown) {
+                std::span<const std::int32_t> offered) {
   begin(io, q);
-  ask_choice(io, field, shown, q.allowed, q.error, q.again);
+  io.offered.assign(offered.begin(), offered.end());
+  choose(io, q, field, q.allowed);
 }
 
 void ask_existing_name(Dialogue& io, const Question& q, Name& file_name) {

@@ -61,12 +61,13 @@ void refuse(Dialogue& io, std::string_view error);
 void refuse(Dialogue& io, std::string_view error, std::string_view expectation);
 
 /// Choice and yes/no questions: reads one integer into field until
-/// allowed (q's set unless a narrower one is given) contains it; shows
-/// `shown` instead of all of q's lines where a menu shows some only.
+/// allowed (q's set unless a narrower one is given) contains it; offers
+/// the menu items of the values in `offered` only, where a section shows
+/// some of them.
 void ask_choice(Dialogue& io, const Question& q, std::int32_t& field);
 void ask_choice(Dialogue& io, const Question& q, std::int32_t& field, Allowed allowed);
 void ask_choice(Dialogue& io, const Question& q, std::int32_t& field,
-                std::span<const std::string_view> shown);
+                std::span<const std::int32_t> offered);
 /// Existing-file question q: reads into file_name until the name exists,
 /// then writes its name record.
 void ask_existing_file(Dialogue& io, const Question& q, Name& file_name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "textio/stop.h"
 
@@ -77,6 +78,46 @@ TEST(AskChoice, RefusalShowsAllLinesOrNone) {
     ask_choice(c.io, v, {"Knots?"}, at_least(2), "Error", Again::none);
     EXPECT_EQ(v, 5);
   }
+}
+
+/// A described menu: the items a section offers only, the lead once (a
+/// refusal shows the rest again), a menu in the prompt left as it is.
+TEST(AskChoice, DescribedMenuOffersItsItems) {
+  constexpr std::string_view lead[] = {"Note: once"};
+  constexpr std::string_view lines[] = {"Pick:"};
+  constexpr MenuItem items[] = {{1, "one", " "}, {2, "two"}, {3, "three"}};
+  constexpr std::string_view after[] = {"  (then)"};
+  const Question q{.key = "q",
+                   .kind = Kind::choice,
+                   .lead = lead,
+                   .lines = lines,
+                   .menu = {.items = items, .indent = "  ", .after = after},
+                   .allowed = {1, 3},
+                   .error = "Invalid Command"};
+  Console c("9\n3\n");
+  std::int32_t v = 0;
+  const std::int32_t offered[] = {1, 3};
+  ask_choice(c.io, q, v, offered);
+  c.io.out.flush();
+  EXPECT_EQ(v, 3);
+  const std::string shown = " Pick:\r\n   (1) one \r\n   (3) three\r\n   (then)\r\n";
+  EXPECT_EQ(c.out, " Note: once\r\n" + shown + " Invalid Command\r\n" + shown);
+  EXPECT_EQ(c.io.offered, (std::vector<std::int32_t>{1, 3}));
+  Console once("1\n");
+  ask_choice(once.io, q, v);
+  EXPECT_EQ(once.io.question, " Note: once\r\n") << "a stop names the lead";
+
+  constexpr std::string_view in_prompt[] = {"Be (1) one or (2) two?"};
+  const Question p{.key = "p",
+                   .kind = Kind::choice,
+                   .lines = in_prompt,
+                   .menu = {.items = items, .in_prompt = true},
+                   .allowed = {1, 2}};
+  Console d("2\n");
+  ask_choice(d.io, p, v);
+  d.io.out.flush();
+  EXPECT_EQ(d.out, " Be (1) one or (2) two?\r\n");
+  EXPECT_TRUE(d.io.offered.empty());
 }
 
 TEST(AskChoice, UnreadableAnswerStopsWithoutErrorLine) {

@@ -38,6 +38,11 @@ class RecordSink {
   virtual void asking(const Question& q) { (void)q; }
   /// A likely slip the last answer shows.
   virtual void warn(std::string_view text) { (void)text; }
+  /// Lines the wizard wrote after an answer of q (note()).
+  virtual void note(const Question& q, const Note& n) {
+    (void)q;
+    (void)n;
+  }
   /// How a person reads the last answer's record, where it says more than
   /// the number.
   virtual void reading(std::string text) { (void)text; }

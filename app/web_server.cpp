@@ -141,7 +141,7 @@ Json form_json(const State& s, const Form& form) {
       q["shortened"] = true;
       q["length"] = answer.size();
     } else {
-      q["answer"] = answer;
+      q["answer"] = shown_answer(f, answer);
       q["shortened"] = false;
     }
     if (f.state == FormQuestion::State::refused) {
@@ -151,7 +151,7 @@ Json form_json(const State& s, const Form& form) {
     q["warnings"] = f.warnings;
     q["notes"] = f.notes;
     if (f.question->kind == textio::Kind::existing_file && !answer.empty()) {
-      const std::string n = name_of(answer);
+      const std::string n = name_of(name_answer(answer));
       q["exists"] = !n.empty() && ::access(n.c_str(), F_OK) == 0;
     }
     q["current"] = i == form.first_open;
@@ -167,20 +167,13 @@ Json form_json(const State& s, const Form& form) {
   return j;
 }
 
-/// The keys of the questions without an answer taken, for a refused save.
-std::string open_questions(const Form& form) {
-  std::string said;
-  int n = 0;
-  for (const FormQuestion& f : form.questions) {
-    if (f.state == FormQuestion::State::answered) continue;
-    if (n++ > 0) said += ", ";
-    if (n > 8) {
-      said += "...";
-      break;
-    }
-    said += f.key + (f.state == FormQuestion::State::refused ? " (refused)" : " (no answer)");
-  }
-  return said;
+/// The questions without an answer taken, for a refused save: by their
+/// words, each with its key for the page to link to.
+Json open_questions_json(const Form& form) {
+  Json open = Json::array();
+  for (const OpenQuestion& q : open_questions(form))
+    open.push_back({{"key", q.key}, {"words", q.words}, {"refused", q.refused}});
+  return open;
 }
 
 /// Writes the options file for the answers, as the piped wizard writes it
@@ -190,13 +183,18 @@ Json save(State& s, bool overwrite) {
   const Form form = walk_form(s.answers);
   Json j;
   if (!form.complete()) {
+    const Json open = open_questions_json(form);
     j["saved"] = false;
-    j["message"] = "Not saved: these questions have no answer the wizard takes: " +
-                   open_questions(form) + ".";
+    j["missing"] = open;
+    j["message"] = "Not saved: " +
+                   (open.size() == 1 ? std::string("1 question has")
+                                     : std::to_string(open.size()) + " questions have") +
+                   " no answer the wizard takes:";
     return j;
   }
-  const auto it = s.answers.find("save_file");
-  const std::string name = it != s.answers.end() ? name_of(it->second) : std::string();
+  const std::map<std::string, std::string> answers = wizard_answers(form, s.answers);
+  const auto it = answers.find("save_file");
+  const std::string name = it != answers.end() ? name_of(it->second) : std::string();
   if (!overwrite && name != s.own) {
     if (const std::string there = existing_file(name); !there.empty()) {
       j["saved"] = false;
@@ -206,7 +204,7 @@ Json save(State& s, bool overwrite) {
     }
   }
   KeyedFeed feed;
-  for (const auto& [k, v] : s.answers) feed.answers[k] = v + "\n";
+  for (const auto& [k, v] : answers) feed.answers[k] = v + "\n";
   std::string console, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
   textio::TriedAnswers tried(io, &feed);

@@ -25,13 +25,16 @@
 #include "app/overwrite.h"
 #include "app/read_back.h"
 #include "app/run.h"
+#include "app/terminal_end.h"
 #include "app/web_form.h"
 #include "app/web_guard.h"
 #include "app/web_page.h"
+#include "app/web_saved_file.h"
 #include "textio/tried_answers.h"
 #include "textio/console.h"
 #include "textio/dialogue.h"
 #include "textio/input.h"
+#include "textio/line.h"
 #include "textio/reader.h"
 #include "textio/stop.h"
 
@@ -62,7 +65,8 @@ struct State {
   std::uint64_t revision = 1;
   /// Answers changed since the last save.
   bool unsaved = false;
-  /// The file the form was opened from: saving to its name needs no word.
+  /// The file the form was opened from, or last saved: saving to its name
+  /// needs no word.
   std::string own;
 };
 
@@ -167,6 +171,9 @@ Json form_json(const State& s, const Form& form) {
   return j;
 }
 
+/// A line on the server's standard output (below).
+void say(const std::string& line);
+
 /// The questions without an answer taken, for a refused save: by their
 /// words, each with its key for the page to link to.
 Json open_questions_json(const Form& form) {
@@ -195,18 +202,15 @@ Json save(State& s, bool overwrite) {
   const std::map<std::string, std::string> answers = wizard_answers(form, s.answers);
   const auto it = answers.find("save_file");
   const std::string name = it != answers.end() ? name_of(it->second) : std::string();
-  if (!overwrite && name != s.own) {
-    if (const std::string there = existing_file(name); !there.empty()) {
-      j["saved"] = false;
-      j["confirm"] = true;
-      j["message"] = there + " Overwrite it?";
-      return j;
-    }
-  }
+  /// What stands there now: the file is written beside it first, and put
+  /// in its place only when it differs and may be written over.
+  const SavedFile target(name);
+  const std::string there = overwrite || name == s.own ? std::string() : existing_file(name);
   KeyedFeed feed;
   for (const auto& [k, v] : answers) feed.answers[k] = v + "\n";
   std::string console, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
+  if (target.before() != nullptr) io.file.compare_with(*target.before());
   textio::TriedAnswers tried(io, &feed);
   io.source = &tried;
   std::optional<textio::Stop> stopped;
@@ -222,6 +226,22 @@ Json save(State& s, bool overwrite) {
     status = 2;
     message = "a question has no answer";
   }
+  if (status == 0 && target.before() != nullptr && io.file.same_as_reference()) {
+    io.file.abandon();
+    s.unsaved = false;
+    s.own = name;
+    j["saved"] = true;
+    j["same"] = true;
+    j["message"] = target.path() + " already holds these answers: nothing to write.";
+    return j;
+  }
+  if (status == 0 && !there.empty()) {
+    io.file.abandon();
+    j["saved"] = false;
+    j["confirm"] = true;
+    j["message"] = there + " Overwrite it?";
+    return j;
+  }
   if (status == 0) {
     try {
       io.file.replace_named();
@@ -236,8 +256,12 @@ Json save(State& s, bool overwrite) {
   j["saved"] = status == 0;
   if (status == 0) {
     s.unsaved = false;
-    j["message"] = "Saved " + name + ": a complete options file of " +
+    /// The form wrote it: saving to it again needs no word.
+    s.own = name;
+    j["message"] = "Saved " + target.path() + ": a complete options file of " +
                    std::to_string(io.file.records()) + " lines.";
+    /// The terminal the server runs at hears it as the wizard's would.
+    say(std::string(textio::as_seen(finished(target.path(), io.file.records()))));
   } else {
     j["message"] = "Not saved: " + message;
   }

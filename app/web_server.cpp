@@ -68,7 +68,19 @@ struct State {
   /// The file the form was opened from, or last saved: saving to its name
   /// needs no word.
   std::string own;
+  /// The revision that last changed each answer: a change made on an older
+  /// page (another tab moved on) is taken when no one changed that answer
+  /// since the page's revision.
+  std::map<std::string, std::uint64_t> changed_at;
 };
+
+/// Whether a change to key made on revision seen can be taken now.
+bool merges(const State& s, const std::string& key, std::uint64_t seen) {
+  if (seen == s.revision) return true;
+  if (seen > s.revision) return false;
+  const auto it = s.changed_at.find(key);
+  return it == s.changed_at.end() || it->second <= seen;
+}
 
 std::string json_text(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -431,9 +443,10 @@ int serve_form(const WebOptions& options) {
       return;
     }
     const std::lock_guard<std::mutex> held(lock);
-    if (body["revision"].get<std::uint64_t>() != state.revision) {
+    if (!merges(state, body["key"].get<std::string>(), body["revision"].get<std::uint64_t>())) {
       res.status = 409;
       res.set_content(json_text({{"revision", state.revision},
+                                 {"key", body["key"]},
                                  {"message", "The form changed elsewhere (another tab)."}}),
                       "application/json");
       return;
@@ -446,6 +459,7 @@ int serve_form(const WebOptions& options) {
     }
     state.answers[body["key"].get<std::string>()] = value;
     ++state.revision;
+    state.changed_at[body["key"].get<std::string>()] = state.revision;
     state.unsaved = true;
     res.set_content(json_text(form_json(state, walk_form(state.answers))), "application/json");
   });
@@ -468,6 +482,12 @@ int serve_form(const WebOptions& options) {
     Json j = save(state, overwrite);
     j["revision"] = state.revision;
     res.set_content(json_text(j), "application/json");
+  });
+  /// What a page polls: whether the server still answers, and whether
+  /// another page changed the answers since.
+  server.Get("/revision", [&](const httplib::Request&, httplib::Response& res) {
+    const std::lock_guard<std::mutex> held(lock);
+    res.set_content(json_text({{"revision", state.revision}}), "application/json");
   });
   server.Get("/answers.txt", [&](const httplib::Request&, httplib::Response& res) {
     const std::lock_guard<std::mutex> held(lock);

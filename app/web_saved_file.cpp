@@ -27,7 +27,17 @@ std::string full_path(std::string_view name) {
   return path + base;
 }
 
+FileStamp stamp_from(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 }  // namespace
+
+std::optional<FileStamp> stamp_of(std::string_view name) {
+  struct stat st{};
+  if (::stat(std::string(name).c_str(), &st) != 0) return std::nullopt;
+  return stamp_from(st);
+}
 
 SavedFile::SavedFile(std::string_view name) : path_(full_path(name)) {
   const std::string n(name);
@@ -37,7 +47,10 @@ SavedFile::SavedFile(std::string_view name) : path_(full_path(name)) {
     ::close(fd_);
     fd_ = -1;
   }
-  if (fd_ >= 0) place_ = {fd_, nullptr, 0, static_cast<std::size_t>(st.st_size)};
+  if (fd_ >= 0) {
+    place_ = {fd_, nullptr, 0, static_cast<std::size_t>(st.st_size)};
+    stamp_ = stamp_from(st);
+  }
 }
 
 SavedFile::~SavedFile() {

@@ -4,12 +4,31 @@
 /// save of what it already holds writes nothing and asks nothing), and
 /// named by its full path, as the page and the terminal say it.
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "textio/record_reader.h"
 
 namespace app {
+
+/// A file as it stands: which file it is and when it last changed. A file
+/// the form wrote that still has its stamp is the form's own, written over
+/// again without asking; one changed since (another program wrote it) is
+/// asked about again.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+std::optional<FileStamp> stamp_of(std::string_view name);
 
 class SavedFile {
  public:
@@ -25,11 +44,14 @@ class SavedFile {
   /// The name from the root: the current folder's path before a relative
   /// name, the folders of the path resolved where they exist.
   const std::string& path() const { return path_; }
+  /// The stamp of the file as it stood; none when there was no file.
+  const std::optional<FileStamp>& stamp() const { return stamp_; }
 
  private:
   int fd_ = -1;
   textio::LineReader::Place place_;
   std::string path_;
+  std::optional<FileStamp> stamp_;
 };
 
 }  // namespace app

@@ -65,9 +65,11 @@ struct State {
   std::uint64_t revision = 1;
   /// Answers changed since the last save.
   bool unsaved = false;
-  /// The file the form was opened from, or last saved: saving to its name
-  /// needs no word.
+  /// The file the form was opened from: saving to its name needs no word.
   std::string own;
+  /// The file the form last saved, as it left it: saving to it again needs
+  /// no word while no one else changed it.
+  std::optional<FileStamp> written;
   /// The revision that last changed each answer: a change made on an older
   /// page (another tab moved on) is taken when no one changed that answer
   /// since the page's revision.
@@ -217,7 +219,8 @@ Json save(State& s, bool overwrite) {
   /// What stands there now: the file is written beside it first, and put
   /// in its place only when it differs and may be written over.
   const SavedFile target(name);
-  const std::string there = overwrite || name == s.own ? std::string() : existing_file(name);
+  const bool ours = name == s.own || (target.stamp() && target.stamp() == s.written);
+  const std::string there = overwrite || ours ? std::string() : existing_file(name);
   KeyedFeed feed;
   for (const auto& [k, v] : answers) feed.answers[k] = v + "\n";
   std::string console, diagnostic;
@@ -241,7 +244,7 @@ Json save(State& s, bool overwrite) {
   if (status == 0 && target.before() != nullptr && io.file.same_as_reference()) {
     io.file.abandon();
     s.unsaved = false;
-    s.own = name;
+    s.written = target.stamp();
     j["saved"] = true;
     j["same"] = true;
     j["message"] = target.path() + " already holds these answers: nothing to write.";
@@ -268,8 +271,7 @@ Json save(State& s, bool overwrite) {
   j["saved"] = status == 0;
   if (status == 0) {
     s.unsaved = false;
-    /// The form wrote it: saving to it again needs no word.
-    s.own = name;
+    s.written = stamp_of(name);
     j["message"] = "Saved " + target.path() + ": a complete options file of " +
                    std::to_string(io.file.records()) + " lines.";
     /// The terminal the server runs at hears it as the wizard's would.

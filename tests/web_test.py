@@ -608,6 +608,29 @@ def server_gone(driver):
         shutil.rmtree(folder)
 
 
+def reload_keeps_typing(driver):
+    """Text typed and not yet sent is back in its box after a reload."""
+    folder = data_folder()
+    server = Server(folder)
+    try:
+        page = Page(driver, server)
+        box = driver.switch_to.active_element
+        box.send_keys("draft.txt")
+        driver.refresh()
+        wait_for("the form again", lambda: page.revision() > 0)
+        wait_for("the text typed", lambda: page.value("save_file") == "draft.txt", 10)
+        r, data = server.request("GET", "/form")
+        held = json.loads(data)["questions"][0]["answer"]
+        check("text typed before a reload is back in its box, sent or said not yet sent",
+              held == "draft.txt" or "not yet sent" in page.status(), page.status())
+        driver.find_element(By.NAME, "save_file").send_keys(Keys.ENTER)
+        wait_for("the answer", lambda: json.loads(server.request("GET", "/form")[1])
+                 ["questions"][0]["answer"] == "draft.txt")
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
 def two_tabs(driver):
     """Two tabs on one form: a change to another answer merges; a change to
     the same answer made on an older view is refused and said."""
@@ -862,6 +885,7 @@ def main():
         typing_while_replies_fly(driver)
         steps_move_the_focus(driver)
         server_gone(driver)
+        reload_keeps_typing(driver)
         two_tabs(driver)
         names_as_typed(driver)
         narrow_and_axe(driver)

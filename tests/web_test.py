@@ -1141,9 +1141,11 @@ def large_count():
         peak = server.peak_kib()
         check("a huge count costs only the values given", peak < 150 * 1024, "%d KiB" % peak)
         r, data = server.request("POST", "/save", body=json.dumps({"revision": revision}))
-        said = json.loads(data)["message"]
-        check("such a form is not saved, and says what is open",
-              said.startswith("Not saved") and "init_model" in said, said)
+        result = json.loads(data)
+        said = result["message"]
+        check("such a form is not saved, and lists what is open",
+              said.startswith("Not saved")
+              and "init_model" in [m["key"] for m in result.get("missing", [])], str(result))
         post("errs_file_name", "results.txt")
         started = time.monotonic()
         status, out, err = server.stop()

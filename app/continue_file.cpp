@@ -237,11 +237,17 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   Replay replay(g, io.file.descriptor());
   io.in.replay_first(&replay);
   io.out.quiet = true;
-  io.out.live_note = textio::make_line("Continuing " + std::string(file) + ": " +
-                                       std::to_string(replayed) +
-                                       " answers replayed (an answer that wrote no record is "
-                                       "asked again); next, in section " +
-                                       std::string(r.ended.section) + ":");
+  /// The file ends where the stopped run asked next. A question with a
+  /// record of its own was not answered there (its record would stand);
+  /// one whose answer may write none (a no shown by no keyword, a count its
+  /// list shows) may have been, and is asked again.
+  const bool may_ask_again = r.ended.asked == nullptr || !r.ended.asked->record;
+  io.out.live_note = textio::make_line(
+      "Continuing " + std::string(file) + ": " + std::to_string(replayed) +
+      " answers replayed; next, in section " + std::string(r.ended.section) +
+      (may_ask_again ? " (its answer writes no record: one given before the stop is asked again)"
+                     : "") +
+      ":");
   /// Nothing reaches the file until the replayed answers have written its
   /// records again: a replayed answer that this folder refuses (a data file
   /// it lacks) or a record that differs leaves it as it was.

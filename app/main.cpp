@@ -16,6 +16,7 @@
 #include "app/revise.h"
 #include "app/run.h"
 #include "app/terminal_end.h"
+#include "textio/answer_text.h"
 #include "textio/last_words.h"
 #include "textio/line_editor.h"
 #include "textio/question_kinds.h"
@@ -26,27 +27,55 @@
 
 namespace {
 
+/// The folder this program stands in, with its '/'; empty when unknown.
+std::string own_folder() {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n <= 0) return {};
+  self.resize(static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/') + 1);
+}
+
+/// How to get the form: a build folder (it holds CMakeCache.txt) builds it
+/// there, once its libraries are installed when they were missing; an
+/// installed wizard needs the package that has it.
+std::string how_to_build_web(const std::string& folder, bool libraries_missing) {
+  if (folder.empty() || ::access((folder + "CMakeCache.txt").c_str(), F_OK) != 0)
+    return "install the trishear-options package that has it, or build it from the "
+           "sources (see the README)\n";
+  std::string build = folder;
+  if (build.size() > 1) build.pop_back();
+  build = textio::shell_quoted(build);
+  if (libraries_missing)
+    return "install its libraries (Debian: apt install libmicrohttpd-dev nlohmann-json3-dev), "
+           "then: cmake " + build + " && cmake --build " + build + " --target programs\n";
+  return "build it with: cmake --build " + build + " --target programs\n";
+}
+
 /// The form in the browser is a program of its own, which links a web
 /// server that the wizard does without: --web hands it the command line.
 /// It is looked for beside this program first, then on PATH.
 int hand_to_web(char** argv) {
+  const std::string folder = own_folder();
 #ifdef WEB_PROGRAM
-  std::string self(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (n > 0) {
-    self.resize(static_cast<std::size_t>(n));
-    const std::string beside = self.substr(0, self.rfind('/') + 1) + WEB_PROGRAM;
+  if (!folder.empty()) {
+    const std::string beside = folder + WEB_PROGRAM;
     if (::access(beside.c_str(), X_OK) == 0) ::execv(beside.c_str(), argv);
   }
   ::execvp(WEB_PROGRAM, argv);
+  const std::string why = std::strerror(errno);
   textio::write_all(textio::Sink{2, nullptr},
-                    std::string("trishear-options: --web: cannot start " WEB_PROGRAM ": ") +
-                        std::strerror(errno) + "\n");
+                    "trishear-options: --web: cannot start " WEB_PROGRAM ": " + why + "; " +
+                        how_to_build_web(folder, false));
 #else
   (void)argv;
+#ifndef WEB_MISSING
+#define WEB_MISSING "not built"
+#endif
   textio::write_all(textio::Sink{2, nullptr},
                     "trishear-options: --web: this build has no form in the browser "
-                    "(built without libmicrohttpd)\n");
+                    "(trishear-options-web " WEB_MISSING "); " +
+                        how_to_build_web(folder, true));
 #endif
   return 2;
 }

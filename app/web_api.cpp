@@ -11,11 +11,13 @@
 #include "app/keyed.h"
 #include "app/overwrite.h"
 #include "app/run.h"
+#include "app/terminal_end.h"
 #include "app/web_answers.h"
 #include "app/web_form.h"
 #include "app/web_page.h"
 #include "textio/dialogue.h"
 #include "textio/input.h"
+#include "textio/line.h"
 #include "textio/reader.h"
 #include "textio/stop.h"
 #include "textio/tried_answers.h"
@@ -126,7 +128,7 @@ Json form_json(const FormState& s, const Form& form) {
       q["shortened"] = true;
       q["length"] = answer.size();
     } else {
-      q["answer"] = answer;
+      q["answer"] = shown_answer(f, answer);
       q["shortened"] = false;
     }
     if (f.state == FormQuestion::State::refused) {
@@ -136,7 +138,7 @@ Json form_json(const FormState& s, const Form& form) {
     q["warnings"] = f.warnings;
     q["notes"] = f.notes;
     if (f.question->kind == textio::Kind::existing_file && !answer.empty()) {
-      const std::string n = name_of(answer);
+      const std::string n = name_of(name_answer(answer));
       q["exists"] = !n.empty() && ::access(n.c_str(), F_OK) == 0;
     }
     q["current"] = i == form.first_open;
@@ -154,20 +156,13 @@ Json form_json(const FormState& s, const Form& form) {
   return j;
 }
 
-/// The keys of the questions without an answer taken, for a refused save.
-std::string open_questions(const Form& form) {
-  std::string said;
-  int n = 0;
-  for (const FormQuestion& f : form.questions) {
-    if (f.state == FormQuestion::State::answered) continue;
-    if (n++ > 0) said += ", ";
-    if (n > 8) {
-      said += "...";
-      break;
-    }
-    said += f.key + (f.state == FormQuestion::State::refused ? " (refused)" : " (no answer)");
-  }
-  return said;
+/// The questions without an answer taken, for a refused save: by their
+/// words, each with its key for the page to link to.
+Json open_questions_json(const Form& form) {
+  Json open = Json::array();
+  for (const OpenQuestion& q : open_questions(form))
+    open.push_back({{"key", q.key}, {"words", q.words}, {"refused", q.refused}});
+  return open;
 }
 
 /// The headers every reply carries; the page alone may run a script (its
@@ -192,9 +187,11 @@ WebReply json_reply(int status, const Json& j) {
   return r;
 }
 
-WebReply stale(const FormState& s) {
-  return json_reply(
-      409, {{"revision", s.revision}, {"message", "The form changed elsewhere (another tab)."}});
+/// A change or save made on answers another page has changed since.
+WebReply stale(const FormState& s, const std::string* key = nullptr) {
+  Json j{{"revision", s.revision}, {"message", "The form changed elsewhere (another tab)."}};
+  if (key != nullptr) j["key"] = *key;
+  return json_reply(409, j);
 }
 
 }  // namespace
@@ -215,8 +212,15 @@ std::vector<std::string_view> WebRequest::parameter(std::string_view name) const
 
 WebReply refused_reply(int status, std::string text) { return text_reply(status, std::move(text)); }
 
-FormApi::FormApi(Guard guard, FormState state)
-    : guard_(std::move(guard)), state_(std::move(state)) {}
+bool merges(const FormState& s, const std::string& key, std::uint64_t seen) {
+  if (seen == s.revision) return true;
+  if (seen > s.revision) return false;
+  const auto it = s.changed_at.find(key);
+  return it == s.changed_at.end() || it->second <= seen;
+}
+
+FormApi::FormApi(Guard guard, FormState state, Terminal terminal)
+    : guard_(std::move(guard)), state_(std::move(state)), terminal_(std::move(terminal)) {}
 
 std::optional<WebReply> FormApi::admit(const WebRequest& head) const {
   if (head.headers.size() > kHeaderLimit)
@@ -266,6 +270,12 @@ WebReply FormApi::handle(const WebRequest& request) {
     if (auto r = only(reads, "GET, HEAD")) return *r;
     return json_reply(200, form_json(state_, walk(state_)));
   }
+  /// What a page polls: whether the server still answers, and whether
+  /// another page changed the answers since.
+  if (request.path == "/revision") {
+    if (auto r = only(reads, "GET, HEAD")) return *r;
+    return json_reply(200, {{"revision", state_.revision}});
+  }
   if (request.path == "/answers.txt") {
     if (auto r = only(reads, "GET, HEAD")) return *r;
     WebReply r = text_reply(200, labelled_form_answers(walk(state_), state_.answers));
@@ -290,8 +300,8 @@ WebReply FormApi::answer(const WebRequest& request) {
       !body.contains("revision") || !body["revision"].is_number_unsigned())
     return text_reply(
         400, "A change is JSON: {\"revision\": N, \"key\": \"...\", \"value\": \"...\"}\n");
-  if (body["revision"].get<std::uint64_t>() != state_.revision) return stale(state_);
   const std::string key = body["key"].get<std::string>();
+  if (!merges(state_, key, body["revision"].get<std::uint64_t>())) return stale(state_, &key);
   std::string value = body["value"].get<std::string>();
   if (value.find_first_of("\r\n") != std::string::npos)
     return text_reply(400, "An answer is one line.\n");
@@ -301,6 +311,7 @@ WebReply FormApi::answer(const WebRequest& request) {
     return text_reply(422, "The form asks no question of the key " + json_text(Json(key)) + ".\n");
   state_.answers[key] = std::move(value);
   ++state_.revision;
+  state_.changed_at[key] = state_.revision;
   state_.unsaved = true;
   return json_reply(200, form_json(state_, walk(state_)));
 }
@@ -324,34 +335,47 @@ WebReply FormApi::save(const WebRequest& request) {
   j["saved"] = false;
   const Form form = walk(state_);
   if (!form.complete()) {
-    j["message"] = form.stopped.empty() || form.first_open < form.questions.size()
-                       ? "Not saved: these questions have no answer the wizard takes: " +
-                             open_questions(form) + "."
-                       : "Not saved: " + form.stopped + ".";
+    if (!form.stopped.empty() && form.first_open == form.questions.size()) {
+      j["message"] = "Not saved: " + form.stopped + ".";
+      return json_reply(200, j);
+    }
+    const Json open = open_questions_json(form);
+    j["missing"] = open;
+    j["message"] = "Not saved: " +
+                   (open.size() == 1 ? std::string("1 question has")
+                                     : std::to_string(open.size()) + " questions have") +
+                   " no answer the wizard takes:";
     return json_reply(200, j);
   }
-  const auto it = state_.answers.find("save_file");
-  const std::string name = it != state_.answers.end() ? name_of(it->second) : std::string();
-  if (!same_file(name, state_.own)) {
+  /// Names typed bare are quoted as the wizard reads them.
+  const std::map<std::string, std::string> answers = wizard_answers(form, state_.answers);
+  const auto it = answers.find("save_file");
+  const std::string name = it != answers.end() ? name_of(it->second) : std::string();
+  /// What stands there now: the file is written beside it first, and put
+  /// in its place only when it differs and may be written over.
+  const SavedFile target(name);
+  /// The file opened, or the one this form saved while no one changed it
+  /// since, is the form's own: written over without a word.
+  const bool ours =
+      same_file(name, state_.own) || (target.stamp() && target.stamp() == state_.written);
+  std::string there;
+  if (!ours) {
     /// A file that is not an options file is never written over: it may
     /// be a data file named by a slip.
-    const Existing there = existing(name, true);
-    if (there.exists && !there.options_file) {
-      j["message"] = "Not saved: " + name + " is " +
-                     (there.what.empty() ? "a file that cannot be read" : there.what) +
+    const Existing e = existing(name, true);
+    if (e.exists && !e.options_file) {
+      j["message"] = "Not saved: " + target.path() + " is " +
+                     (e.what.empty() ? "a file that cannot be read" : e.what) +
                      "; give the options file another name.";
       return json_reply(200, j);
     }
-    if (there.exists && !overwrite) {
-      j["confirm"] = true;
-      j["message"] = existing_file(name) + " Overwrite it?";
-      return json_reply(200, j);
-    }
+    if (e.exists && !overwrite) there = existing_file(name);
   }
   KeyedFeed feed;
-  for (const auto& [k, v] : state_.answers) feed.answers[k] = v + "\n";
+  for (const auto& [k, v] : answers) feed.answers[k] = v + "\n";
   std::string console, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
+  if (target.before() != nullptr) io.file.compare_with(*target.before());
   textio::TriedAnswers tried(io, &feed);
   io.source = &tried;
   std::optional<textio::Stop> stopped;
@@ -368,6 +392,21 @@ WebReply FormApi::save(const WebRequest& request) {
     status = 2;
     message = "a question has no answer";
   }
+  if (status == 0 && target.before() != nullptr && io.file.same_as_reference()) {
+    io.file.abandon();
+    state_.unsaved = false;
+    state_.written = target.stamp();
+    j["saved"] = true;
+    j["same"] = true;
+    j["message"] = target.path() + " already holds these answers: nothing to write.";
+    return json_reply(200, j);
+  }
+  if (status == 0 && !there.empty()) {
+    io.file.abandon();
+    j["confirm"] = true;
+    j["message"] = there + " Overwrite it?";
+    return json_reply(200, j);
+  }
   if (status == 0) {
     try {
       io.file.replace_named();
@@ -382,8 +421,12 @@ WebReply FormApi::save(const WebRequest& request) {
   j["saved"] = status == 0;
   if (status == 0) {
     state_.unsaved = false;
-    j["message"] = "Saved " + name + ": a complete options file of " +
+    state_.written = stamp_of(name);
+    j["message"] = "Saved " + target.path() + ": a complete options file of " +
                    std::to_string(io.file.records()) + " lines.";
+    /// The terminal the server runs at hears it as the wizard's would.
+    if (terminal_)
+      terminal_(std::string(textio::as_seen(finished(target.path(), io.file.records()))));
   } else {
     j["message"] = "Not saved: " + message;
   }

@@ -5,6 +5,7 @@
 /// server holds the answers; each change walks the dialogue again.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/web_guard.h"
+#include "app/web_saved_file.h"
 #include "textio/question_description.h"
 
 namespace app {
@@ -52,11 +54,24 @@ struct FormState {
   bool unsaved = false;  ///< answers changed since the last save
   /// The file the form was opened from: saving to its name needs no word.
   std::string own;
+  /// The file the form last saved, as it left it: saving to it again needs
+  /// no word while no one else changed it.
+  std::optional<FileStamp> written;
+  /// The revision that last changed each answer: a change made on an older
+  /// page (another tab moved on) is taken when no one changed that answer
+  /// since the page's revision.
+  std::map<std::string, std::uint64_t> changed_at;
 };
+
+/// Whether a change to key made on revision seen can be taken now.
+bool merges(const FormState& s, const std::string& key, std::uint64_t seen);
 
 class FormApi {
  public:
-  FormApi(Guard guard, FormState state);
+  /// terminal: a line for the person at the server's terminal (a save's
+  /// Wrote line, as the wizard says it); none when unset.
+  using Terminal = std::function<void(const std::string&)>;
+  FormApi(Guard guard, FormState state, Terminal terminal = {});
 
   /// The word on a request whose head is in: a reply that refuses it, or
   /// none, and its body is read and handled.
@@ -74,6 +89,7 @@ class FormApi {
 
   Guard guard_;
   FormState state_;
+  Terminal terminal_;
 };
 
 /// The reply to a request refused before it could be read whole (a body

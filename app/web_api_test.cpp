@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -87,7 +88,8 @@ class WebApi : public testing::Test {
   explicit WebApi(app::ConnectionBounds bounds = {})
       : work_("web-api", fs::path(DIALOGUE_DIR) / "full-typical",
               fixture::read_expect(fs::path(DIALOGUE_DIR) / "full-typical" / "expect")),
-        api_(app::Guard{8123, kToken}, app::FormState{}),
+        api_(app::Guard{8123, kToken}, app::FormState{},
+             [this](const std::string& line) { terminal_.push_back(line); }),
         daemon_(api_, bounds) {
     EXPECT_TRUE(daemon_.start_unlistening());
   }
@@ -110,8 +112,17 @@ class WebApi : public testing::Test {
     }
   }
   std::uint64_t revision() const { return api_.state().revision; }
+  Json save(bool overwrite) {
+    const Reply r = one(
+        request("POST", "/save", Json{{"revision", revision()}, {"overwrite", overwrite}}.dump()));
+    EXPECT_EQ(r.status, 200) << r.body;
+    return Json::parse(r.body, nullptr, false);
+  }
+  /// The folder the server runs in, as a save names it.
+  static std::string here() { return fs::canonical(fs::current_path()).string() + "/"; }
 
   fixture::Workdir work_;
+  std::vector<std::string> terminal_;  ///< what the server's terminal was told
   app::FormApi api_;
   app::WebDaemon daemon_;
 };
@@ -266,14 +277,9 @@ TEST_F(WebApi, SavingAsksBeforeAnOptionsFileAndNeverWritesOverOtherFiles) {
   answer_typical();
   const std::string want = fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "options");
   fixture::spit("options.txt", "some notes\n");
-  const auto save = [&](bool overwrite) {
-    const Reply r = one(
-        request("POST", "/save", Json{{"revision", revision()}, {"overwrite", overwrite}}.dump()));
-    EXPECT_EQ(r.status, 200);
-    return Json::parse(r.body);
-  };
   for (const bool overwrite : {false, true}) {
     const Json j = save(overwrite);
+    SCOPED_TRACE(j.dump());
     EXPECT_FALSE(j["saved"].get<bool>());
     EXPECT_FALSE(j.contains("confirm"));
     EXPECT_NE(j["message"].get<std::string>().find("not an options file"), std::string::npos);
@@ -288,6 +294,117 @@ TEST_F(WebApi, SavingAsksBeforeAnOptionsFileAndNeverWritesOverOtherFiles) {
   EXPECT_TRUE(j["saved"].get<bool>()) << j["message"];
   EXPECT_EQ(fixture::slurp("options.txt"), want);
   EXPECT_FALSE(api_.state().unsaved);
+}
+
+/// A save names the file by its full path and tells the server's terminal
+/// the wizard's Wrote line; saving what the file holds writes nothing. The
+/// file the form saved is written over again without a word only while no
+/// other program changed it.
+TEST_F(WebApi, SavingTheFormsOwnFileAgain) {
+  answer_typical();
+  const std::string want = fixture::slurp(fs::path(DIALOGUE_DIR) / "full-typical" / "options");
+  const std::string path = here() + "options.txt";
+  Json j = save(false);
+  EXPECT_TRUE(j["saved"].get<bool>()) << j;
+  EXPECT_EQ(j["message"], "Saved " + path + ": a complete options file of 28 lines.");
+  ASSERT_EQ(terminal_.size(), 1u);
+  EXPECT_EQ(terminal_[0], "Wrote " + path + ": a complete options file of 28 lines.");
+  EXPECT_EQ(fixture::slurp("options.txt"), want);
+
+  struct stat before {};
+  ASSERT_EQ(::stat("options.txt", &before), 0);
+  j = save(false);
+  EXPECT_TRUE(j["saved"].get<bool>()) << j;
+  EXPECT_TRUE(j.value("same", false)) << j;
+  EXPECT_EQ(j["message"], path + " already holds these answers: nothing to write.");
+  struct stat after {};
+  ASSERT_EQ(::stat("options.txt", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was written again";
+  EXPECT_EQ(terminal_.size(), 1u);
+
+  /// Changed answers go over the form's own file without a word.
+  ASSERT_EQ(one(request("POST", "/answer", change(revision(), "nmodels", "5000"))).status, 200);
+  j = save(false);
+  EXPECT_TRUE(j["saved"].get<bool>()) << j;
+  EXPECT_FALSE(j.contains("confirm"));
+  EXPECT_NE(fixture::slurp("options.txt"), want);
+
+  /// Another program wrote it since: it is asked about again.
+  fixture::spit("options.txt", want);
+  ASSERT_EQ(one(request("POST", "/answer", change(revision(), "nmodels", "6000"))).status, 200);
+  j = save(false);
+  EXPECT_FALSE(j["saved"].get<bool>()) << j;
+  EXPECT_TRUE(j.value("confirm", false)) << j;
+  EXPECT_EQ(fixture::slurp("options.txt"), want);
+  EXPECT_EQ(terminal_.size(), 2u);
+}
+
+/// A refused save lists the open questions by their words, each with its
+/// key, and writes nothing.
+TEST_F(WebApi, ARefusedSaveNamesTheOpenQuestionsByTheirWords) {
+  answer_typical();
+  ASSERT_EQ(one(request("POST", "/answer", change(revision(), "nmodels", "abc"))).status, 200);
+  ASSERT_EQ(one(request("POST", "/answer", change(revision(), "errs_file_name", ""))).status, 200);
+  const Json j = save(true);
+  EXPECT_FALSE(j["saved"].get<bool>());
+  EXPECT_EQ(j["message"], "Not saved: 2 questions have no answer the wizard takes:");
+  EXPECT_EQ(j["missing"],
+            Json::parse(R"([{"key": "nmodels", "words": "Enter number of models to run:",
+                             "refused": true},
+                            {"key": "errs_file_name",
+                             "words": "Input file name to save results to.", "refused": false}])"));
+  EXPECT_FALSE(fs::exists("options.txt"));
+  EXPECT_TRUE(terminal_.empty());
+}
+
+/// Two pages on one form: a change made on an older revision is taken when
+/// no other page changed that answer since; else 409 names the key. A page
+/// polls the revision to see it moved.
+TEST_F(WebApi, AnOlderPagesChangeMergesUnlessItsAnswerMovedOn) {
+  answer_typical();
+  const std::uint64_t seen = revision();
+  ASSERT_EQ(one(request("POST", "/answer", change(seen, "nmodels", "5000"))).status, 200);
+  const Reply other = one(request("POST", "/answer", change(seen, "errs_file_name", "r.txt")));
+  EXPECT_EQ(other.status, 200) << other.body;
+  EXPECT_EQ(api_.state().answers.at("errs_file_name"), "r.txt");
+  const Reply same = one(request("POST", "/answer", change(seen, "nmodels", "7")));
+  EXPECT_EQ(same.status, 409);
+  EXPECT_EQ(Json::parse(same.body, nullptr, false),
+            (Json{{"revision", seen + 2},
+                  {"key", "nmodels"},
+                  {"message", "The form changed elsewhere (another tab)."}}));
+  EXPECT_EQ(api_.state().answers.at("nmodels"), "5000");
+  /// A page that has seen the change may change that answer again.
+  EXPECT_EQ(one(request("POST", "/answer", change(seen + 1, "nmodels", "7"))).status, 200);
+
+  const Reply polled = one(request("GET", "/revision"));
+  EXPECT_EQ(polled.status, 200);
+  EXPECT_EQ(Json::parse(polled.body, nullptr, false), (Json{{"revision", seen + 3}}));
+  EXPECT_EQ(one(request("POST", "/revision", "{}")).status, 405);
+  EXPECT_EQ(one("GET /revision HTTP/1.1\r\nHost: 127.0.0.1:8123\r\n\r\n").status, 403);
+}
+
+/// A name typed bare with a folder in it is quoted as the wizard reads it:
+/// the file is found there, the form shows the name as typed, and the save
+/// writes the file's whole name.
+TEST_F(WebApi, ANameTypedBareIsQuotedForTheWizard) {
+  answer_typical();
+  fs::create_directories("data");
+  fixture::spit("data/bed.txt", "data\n");
+  const Reply r =
+      one(request("POST", "/answer", change(revision(), "bed_data_file", "data/bed.txt")));
+  ASSERT_EQ(r.status, 200);
+  const Json form = Json::parse(r.body, nullptr, false);
+  const auto q = std::find_if(form["questions"].begin(), form["questions"].end(),
+                              [](const Json& x) { return x["key"] == "bed_data_file"; });
+  ASSERT_NE(q, form["questions"].end());
+  EXPECT_EQ((*q)["answer"], "data/bed.txt");
+  EXPECT_EQ((*q)["state"], "answered");
+  EXPECT_TRUE((*q).value("exists", false));
+  const Json j = save(false);
+  EXPECT_TRUE(j["saved"].get<bool>()) << j;
+  /// Read bare, the wizard would take "data" (a folder), not the file.
+  EXPECT_NE(fixture::slurp("options.txt").find("\n data/bed.txt "), std::string::npos);
 }
 
 /// Deadlines short enough for a test: a client that sends its head slowly

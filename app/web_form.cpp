@@ -10,6 +10,7 @@
 #include "app/web_folder.h"
 #include "sections/flow.h"
 #include "sections/run_questions.h"
+#include "textio/answer_text.h"
 #include "textio/tried_answers.h"
 #include "textio/dialogue.h"
 #include "textio/exists.h"
@@ -139,6 +140,15 @@ class FormFeed : public textio::AnswerFeed {
     const bool list = f.question->record == textio::Record::int_list;
     if (targets.size() == 1 && !list)
       if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0])) f.single = v->size() == 1;
+    if (targets.size() == 1)
+      if (const auto* n = std::get_if<std::span<textio::Name>>(&targets[0])) f.name = n->size() == 1;
+    if (f.name && f.state == FormQuestion::State::answered) {
+      if (std::string quoted = name_answer(std::string_view(text_).substr(0, text_.size() - 1)) + "\n";
+          quoted != text_) {
+        text_ = std::move(quoted);
+        in.replay_first(text_);
+      }
+    }
     if (f.state == FormQuestion::State::answered) {
       /// A long list taken whole keeps the values the check read, and the
       /// walk is handed a slash, which leaves them as they stand: a list of
@@ -386,13 +396,72 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
   return form;
 }
 
+std::string name_answer(std::string_view typed) {
+  std::string_view name = typed;
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+    name.remove_suffix(1);
+  if (name.empty() || name.front() == '\'' || name.front() == '"') return std::string(typed);
+  if (std::none_of(name.begin(), name.end(), textio::ends_unquoted_value)) return std::string(typed);
+  return textio::quoted_answer(name);
+}
+
+std::string shown_answer(const FormQuestion& f, const std::string& answer) {
+  if (!f.name) return answer;
+  std::string_view text = answer;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.size() < 3 || (text.front() != '\'' && text.front() != '"') || text.back() != text.front())
+    return answer;
+  /// One quoted name and nothing after it: a quote inside is written twice.
+  const char quote = text.front();
+  std::string name;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == quote) {
+      if (i + 2 >= text.size() || text[i + 1] != quote) return answer;
+      ++i;
+    }
+    name += text[i];
+  }
+  if (name.front() == '\'' || name.front() == '"' || name.front() == ' ' || name.back() == ' ')
+    return answer;
+  return name;
+}
+
+std::map<std::string, std::string> wizard_answers(
+    const Form& form, const std::map<std::string, std::string>& answers) {
+  std::map<std::string, std::string> out = answers;
+  for (const FormQuestion& f : form.questions)
+    if (f.name)
+      if (const auto it = out.find(f.key); it != out.end()) it->second = name_answer(it->second);
+  return out;
+}
+
+std::vector<OpenQuestion> open_questions(const Form& form) {
+  std::vector<OpenQuestion> open;
+  for (const FormQuestion& f : form.questions) {
+    if (f.state == FormQuestion::State::answered) continue;
+    std::string_view words;
+    for (const std::string& line : f.lines)
+      if (line.find_first_not_of(' ') != std::string::npos) {
+        words = line;
+        break;
+      }
+    while (!words.empty() && words.front() == ' ') words.remove_prefix(1);
+    while (!words.empty() && words.back() == ' ') words.remove_suffix(1);
+    open.push_back({f.key, words.empty() ? f.key : std::string(words),
+                    f.state == FormQuestion::State::refused});
+  }
+  return open;
+}
+
 std::string labelled_form_answers(const Form& form,
                                   const std::map<std::string, std::string>& answers) {
   std::string out;
   for (const FormQuestion& f : form.questions) {
     const auto it = answers.find(f.key);
     if (it != answers.end() && !blank(it->second)) {
-      out += it->second + " ";
+      out += (f.name ? name_answer(it->second) : it->second) + " ";
     }
     out += "! " + f.key + ": " + textio::listing(*f.question) + "\n";
   }

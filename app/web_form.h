@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct FormQuestion {
   /// It takes one whole number: a menu's items can stand for the answer
   /// (a list of items, such as the data types, is typed).
   bool single = false;
+  /// It takes one name: typed bare, it is quoted as the wizard needs.
+  bool name = false;
   State state = State::missing;
   /// The wizard's own error line for a refused answer, and the lines a
   /// person at a terminal is told of it.
@@ -73,6 +76,29 @@ struct Form {
 /// Walks the dialogue with answers. Named files are tested in the current
 /// folder: a name that is not there is refused as the wizard refuses it.
 Form walk_form(const std::map<std::string, std::string>& answers);
+
+/// A name as typed, as the wizard reads it: a bare name that holds a
+/// blank, comma, semicolon or slash (a folder, an absolute path) in single
+/// quotes; a name typed already quoted, or that needs none, as it is.
+std::string name_answer(std::string_view typed);
+
+/// An answer as the form shows it: a name bare, whether it was typed so or
+/// came quoted from a file, when quoting it again gives the same name.
+std::string shown_answer(const FormQuestion& f, const std::string& answer);
+
+/// The answers as the wizard is to read them: each name quoted where it
+/// must be (name_answer).
+std::map<std::string, std::string> wizard_answers(
+    const Form& form, const std::map<std::string, std::string>& answers);
+
+/// A question without an answer taken, as a refused save names it: by its
+/// words (its prompt's first line), its key to reach it.
+struct OpenQuestion {
+  std::string key;
+  std::string words;
+  bool refused = false;
+};
+std::vector<OpenQuestion> open_questions(const Form& form);
 
 /// The answers of the form that the run asks, one a line in its order, each
 /// labelled " ! key: question": a file the wizard can be fed, or revised

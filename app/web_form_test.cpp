@@ -286,6 +286,83 @@ TEST_F(WebForm, ADefaultTheQuestionDeniesIsNotPreset) {
   EXPECT_EQ(concave->menu, (Menu{{0, "no"}, {1, "yes"}}));
 }
 
+/// A name is taken as typed: bare, with a folder, a blank or a path from
+/// the root, it is quoted as the wizard reads it; typed quoted, as it is.
+/// Shown, a name is bare whether typed so or read back quoted from a file.
+TEST(WebFormNames, QuotedAsTheWizardNeedsAndShownBare) {
+  struct Name {
+    const char* typed;
+    const char* read;   ///< name_answer
+    const char* shown;  ///< shown_answer of what is read
+  };
+  const Name names[] = {
+      {"opts.txt", "opts.txt", "opts.txt"},
+      {"data/beds.txt", "'data/beds.txt'", "data/beds.txt"},
+      {"  my beds.txt ", "'my beds.txt'", "my beds.txt"},
+      {"/home/me/beds.txt", "'/home/me/beds.txt'", "/home/me/beds.txt"},
+      {"a,b;c.txt", "'a,b;c.txt'", "a,b;c.txt"},
+      {"it's mine/beds.txt", "'it''s mine/beds.txt'", "it's mine/beds.txt"},
+      {"'data/beds.txt'", "'data/beds.txt'", "data/beds.txt"},
+      {"\"my beds.txt\"", "\"my beds.txt\"", "my beds.txt"},
+      /// Kept quoted where bare would read otherwise.
+      {"' lead.txt'", "' lead.txt'", "' lead.txt'"},
+      {"''''", "''''", "''''"},
+      {"''", "''", "''"},
+      {"", "", ""},
+  };
+  FormQuestion name_question;
+  name_question.name = true;
+  FormQuestion other;
+  for (const Name& n : names) {
+    SCOPED_TRACE(n.typed);
+    EXPECT_EQ(app::name_answer(n.typed), n.read);
+    EXPECT_EQ(app::shown_answer(name_question, n.read), n.shown);
+    /// What is shown, sent back as it stands, is shown the same again.
+    EXPECT_EQ(app::shown_answer(name_question, app::name_answer(n.shown)), n.shown);
+    EXPECT_EQ(app::shown_answer(other, n.read), n.read);
+  }
+}
+
+TEST_F(WebForm, ADataFileInAFolderTypedBareIsFoundThere) {
+  fs::create_directories("data");
+  auto answers = typical();
+  answers["bed_data_file"] = "data/bed.txt";
+  /// Bare, it was read as "data", a folder that is there.
+  const app::Form missing = app::walk_form(answers);
+  const FormQuestion* q = find(missing, "bed_data_file");
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(q->name);
+  EXPECT_EQ(q->state, State::refused);
+  fixture::spit("data/bed.txt", "data\n");
+  const app::Form found = app::walk_form(answers);
+  q = find(found, "bed_data_file");
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->state, State::answered);
+  EXPECT_TRUE(found.complete());
+  const auto read = app::wizard_answers(found, answers);
+  EXPECT_EQ(read.at("bed_data_file"), "'data/bed.txt'");
+  EXPECT_EQ(read.at("nmodels"), answers.at("nmodels"));
+  /// The labelled answers feed the wizard: the name quoted there too.
+  EXPECT_NE(app::labelled_form_answers(found, answers).find("\n'data/bed.txt' ! bed_data_file: "),
+            std::string::npos);
+}
+
+/// A refused save names each open question by its words, with its key.
+TEST_F(WebForm, OpenQuestionsByTheirWords) {
+  auto answers = typical();
+  answers["nmodels"] = "abc";
+  answers["errs_file_name"] = "";
+  const auto open = app::open_questions(app::walk_form(answers));
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(open[0].key, "nmodels");
+  EXPECT_EQ(open[0].words, "Enter number of models to run:");
+  EXPECT_TRUE(open[0].refused);
+  EXPECT_EQ(open[1].key, "errs_file_name");
+  EXPECT_EQ(open[1].words, "Input file name to save results to.");
+  EXPECT_FALSE(open[1].refused);
+  EXPECT_TRUE(app::open_questions(app::walk_form(typical())).empty());
+}
+
 TEST_F(WebForm, ChangingTheFaultTypeSwapsItsBranch) {
   auto answers = typical();
   const app::Form before = app::walk_form(answers);

@@ -157,7 +157,7 @@ int serve_form(const WebOptions& options) {
                  options.port, why.c_str());
     return 2;
   }
-  FormApi api(Guard{port, fresh_token()}, std::move(state));
+  FormApi api(Guard{port, fresh_token()}, std::move(state), say);
   int ended_by = 0;
   {
     WebDaemon daemon(api);

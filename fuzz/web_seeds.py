@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Seeds for fuzz_web: requests to the form's server with fuzz_web.cpp's
 port and token. The typical run's answers set one after another (and
-saved, or downloaded), the page and the state asked for, and requests of
-each kind the server refuses.
+saved, or downloaded), the page, the state and the revision asked for,
+changes from an older tab, and requests of each kind the server refuses.
 
 Usage: web_seeds.py ANSWERS OUTDIR  (ANSWERS: full-typical's answers)"""
 
@@ -46,6 +46,9 @@ seeds = {
                                             token_header=False),
     "page": request("GET", "/?token=" + token, token_header=False),
     "form": request("GET", "/form") + request("HEAD", "/form"),
+    # Two tabs: changes made on an older revision, merged or refused, and the poll.
+    "two-tabs": request("GET", "/form") + change(1, "save_file", "a.txt")
+    + change(1, "ndatatypes", "1") + change(1, "save_file", "b.txt") + request("GET", "/revision"),
     "refused-answers": change(1, "save_file", "'../x.txt'") + change(2, "nmodels", "1OOOO")
     + change(3, "no_such_key", "1") + change(9, "save_file", "a.txt"),
     "chunked": request("POST", "/answer", None,

@@ -121,9 +121,16 @@ cp options.txt stopped.txt
 ./wizard --continue options.txt <rest.txt >cont.out 2>cont.err
 check "continue: exit status 0" test $? -eq 0
 check "continue: the whole file" cmp -s options.txt "$typical/options"
-check "continue: says what it replayed" grep -q '^ Continuing options.txt: 25 answers replayed (an answer that wrote no record is asked again); next, in section search method:' cont.out
+check "continue: says what it replayed" grep -q '^ Continuing options.txt: 25 answers replayed; next, in section search method:' cont.out
 check "continue: the replayed questions are not shown" bash -c '! grep -q "Enter number of different data types" cont.out'
 check "continue: no file left beside" bash -c '[ -z "$(ls -A | grep "^\.options")" ]'
+
+# Stopped after the growth-strata question, whose no writes no record: the
+# line says that an answer there is asked again, and it is.
+head -n 5 "$typical/answers" | ./wizard >/dev/null 2>&1
+tail -n +5 "$typical/answers" | ./wizard --continue options.txt >cont.out 2>cont.err
+check "continue after a no that wrote nothing: the whole file" cmp -s options.txt "$typical/options"
+check "continue after a no that wrote nothing: says it is asked again" grep -q '^ Continuing options.txt: 4 answers replayed; next, in section data types and data files (its answer writes no record: one given before the stop is asked again):' cont.out
 
 # A continuation that stops again keeps every record, old and new.
 cp stopped.txt options.txt

@@ -916,7 +916,7 @@ def continuing():
     name = "continue"
     t = Terminal(args=["--continue", "options.txt"], files={"options.txt": stopped})
     try:
-        t.expect("10 answers replayed (an answer that wrote no record is asked again); "
+        t.expect("10 answers replayed; "
                  "next, in section search method:\r\r\n", name)
         t.expect("Enter number of models to run: \r\r\n", name)
         check("%s: replayed questions not shown" % name, b"different data types" not in t.out)

@@ -4,10 +4,11 @@ started in a folder with the data files, its page driven in headless
 Chromium through Selenium, answers set control by control, and the saved
 options file compared with the one the piped wizard writes.
 
-Usage: web_test.py BUILD_DIR SOURCE_DIR [--screenshots DIR]
+Usage: web_test.py BUILD_DIR SOURCE_DIR [--screenshots DIR] [--axe AXE_MIN_JS]
 BUILD_DIR holds trishear-options, trishear-options-web and
 trishear-options-explain. Exits 77 (skipped) when Selenium or Chromium is
-not installed.
+not installed. With --axe (axe-core's axe.min.js, from npm) the page is
+also checked for accessibility faults in several states.
 
 Every wait is for something the page or the server shows, with a generous
 limit; nothing sleeps for a fixed time.
@@ -39,6 +40,9 @@ SOURCE = os.path.abspath(sys.argv[2])
 SHOTS = None
 if "--screenshots" in sys.argv:
     SHOTS = os.path.abspath(sys.argv[sys.argv.index("--screenshots") + 1])
+AXE = None
+if "--axe" in sys.argv:
+    AXE = os.path.abspath(sys.argv[sys.argv.index("--axe") + 1])
 WIZARD = os.path.join(BUILD, "trishear-options")
 EXPLAIN = os.path.join(BUILD, "trishear-options-explain")
 DIALOGUES = os.path.join(SOURCE, "tests", "dialogues")
@@ -198,6 +202,28 @@ class Page:
         """The news of the page: what assistive technology reads out."""
         return self.d.find_element(By.CSS_SELECTOR, '[role="status"]').text
 
+    def value(self, key):
+        return self.d.find_element(By.NAME, key).get_attribute("value")
+
+    def active(self):
+        """The name of the control that has the focus."""
+        return self.d.switch_to.active_element.get_attribute("name")
+
+    def slow_replies(self, ms):
+        """Every request of the page waits ms before it is sent: a reply is
+        in flight while the person goes on."""
+        self.d.execute_script(
+            "const f = window.fetch; window.fetch = (...a) =>"
+            " new Promise(r => setTimeout(r, arguments[0])).then(() => f(...a));", ms)
+
+    def above_bar(self, key):
+        """Whether the box of key stands whole between the window's top and
+        the Save bar."""
+        return self.d.execute_script(
+            "const r = arguments[0].getBoundingClientRect();"
+            "const bar = document.querySelector('.bar').getBoundingClientRect().top;"
+            "return r.top >= 0 && r.bottom <= bar + 1;", self.box(key))
+
     def set(self, key, value):
         """Answers key as a person does: a radio button clicked, or text
         typed and Enter; returns once the page shows the server's answer."""
@@ -223,10 +249,11 @@ class Page:
         wait_for("the change to " + key, lambda: self.revision() > before)
 
     def save(self, button="save"):
-        before = self.status()
+        """Clicks the button; the status it brings (the same words as
+        before count too: a second save)."""
+        self.d.execute_script("document.getElementById('status').replaceChildren()")
         self.d.find_element(By.ID, button).click()
-        return wait_for("the save's result",
-                        lambda: self.status() != before and self.status())
+        return wait_for("the save's result", lambda: self.status())
 
     def shot(self, name, key=None):
         if SHOTS is None:
@@ -276,10 +303,16 @@ def typical_run(driver):
         check("no question is current once all are answered",
               not driver.find_elements(By.CSS_SELECTOR, '[aria-current="step"]'))
         said = page.save()
-        check("Save says it saved", said.startswith("Saved options.txt"), said)
+        saved_as = os.path.join(os.path.realpath(folder), "options.txt")
+        check("Save says it saved, naming the file by its full path",
+              said.startswith("Saved %s: a complete options file of 28 lines." % saved_as), said)
         check("the saved file is the piped run's, byte for byte",
               read(os.path.join(folder, "options.txt")) == fixture_bytes("full-typical", "options"))
         page.shot("form-saved", "errs_file_name")
+        said = page.save()
+        check("a second Save says the file already holds the answers, and asks nothing",
+              said == saved_as + " already holds these answers: nothing to write."
+              and not driver.find_element(By.ID, "overwrite").is_displayed(), said)
 
         # The fault type's branch.
         before = set(page.keys())
@@ -313,11 +346,22 @@ def typical_run(driver):
         check("the refused box has the focus",
               driver.switch_to.active_element.get_attribute("name") == "nmodels")
         page.shot("form-refused", "nmodels")
+        page.set("errs_file_name", "")
         said = page.save()
-        check("Save with a refused answer says which question is open",
-              said.startswith("Not saved") and "nmodels" in said, said)
+        links = driver.find_elements(By.CSS_SELECTOR, '[role="status"] a')
+        check("Save with open questions names them by their words, each a link",
+              said.startswith("Not saved: 2 questions have no answer the wizard takes:")
+              and [a.text for a in links] == ["Enter number of models to run: (refused)",
+                                               "Input file name to save results to."]
+              and "nmodels" not in said, said)
         check("Save with a refused answer writes nothing",
               read(os.path.join(folder, "options.txt")) is None)
+        page.shot("form-missing")
+        driver.execute_script("window.scrollTo(0, 0)")
+        links[0].click()
+        check("a missing answer's link takes the focus to its question, above the Save bar",
+              page.active() == "nmodels" and page.above_bar("nmodels"), str(page.active()))
+        page.set("errs_file_name", "results.txt")
 
         # A file that is not an options file is never written over; another
         # options file is described and confirmed.
@@ -326,17 +370,25 @@ def typical_run(driver):
             f.write("some notes\n")
         said = page.save()
         overwrite = driver.find_element(By.ID, "overwrite")
+        cancel = driver.find_element(By.ID, "cancel")
         check("Save over a file that is not an options file refuses, offering no Overwrite",
               "not an options file" in said and not overwrite.is_displayed()
+              and not cancel.is_displayed()
               and read(os.path.join(folder, "options.txt")) == b"some notes\n", said)
         other = fixture_bytes("method-7-random", "options")
         with open(os.path.join(folder, "options.txt"), "wb") as f:
             f.write(other)
         said = page.save()
-        check("Save over another options file asks first",
-              "Overwrite" in said and overwrite.is_displayed()
+        check("Save over another options file asks first, with a Cancel",
+              "Overwrite" in said and overwrite.is_displayed() and cancel.is_displayed()
               and read(os.path.join(folder, "options.txt")) == other, said)
         page.shot("form-overwrite")
+        said = page.save("cancel")
+        check("Cancel leaves the file and hides the question",
+              said.startswith("Not saved") and not overwrite.is_displayed()
+              and not cancel.is_displayed()
+              and read(os.path.join(folder, "options.txt")) == other, said)
+        page.save()
         said = page.save("overwrite")
         check("Overwrite writes the file",
               said.startswith("Saved")
@@ -357,8 +409,11 @@ def typical_run(driver):
         status, out, err = server.stop()
         m = re.search(r"are in (\S+)\. ", out)
         kept = read(os.path.join(folder, m.group(1))) if m else None
+        check("each save is said at the server's terminal as the wizard says it",
+              out.count("Wrote %s: a complete options file of 28 lines.\n" % saved_as) == 2,
+              out)
         check("SIGTERM says so and names the file of unsaved answers",
-              status == 0 and out.startswith("Stopped by SIGTERM") and kept is not None,
+              status == 0 and "\nStopped by SIGTERM" in out and kept is not None,
               out + err)
         check("the unsaved answers are kept labelled",
               kept is not None and b"\n5000 ! nmodels: " in kept, repr(kept)[:300])
@@ -429,7 +484,7 @@ def menus_and_notes(driver):
         before = page.revision()
         driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
-            fetch("form", {credentials: "same-origin"}).then(r => r.json()).then(state => {
+            fetch("form", {headers: tokenHeader, credentials: "omit"}).then(r => r.json()).then(state => {
               const q = state.questions.find(x => x.key === "fault_concave_up");
               q.preset = 1;
               delete q.default_denied;
@@ -480,22 +535,383 @@ def stopped_file(driver):
         page.shot("form-from-stopped", first_open.get_attribute("data-key")
                   if first_open is not None else None)
 
-        # Another tab changes an answer: this page's next change is refused
-        # as stale, and the page reloads with the other tab's answers.
-        r, data = server.request("GET", "/form")
-        revision = json.loads(data)["revision"]
-        r, _ = server.request("POST", "/answer", body=json.dumps(
-            {"revision": revision, "key": "save_file", "value": "other.txt"}))
-        key = first_open.get_attribute("data-key")
-        page.set(key, "2")
-        wait_for("the reload", lambda: page.revision() == revision + 1 and
-                 driver.find_element(By.NAME, "save_file").get_attribute("value") == "other.txt")
-        check("a stale change is refused and the page shows the other tab's answers",
-              driver.find_element(By.NAME, key).get_attribute("value") == "")
+        check("names read from the file are shown bare, as typed ones are",
+              page.value("save_file") == "stopped.txt" and page.value("bed_data_file") == "bed.txt",
+              "%r %r" % (page.value("save_file"), page.value("bed_data_file")))
     finally:
         server.stop()
         shutil.rmtree(folder)
 
+
+def typing_while_replies_fly(driver):
+    """A person types on while the page waits for a reply: every text lands
+    in the box it was typed in, a radio clicked meanwhile stays chosen, and
+    the focus moves on after Enter only if the person has not moved it."""
+    answers = dict(typical_answers())
+    cases = [
+        # (name, steps, answers wanted). A step: ("click", key), ("type", text),
+        # ("tab",), ("enter",), ("radio", key, value), ("reply", n): typed on
+        # once n replies are in, or ("focus", key, n): then the focus is on key.
+        ("typed, then a click on the next box and typed there as the reply comes",
+         [("click", "save_file"), ("type", "opts.txt"), ("click", "ndatatypes"), ("type", "1"),
+          ("reply", 1), ("type", "0"), ("enter",)],
+         {"save_file": "opts.txt", "ndatatypes": "10"}),
+        ("typed, Tab, typed as the reply comes",
+         [("click", "ndatatypes"), ("type", "2"), ("tab",), ("type", "1"), ("reply", 1),
+          ("type", " 2"), ("enter",)],
+         {"ndatatypes": "2", "datalist": "1 2"}),
+        ("Enter, then the person clicks on elsewhere before the reply",
+         [("click", "save_file"), ("type", "opts.txt"), ("enter",), ("click", "nmodels"),
+          ("type", "5"), ("focus", "nmodels", 1), ("type", "00"), ("enter",)],
+         {"save_file": "opts.txt", "nmodels": "500"}),
+        ("typed, then a radio clicked before the reply",
+         [("click", "nmodels"), ("type", "700"), ("radio", "fit_sigma", "1")],
+         {"nmodels": "700", "fit_sigma": "1"}),
+    ]
+    for name, steps, want in cases:
+        folder = data_folder()
+        server = Server(folder)
+        try:
+            page = Page(driver, server)
+            # Everything but the keys the case types is answered first.
+            for key, value in answers.items():
+                if key not in want:
+                    r, data = server.request("GET", "/revision")
+                    server.request("POST", "/answer", body=json.dumps(
+                        {"revision": json.loads(data)["revision"], "key": key, "value": value}))
+            driver.refresh()
+            wait_for("the form", lambda: page.revision() > 1)
+            page.slow_replies(400)
+            before = page.revision()
+            for step in steps:
+                if step[0] == "click":
+                    box = driver.find_element(By.NAME, step[1])
+                    driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", box)
+                    box.click()
+                elif step[0] == "type":
+                    driver.switch_to.active_element.send_keys(step[1])
+                elif step[0] == "tab":
+                    driver.switch_to.active_element.send_keys(Keys.TAB)
+                elif step[0] == "enter":
+                    driver.switch_to.active_element.send_keys(Keys.ENTER)
+                elif step[0] == "radio":
+                    radio = driver.find_element(
+                        By.CSS_SELECTOR, 'input[name="%s"][value="%s"]' % (step[1], step[2]))
+                    driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", radio)
+                    radio.click()
+                elif step[0] == "reply":
+                    wait_for("the replies", lambda: page.revision() >= before + step[1])
+                    time.sleep(0.1)
+                elif step[0] == "focus":
+                    wait_for("the replies", lambda: page.revision() >= before + step[2])
+                    time.sleep(0.1)
+                    check(name + ": the focus stays where the person put it",
+                          page.active() == step[1], str(page.active()))
+            wait_for("every change", lambda: page.revision() >= before + len(want))
+            r, data = server.request("GET", "/form")
+            held = {q["key"]: q["answer"] for q in json.loads(data)["questions"]}
+            check(name + ": the server holds each text as typed in its box",
+                  all(held.get(k) == v for k, v in want.items()), str(
+                      {k: held.get(k) for k in want}))
+            shown = {k: (page.value(k) if driver.find_element(By.NAME, k).get_attribute("type")
+                         == "text" else
+                         driver.find_element(By.CSS_SELECTOR, 'input[name="%s"]:checked' % k)
+                         .get_attribute("value")) for k in want}
+            check(name + ": the page shows each where it was typed", shown == want, str(shown))
+        finally:
+            server.stop()
+            shutil.rmtree(folder)
+
+
+def steps_move_the_focus(driver):
+    """The typical file as a person fills it in: radios clicked, text typed
+    into the box that has the focus. Each step moves the focus on to the
+    next question, scrolled into view above the Save bar, so no box needs a
+    click; the arrow keys move among a radio's choices without moving on.
+    The interactions it takes are printed."""
+    folder = data_folder()
+    server = Server(folder)
+    try:
+        page = Page(driver, server)
+        clicks = typed = 0
+        unreached = []
+        for key, value in typical_answers():
+            before = page.revision()
+            controls = wait_for("a control named " + key, lambda: driver.find_elements(By.NAME, key))
+            if controls[0].get_attribute("type") == "radio":
+                radio = [c for c in controls if c.get_attribute("value") == value.strip()][0]
+                if radio.is_selected():
+                    continue
+                if not page.above_bar(key):
+                    driver.execute_script("arguments[0].scrollIntoView({block: 'nearest'})", radio)
+                radio.click()
+                clicks += 1
+            else:
+                if page.active() != key or not page.above_bar(key):
+                    unreached.append(key)
+                    driver.execute_script("arguments[0].scrollIntoView({block: 'nearest'})",
+                                          controls[0])
+                    controls[0].click()
+                    clicks += 1
+                controls[0].send_keys(value, Keys.ENTER)
+                typed += 1
+            wait_for("the change to " + key, lambda: page.revision() > before)
+        check("every text box is reached, in view, by the step before it", not unreached,
+              str(unreached))
+        wait_for("the focus on Save once every question has an answer",
+                 lambda: driver.switch_to.active_element.get_attribute("id") == "save")
+        said = page.save()
+        clicks += 1
+        check("the typical file saved by steps alone", said.startswith("Saved"), said)
+        print("interactions for the typical file: %d (%d clicks, %d boxes typed)"
+              % (clicks + typed, clicks, typed))
+
+        # The arrow keys choose among a radio's values, and stay there.
+        radio = driver.find_element(By.CSS_SELECTOR, 'input[name="method"]:checked')
+        before = page.revision()
+        radio.send_keys(Keys.ARROW_UP)
+        wait_for("the arrowed choice", lambda: page.revision() > before)
+        check("an arrow key changes the choice and keeps the focus in its group",
+              page.active() == "method"
+              and driver.switch_to.active_element.get_attribute("value") == "4",
+              "%s %s" % (page.active(), driver.switch_to.active_element.get_attribute("value")))
+        before = page.revision()
+        driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+        wait_for("the arrowed choice", lambda: page.revision() > before)
+        check("back with the other arrow, still in the group", page.active() == "method")
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def server_gone(driver):
+    """A server that stops is said: within seconds while the page is open,
+    and at the person's next change and Save."""
+    folder = data_folder()
+    server = Server(folder)
+    try:
+        page = Page(driver, server)
+        page.set("save_file", "opts.txt")
+        server.stop()
+        said = wait_for("the page to see the server gone",
+                        lambda: "no longer served" in page.status() and page.status(), 15)
+        check("a server gone is said without an action", "not recorded" in said, said)
+        page.shot("form-gone")
+        box = driver.find_element(By.NAME, "ndatatypes")
+        box.click()
+        driver.execute_script("document.getElementById('status').replaceChildren()")
+        box.send_keys("2", Keys.ENTER)
+        said = wait_for("the change's failure", lambda: page.status())
+        check("a change after the server stopped says it was not recorded",
+              said.startswith("The form is no longer served: this change was not recorded"), said)
+        said = page.save()
+        check("Save after the server stopped says nothing was saved",
+              said.startswith("The form is no longer served: nothing was saved"), said)
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def reload_keeps_typing(driver):
+    """Text typed and not yet sent is back in its box after a reload."""
+    folder = data_folder()
+    server = Server(folder)
+    try:
+        page = Page(driver, server)
+        box = driver.switch_to.active_element
+        box.send_keys("draft.txt")
+        driver.refresh()
+        wait_for("the form again", lambda: page.revision() > 0)
+        wait_for("the text typed", lambda: page.value("save_file") == "draft.txt", 10)
+        r, data = server.request("GET", "/form")
+        held = json.loads(data)["questions"][0]["answer"]
+        check("text typed before a reload is back in its box, sent or said not yet sent",
+              held == "draft.txt" or "not yet sent" in page.status(), page.status())
+        driver.find_element(By.NAME, "save_file").send_keys(Keys.ENTER)
+        wait_for("the answer", lambda: json.loads(server.request("GET", "/form")[1])
+                 ["questions"][0]["answer"] == "draft.txt")
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def two_tabs(driver):
+    """Two tabs on one form: a change to another answer merges; a change to
+    the same answer made on an older view is refused and said."""
+    folder = data_folder()
+    server = Server(folder)
+    first = driver.current_window_handle
+    try:
+        one = Page(driver, server)
+        # This tab's poll sees nothing new: what it learns comes with the
+        # replies to its own changes.
+        driver.execute_script(
+            "const f = window.fetch; window.fetch = (p, ...a) => p === 'revision'"
+            " ? Promise.resolve(new Response(JSON.stringify({revision: Number("
+            "document.getElementById('form').dataset.revision)}))) : f(p, ...a);")
+        driver.switch_to.new_window("tab")
+        second = driver.current_window_handle
+        two = Page(driver, server)
+        two.set("save_file", "other.txt")
+        driver.switch_to.window(first)
+        one.set("ndatatypes", "2")
+        r, data = server.request("GET", "/form")
+        held = {q["key"]: q["answer"] for q in json.loads(data)["questions"]}
+        check("a change to another answer merges: the server holds both",
+              held["save_file"] == "other.txt" and held["ndatatypes"] == "2", str(held)[:300])
+        check("... and this tab shows the other's answer, at the server's revision",
+              one.value("save_file") == "other.txt"
+              and one.revision() == json.loads(data)["revision"] and one.status() == "",
+              "%r %r" % (one.value("save_file"), one.status()))
+
+        driver.switch_to.window(second)
+        two.set("ndatatypes", "3")
+        driver.switch_to.window(first)
+        before = one.revision()
+        box = driver.find_element(By.NAME, "ndatatypes")
+        driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", box)
+        box.click()
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys("1", Keys.ENTER)
+        said = wait_for("the refusal", lambda: "another tab" in one.status() and one.status())
+        r, data = server.request("GET", "/form")
+        held = {q["key"]: q["answer"] for q in json.loads(data)["questions"]}
+        check("the same answer changed on an older view is refused and said",
+              said.startswith("Changed in another tab: \u201cEnter number of different data types:"
+                              "\u201d is now \u201c3\u201d; this tab's \u201c1\u201d was not recorded")
+              and held["ndatatypes"] == "3" and one.revision() > before, said)
+        check("... and this tab's text stays in its box", one.value("ndatatypes") == "1")
+        one.shot("form-other-tab", "ndatatypes")
+        time.sleep(0.5)
+        check("the word stays until the person moves on", "another tab" in one.status())
+        box.send_keys(Keys.ENTER)
+        wait_for("the change sent again", lambda: one.status() == "")
+        r, data = server.request("GET", "/form")
+        held = {q["key"]: q["answer"] for q in json.loads(data)["questions"]}
+        check("sent again, it is taken", held["ndatatypes"] == "1", held["ndatatypes"])
+
+        # A tab that polls shows another tab's change within seconds.
+        driver.switch_to.window(second)
+        wait_for("the other tab to show it", lambda: two.value("ndatatypes") == "1", 15)
+        driver.close()
+        driver.switch_to.window(first)
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def names_as_typed(driver):
+    """A data file's name typed as the person types it (a folder, a blank, a
+    path from the root, already quoted) saves the file of the piped run given
+    it quoted."""
+    folder = data_folder()
+    real = os.path.realpath(folder)
+    os.makedirs(os.path.join(folder, "data"))
+    os.makedirs(os.path.join(folder, "my data"))
+    for name in ("data/bed.txt", "my data/bed file.txt"):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write("0 0\n")
+    answers = typical_answers()
+    at = [k for k, _ in answers].index("bed_data_file")
+
+    def piped(quoted):
+        lines = [v for _, v in answers]
+        lines[at] = quoted
+        subprocess.run([WIZARD], input="\n".join(lines) + "\n", cwd=folder, text=True,
+                       capture_output=True, check=True)
+        return read(os.path.join(folder, "options.txt"))
+
+    cases = [("data/bed.txt", "'data/bed.txt'"),
+             ("my data/bed file.txt", "'my data/bed file.txt'"),
+             (real + "/data/bed.txt", "'" + real + "/data/bed.txt'"),
+             ("'data/bed.txt'", "'data/bed.txt'")]
+    wanted = {typed: piped(quoted) for typed, quoted in cases}
+    os.remove(os.path.join(folder, "options.txt"))
+    server = Server(folder)
+    try:
+        page = Page(driver, server)
+        for key, value in answers:
+            page.set(key, value)
+        for typed, quoted in cases:
+            page.set("bed_data_file", typed)
+            box = page.box("bed_data_file")
+            check("%s: taken, and its file found" % typed,
+                  "answered" in box.get_attribute("class")
+                  and box.find_element(By.CSS_SELECTOR, ".exists").text == "file found",
+                  box.text[:300])
+            said = page.save()
+            check("%s: saved as the piped run given %s" % (typed, quoted),
+                  said.startswith("Saved")
+                  and read(os.path.join(folder, "options.txt")) == wanted[typed], said)
+        page.set("bed_data_file", "data/bed.txt")
+        page.shot("form-name-in-folder", "bed_data_file")
+    finally:
+        server.stop()
+    server = Server(folder, "--from", "options.txt")
+    try:
+        page = Page(driver, server)
+        check("a name read from the file is shown as it was typed",
+              page.value("bed_data_file") == "data/bed.txt", page.value("bed_data_file"))
+    finally:
+        server.stop()
+        shutil.rmtree(folder)
+
+
+def narrow_and_axe(driver):
+    """At 400 px wide nothing scrolls sideways and every box fits; the list
+    of missing answers of a fresh form fits too. axe-core finds no fault,
+    there and on the whole form at the usual width."""
+    folder = data_folder()
+    server = Server(folder)
+    found = []
+
+    def axe(state):
+        if AXE is None:
+            return
+        with open(AXE, encoding="utf-8") as f:
+            driver.execute_script(f.read())
+        result = driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "axe.run(document).then(r => done(r.violations.map(v =>"
+            " v.id + ' (' + v.impact + '): ' + v.nodes.length + ' ' + v.nodes[0].target)))")
+        found.extend(state + ": " + v for v in result)
+
+    try:
+        driver.set_window_size(400, 800)
+        page = Page(driver, server)
+        said = page.save()
+        fits = driver.execute_script(
+            "const s = document.getElementById('status');"
+            "return [s.scrollWidth <= s.clientWidth,"
+            " document.querySelector('.bar').getBoundingClientRect().height / innerHeight,"
+            " document.documentElement.scrollWidth <= document.documentElement.clientWidth,"
+            " s.querySelectorAll('a').length]")
+        check("a fresh form's missing answers fit at 400 px, the Save bar under 30% of it",
+              said.startswith("Not saved") and fits[0] and fits[1] < 0.3 and fits[2]
+              and fits[3] > 10, str(fits))
+        page.shot("form-narrow-missing")
+        axe("400 px, missing answers listed")
+        for key, value in typical_answers():
+            page.set(key, value)
+        page.set("nmodels", "1OOOO")
+        widths = driver.execute_script(
+            "return [document.documentElement.scrollWidth, document.documentElement.clientWidth,"
+            " Math.max(...[...document.querySelectorAll('input, pre, .bar')]"
+            ".map(e => e.getBoundingClientRect().right))]")
+        check("no sideways scroll at 400 px, and every box fits",
+              widths[0] <= widths[1] and widths[2] <= widths[1], str(widths))
+        page.shot("form-narrow", "nmodels")
+        axe("400 px, a refused answer")
+        driver.set_window_size(1200, 900)
+        axe("1200 px")
+        if AXE is None:
+            print("axe-core not given (--axe): accessibility not checked")
+        else:
+            check("axe-core finds no violation", not found, "; ".join(found))
+    finally:
+        driver.set_window_size(1200, 900)
+        server.stop()
+        shutil.rmtree(folder)
 
 def guard():
     """Without the token, or by a foreign name, nothing is served."""
@@ -811,9 +1227,11 @@ def large_count():
         peak = server.peak_kib()
         check("a huge count costs only the values given", peak < 150 * 1024, "%d KiB" % peak)
         r, data = server.request("POST", "/save", body=json.dumps({"revision": revision}))
-        said = json.loads(data)["message"]
-        check("such a form is not saved, and says what is open",
-              said.startswith("Not saved") and "init_model" in said, said)
+        result = json.loads(data)
+        said = result["message"]
+        check("such a form is not saved, and lists what is open",
+              said.startswith("Not saved")
+              and "init_model" in [m["key"] for m in result.get("missing", [])], str(result))
         post("errs_file_name", "results.txt")
         started = time.monotonic()
         status, out, err = server.stop()
@@ -900,6 +1318,13 @@ def main():
         other_origin(driver)
         held_clients(driver)
         stops(driver)
+        typing_while_replies_fly(driver)
+        steps_move_the_focus(driver)
+        server_gone(driver)
+        reload_keeps_typing(driver)
+        two_tabs(driver)
+        names_as_typed(driver)
+        narrow_and_axe(driver)
     finally:
         driver.quit()
     print("%d passed, %d failed" % (passed, failed))

@@ -58,6 +58,17 @@ inline std::map<std::string, std::string> read_expect(const fs::path& p) {
   return kv;
 }
 
+/// The cases whose run ends normally with an options file of its own.
+inline std::vector<std::string> complete_runs(const fs::path& root) {
+  std::vector<std::string> names;
+  for (const std::string& name : case_names(root)) {
+    const std::map<std::string, std::string> expect = read_expect(root / name / "expect");
+    if (expect.count("status") || !fs::exists(root / name / "options")) continue;
+    names.push_back(name);
+  }
+  return names;
+}
+
 /// A case's working folder: made fresh, with the files its expect names and
 /// its old options file, entered for the run and left (and removed) after.
 class Workdir {

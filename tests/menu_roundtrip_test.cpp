@@ -44,17 +44,6 @@ std::vector<std::int32_t> values_to_try(const textio::Allowed& allowed) {
   return {0, 1, 2, 7};
 }
 
-std::vector<std::string> complete_runs() {
-  std::vector<std::string> names;
-  for (const std::string& name : fixture::case_names(DIALOGUE_DIR)) {
-    const fs::path dir = fs::path(DIALOGUE_DIR) / name;
-    const auto expect = fixture::read_expect(dir / "expect");
-    if (expect.count("status") || !fs::exists(dir / "options")) continue;
-    names.push_back(name);
-  }
-  return names;
-}
-
 class EveryMenuValue : public testing::TestWithParam<std::string> {};
 
 TEST_P(EveryMenuValue, ReadsBackAndWritesTheSameBytes) {
@@ -98,7 +87,7 @@ TEST_P(EveryMenuValue, ReadsBackAndWritesTheSameBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EveryMenuValue, testing::ValuesIn(complete_runs()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryMenuValue, testing::ValuesIn(fixture::complete_runs(DIALOGUE_DIR)),
                          [](const auto& p) { return fixture::test_name(p.param); });
 
 }  // namespace

@@ -109,18 +109,6 @@ std::size_t expect_each_own_value_rewrites(const std::string& file, const std::s
   return tried;
 }
 
-/// Fixtures whose run writes a complete options file of its own.
-std::vector<std::string> complete_runs() {
-  std::vector<std::string> names;
-  for (const std::string& name : fixture::case_names(DIALOGUE_DIR)) {
-    const fs::path dir = fs::path(DIALOGUE_DIR) / name;
-    const auto expect = fixture::read_expect(dir / "expect");
-    if (expect.count("status") || !fs::exists(dir / "options")) continue;
-    names.push_back(name);
-  }
-  return names;
-}
-
 class OwnValue : public testing::TestWithParam<std::string> {};
 
 TEST_P(OwnValue, RewritesTheFixturesFile) {
@@ -132,7 +120,7 @@ TEST_P(OwnValue, RewritesTheFixturesFile) {
   expect_each_own_value_rewrites(file, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, OwnValue, testing::ValuesIn(complete_runs()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, OwnValue, testing::ValuesIn(fixture::complete_runs(DIALOGUE_DIR)),
                          [](const auto& p) { return fixture::test_name(p.param); });
 
 /// A folder of its own holding the files generated streams name.

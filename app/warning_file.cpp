@@ -7,28 +7,16 @@ namespace app {
 
 using textio::Record;
 
-void WarningFile::key(std::string_view keyword) {
-  textio::key_record(file_, keyword);
-}
-void WarningFile::int32(std::int32_t v) {
-  textio::int_record(file_, v);
-}
-void WarningFile::int64(std::int64_t v) {
-  textio::long_record(file_, v);
-}
-void WarningFile::reals(std::span<const double> v) {
-  textio::real_list_record(file_, v);
-}
+void WarningFile::key(std::string_view keyword) { textio::key_record(file_, keyword); }
+void WarningFile::int32(std::int32_t v) { textio::int_record(file_, v); }
+void WarningFile::int64(std::int64_t v) { textio::long_record(file_, v); }
+void WarningFile::reals(std::span<const double> v) { textio::real_list_record(file_, v); }
 void WarningFile::real_list(std::span<const double> v) {
   textio::real_list_record(file_, v);
   list_written();
 }
-void WarningFile::int_list(std::span<const std::int32_t> v) {
-  textio::int_list_record(file_, v);
-}
-void WarningFile::empty() {
-  textio::empty_record(file_);
-}
+void WarningFile::int_list(std::span<const std::int32_t> v) { textio::int_list_record(file_, v); }
+void WarningFile::empty() { textio::empty_record(file_); }
 
 void WarningFile::asking(const textio::Question& q) {
   asking_list_ = q.record == Record::real_list;

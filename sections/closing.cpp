@@ -15,9 +15,8 @@ namespace {
 
 /// With fitted uncertainties the last existing-file name is written once
 /// more, asked by no question.
-constexpr Question kFileNameAgain{.field = "file_name",
-                                  .record = Record::name,
-                                  .subject = "the last existing-file name"};
+constexpr Question kFileNameAgain{
+    .field = "file_name", .record = Record::name, .subject = "the last existing-file name"};
 
 }  // namespace
 

@@ -100,9 +100,9 @@ class GeneratedAnswers final : public textio::AnswerSource {
     for (std::size_t i = 0; i < v.size(); ++i) add(line, std::to_string(kLarge[pick(5)]));
   }
   void append(std::string& line, std::span<double> v, const textio::Allowed*) {
-    static const char* const kReals[] = {"0",      "-0",     "1.5",   "-2.5",    "0.1",
-                                         "90",     "1e17",   "1e-300", "NaN",    "-45.25",
-                                         "5d-1",   "123456.789", "4.9e-324", "-1000", "2"};
+    static const char* const kReals[] = {"0",    "-0",         "1.5",      "-2.5",  "0.1",
+                                         "90",   "1e17",       "1e-300",   "NaN",   "-45.25",
+                                         "5d-1", "123456.789", "4.9e-324", "-1000", "2"};
     for (std::size_t i = 0; i < v.size(); ++i) add(line, kReals[pick(std::size(kReals))]);
   }
   void append(std::string& line, std::span<textio::Name> v, const textio::Allowed*) {
@@ -118,9 +118,9 @@ class GeneratedAnswers final : public textio::AnswerSource {
   }
 };
 
-/// The answer stream seed makes (after the lines of prefix), or "" when a walk with it was refused (a
-/// choice another answer rules out) or did not reach its end. Run in a
-/// folder that holds generated_files().
+/// The answer stream seed makes (after the lines of prefix), or "" when a walk with it was refused
+/// (a choice another answer rules out) or did not reach its end. Run in a folder that holds
+/// generated_files().
 inline std::string generated_stream(std::uint32_t seed, std::vector<std::string> prefix = {}) {
   std::string console, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});

@@ -81,13 +81,15 @@ TEST_P(EveryMenuValue, ReadsBackAndWritesTheSameBytes) {
       std::string again;
       const app::Reading r = app::answers_of(made, file, again);
       ASSERT_EQ(r.outcome, app::Reading::Outcome::complete)
-          << what << ": line " << r.invalid.line << ": " << r.invalid.message << "\n" << stream;
+          << what << ": line " << r.invalid.line << ": " << r.invalid.message << "\n"
+          << stream;
       EXPECT_EQ(piped(again, file, status), made) << what << "\nanswers read back:\n" << again;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EveryMenuValue, testing::ValuesIn(fixture::complete_runs(DIALOGUE_DIR)),
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryMenuValue,
+                         testing::ValuesIn(fixture::complete_runs(DIALOGUE_DIR)),
                          [](const auto& p) { return fixture::test_name(p.param); });
 
 }  // namespace

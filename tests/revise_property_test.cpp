@@ -90,7 +90,8 @@ std::size_t expect_each_own_value_rewrites(const std::string& file, const std::s
       EXPECT_EQ(app::revise_file(file, {{"nmodels", "9"}, {"save_file", "new.txt"}},
                                  textio::Sink{-1, &out}, textio::Sink{-1, &err}),
                 0)
-          << what << ": --set nmodels=9\n" << err;
+          << what << ": --set nmodels=9\n"
+          << err;
       const std::string revised = slurp("new.txt");
       EXPECT_EQ(revised, piped(changed, "new.txt")) << what << ": --set nmodels=9";
     }
@@ -120,7 +121,8 @@ TEST_P(OwnValue, RewritesTheFixturesFile) {
   expect_each_own_value_rewrites(file, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, OwnValue, testing::ValuesIn(fixture::complete_runs(DIALOGUE_DIR)),
+INSTANTIATE_TEST_SUITE_P(Fixtures, OwnValue,
+                         testing::ValuesIn(fixture::complete_runs(DIALOGUE_DIR)),
                          [](const auto& p) { return fixture::test_name(p.param); });
 
 /// A folder of its own holding the files generated streams name.

@@ -64,28 +64,6 @@ using fuzz::slurp;
 
 constexpr const char* kOptions = "options.txt";
 
-/// True when a number lies above 100000 and at most 2^27 (an array that
-/// can be had and is costly to write), or a repeat count above 100000 and
-/// within the reader's limit (as costly to fill).
-bool costly_counts(std::string_view text) {
-  std::uint64_t value = 0;
-  bool in_digits = false;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    const char c = i < text.size() ? text[i] : ' ';
-    if (c >= '0' && c <= '9') {
-      value = in_digits ? value * 10 + static_cast<std::uint64_t>(c - '0')
-                        : static_cast<std::uint64_t>(c - '0');
-      if (value > 1000000000) value = 1000000000;
-      in_digits = true;
-      continue;
-    }
-    if (in_digits && value > 100000 && (value <= (1u << 27) || (c == '*' && value <= 200000000)))
-      return true;
-    in_digits = false;
-  }
-  return false;
-}
-
 bool lines_end_in_crlf(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i)
     if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) return false;
@@ -220,7 +198,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view typed(reinterpret_cast<const char*>(data), size);
-  if (costly_counts(typed)) return -1;
+  if (fuzz::costly_counts(typed)) return -1;
   const std::size_t first_line = typed.find('\n');
   fuzz::ReadShape shape;
   if (first_line != std::string_view::npos && first_line >= 2 && (data[0] & 0x80) != 0)

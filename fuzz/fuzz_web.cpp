@@ -45,28 +45,6 @@ using fuzz::require;
 const fuzz::Scratch* scratch = nullptr;
 std::set<std::string> data_files;
 
-/// True when a number lies above 100000 and at most 2^27 (an array that
-/// can be had and is costly to write), or a repeat count above 100000 and
-/// within the reader's limit (as costly to fill).
-bool costly_counts(std::string_view text) {
-  std::uint64_t value = 0;
-  bool in_digits = false;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    const char c = i < text.size() ? text[i] : ' ';
-    if (c >= '0' && c <= '9') {
-      value = in_digits ? value * 10 + static_cast<std::uint64_t>(c - '0')
-                        : static_cast<std::uint64_t>(c - '0');
-      if (value > 1000000000) value = 1000000000;
-      in_digits = true;
-      continue;
-    }
-    if (in_digits && value > 100000 && (value <= (1u << 27) || (c == '*' && value <= 200000000)))
-      return true;
-    in_digits = false;
-  }
-  return false;
-}
-
 /// The replies in bytes must be whole; a reply to HEAD has no body, so its
 /// length cannot be told from the bytes and the check stops there. It
 /// stops too at a reply the library makes of its own (a request it cannot
@@ -126,7 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (costly_counts(bytes)) return -1;
+  if (fuzz::costly_counts(bytes)) return -1;
   scratch->enter();
   {
     app::FormApi api(app::Guard{8123, "00112233445566778899aabbccddeeff"}, app::FormState{});

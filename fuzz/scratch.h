@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,28 @@ inline int descriptor_of(std::string_view bytes, bool pipe, const char* name) {
     return -1;
   }
   return fd;
+}
+
+/// True when a number lies above 100000 and at most 2^27 (an array that
+/// can be had and is costly to write), or a repeat count above 100000 and
+/// within the reader's limit (as costly to fill).
+inline bool costly_counts(std::string_view text) {
+  std::uint64_t value = 0;
+  bool in_digits = false;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    if (c >= '0' && c <= '9') {
+      value = in_digits ? value * 10 + static_cast<std::uint64_t>(c - '0')
+                        : static_cast<std::uint64_t>(c - '0');
+      if (value > 1000000000) value = 1000000000;
+      in_digits = true;
+      continue;
+    }
+    if (in_digits && value > 100000 && (value <= (1u << 27) || (c == '*' && value <= 200000000)))
+      return true;
+    in_digits = false;
+  }
+  return false;
 }
 
 }  // namespace fuzz

@@ -44,12 +44,12 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/input.h"
-#include "textio/line.h"
-#include "textio/name.h"
-#include "textio/options_file.h"
-#include "textio/reader.h"
-#include "textio/records.h"
+#include "console/input.h"
+#include "text/line.h"
+#include "text/name.h"
+#include "records/options_file.h"
+#include "reader/reader.h"
+#include "records/records.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/keyed.h"
-#include "app/web_form.h"
+#include "common/keyed.h"
+#include "form/form.h"
 
 namespace {
 

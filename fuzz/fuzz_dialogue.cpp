@@ -49,13 +49,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/read_back.h"
-#include "app/run.h"
+#include "readback/read_back.h"
+#include "common/run.h"
 #include "fuzz/scratch.h"
-#include "textio/dialogue.h"
-#include "textio/input.h"
-#include "textio/name.h"
-#include "textio/question_kinds.h"
+#include "dialogue/dialogue.h"
+#include "console/input.h"
+#include "text/name.h"
+#include "dialogue/question_kinds.h"
 
 namespace {
 

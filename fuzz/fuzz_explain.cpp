@@ -39,11 +39,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/explain.h"
-#include "app/revise.h"
-#include "app/run.h"
+#include "explainer/explain.h"
+#include "common/revise.h"
+#include "common/run.h"
 #include "fuzz/scratch.h"
-#include "textio/dialogue.h"
+#include "dialogue/dialogue.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include <variant>
 #include <vector>
 
-#include "textio/convert.h"
-#include "textio/input.h"
-#include "textio/line.h"
-#include "textio/name.h"
+#include "text/convert.h"
+#include "console/input.h"
+#include "text/line.h"
+#include "text/name.h"
 #include "tests/number_reference.h"
-#include "textio/reader.h"
-#include "textio/stop.h"
+#include "reader/reader.h"
+#include "text/stop.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/web_api.h"
-#include "app/web_daemon.h"
-#include "app/web_exchange.h"
+#include "form/api.h"
+#include "form/daemon.h"
+#include "form/exchange.h"
 #include "fuzz/scratch.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
-#include "textio/question_kinds.h"
-#include "textio/records.h"
-#include "textio/write_record.h"
-#include "textio/warning.h"
+#include "dialogue/question_kinds.h"
+#include "records/records.h"
+#include "dialogue/write_record.h"
+#include "dialogue/warning.h"
 
 namespace sections {
 

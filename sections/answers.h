@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/array.h"
-#include "textio/name.h"
+#include "text/array.h"
+#include "text/name.h"
 
 namespace sections {
 

@@ -2,15 +2,14 @@
 #include <optional>
 
 #include "sections/implied.h"
-#include "sections/record_source.h"
 #include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
-#include "textio/note.h"
-#include "textio/question_kinds.h"
-#include "textio/write_record.h"
-#include "textio/warning.h"
+#include "dialogue/note.h"
+#include "dialogue/question_kinds.h"
+#include "dialogue/write_record.h"
+#include "dialogue/warning.h"
 
 namespace sections {
 

@@ -3,9 +3,9 @@
 #include "sections/run_questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
-#include "textio/question_kinds.h"
-#include "textio/warning.h"
-#include "textio/write_record.h"
+#include "dialogue/question_kinds.h"
+#include "dialogue/warning.h"
+#include "dialogue/write_record.h"
 
 namespace sections {
 

@@ -4,10 +4,10 @@
 #include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
-#include "textio/note.h"
-#include "textio/question_kinds.h"
-#include "textio/records.h"
-#include "textio/write_record.h"
+#include "dialogue/note.h"
+#include "dialogue/question_kinds.h"
+#include "records/records.h"
+#include "dialogue/write_record.h"
 
 namespace sections {
 

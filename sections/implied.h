@@ -5,7 +5,7 @@
 /// they are needed, so asking and reading back cannot disagree.
 
 #include "sections/answers.h"
-#include "textio/question_description.h"
+#include "dialogue/question_description.h"
 
 namespace sections {
 

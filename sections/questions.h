@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sections/flow.h"
-#include "textio/question_description.h"
+#include "dialogue/question_description.h"
 
 namespace sections {
 

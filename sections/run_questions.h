@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "textio/question_description.h"
+#include "dialogue/question_description.h"
 
 namespace sections {
 

@@ -1,9 +1,5 @@
 #include "sections/sections.h"
 
-#include "sections/record_source.h"
-#include "sections/record_walk.h"
-#include "textio/stop.h"
-
 namespace sections {
 
 void ask_section(Section s, Answers& a, Dialogue& io) {
@@ -23,31 +19,6 @@ void ask_section(Section s, Answers& a, Dialogue& io) {
     case Section::closing: return closing(a, io);
     case Section::options_file: return;
   }
-}
-
-void read_section(Section s, Answers& a, RecordSource& b) {
-  RecordWalk walk(b);
-  try {
-    ask_section(s, a, walk.io);
-  } catch (const textio::Stop&) {
-    /// Memory for a list is taken by the count a record gave before the
-    /// list is read: a count beyond memory shows as that list's own end
-    /// or length, as the record says.
-    const textio::Question* q = walk.io.asking;
-    if (q == nullptr || !q->record) throw;
-    if (*q->record == textio::Record::int_list) {
-      Array<i32> list;
-      b.int_list(*q, list);
-    } else if (*q->record == textio::Record::real_list) {
-      Array<double> list;
-      b.real_list(*q, list);
-    } else {
-      throw;
-    }
-    b.refuse("a list of the count given before, more values than memory holds",
-             "a shorter list");
-  }
-  walk.records.end();
 }
 
 }  // namespace sections

@@ -5,7 +5,7 @@
 
 #include "sections/answers.h"
 #include "sections/flow.h"
-#include "textio/dialogue.h"
+#include "dialogue/dialogue.h"
 
 namespace sections {
 

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "sections/answers.h"
-#include "sections/record_source.h"
-#include "textio/dialogue.h"
-#include "textio/question_description.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/question_description.h"
 
 namespace sections {
+
+using textio::Question;
 
 /// Counts are taken as typed, so sums of them may leave the 4-byte range;
 /// they wrap as 4-byte two's-complement sums do, computed without overflow.

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "textio/answer_text.h"
+#include "text/answer_text.h"
 
 namespace sections::slips {
 

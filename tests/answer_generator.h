@@ -15,11 +15,11 @@
 #include <variant>
 #include <vector>
 
-#include "app/run.h"
-#include "textio/dialogue.h"
-#include "textio/question_description.h"
-#include "textio/reader.h"
-#include "textio/record_sink.h"
+#include "common/run.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/question_description.h"
+#include "reader/reader.h"
+#include "dialogue/record_sink.h"
 
 namespace fixture {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "common/run.h"
 #include "tests/fixture.h"
 
 namespace fs = std::filesystem;

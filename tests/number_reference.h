@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/convert.h"
+#include "text/convert.h"
 
 namespace textio {
 

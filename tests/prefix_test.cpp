@@ -34,7 +34,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/run.h"
+#include "common/run.h"
 #include "tests/fixture.h"
 
 namespace fs = std::filesystem;

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/run.h"
+#include "common/run.h"
 #include "sections/questions.h"
 #include "tests/answer_generator.h"
 #include "tests/fixture.h"
-#include "textio/question_kinds.h"
-#include "textio/tried_answers.h"
+#include "dialogue/question_kinds.h"
+#include "dialogue/tried_answers.h"
 
 namespace fs = std::filesystem;
 

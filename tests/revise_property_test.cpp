@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/keyed.h"
-#include "app/read_back.h"
-#include "app/revise.h"
-#include "app/run.h"
+#include "common/keyed.h"
+#include "readback/read_back.h"
+#include "common/revise.h"
+#include "common/run.h"
 #include "tests/answer_generator.h"
 #include "tests/fixture.h"
 

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "app/continue_file.h"
-#include "app/explain.h"
-#include "app/run.h"
+#include "wizard/continue_file.h"
+#include "explainer/explain.h"
+#include "common/run.h"
 #include "tests/fixture.h"
 
 namespace fs = std::filesystem;

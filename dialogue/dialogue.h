@@ -1,0 +1,152 @@
+#pragma once
+/// Everything a question needs: the console in both directions, the options
+/// file, and where the run stands (for the report of a stop).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "records/options_file.h"
+#include "dialogue/question_description.h"
+#include "reader/reader.h"
+#include "dialogue/record_sink.h"
+#include "text/stop.h"
+#include "dialogue/world.h"
+
+namespace textio {
+
+struct Question;
+
+/// A question asked, and its place in a loop (0 outside one).
+struct Asked {
+  const Question* question = nullptr;
+  std::int32_t index = 0;
+  std::string_view section;
+};
+
+/// Answers given by question rather than read from the console: the text
+/// for each question's key (loop questions: "key.index").
+struct AnswerFeed {
+  virtual ~AnswerFeed() = default;
+  /// The answer line for the question, or null when there is none.
+  virtual const std::string* answer(const Question& q, std::int32_t index) = 0;
+  /// The answer is about to be read into targets (allowed: the values of a
+  /// choice): a feed that shows a whole form may look at it first, and put
+  /// another answer in its place through in.
+  virtual void reading(Input& in, std::span<const Target> targets, const Allowed* allowed) {
+    (void)in;
+    (void)targets;
+    (void)allowed;
+  }
+  /// Where the question's answer stands when it is a list the feed keeps
+  /// where its record stands, its text not made (answer() then gives an
+  /// empty line for it); null for any other answer.
+  virtual const LineReader::Place* placed_list(const Question& q, std::int32_t index) {
+    (void)q;
+    (void)index;
+    return nullptr;
+  }
+  /// Makes such a list's text the answer answer() gave, to be read as any.
+  virtual void make_list_text(const Question& q, std::int32_t index) {
+    (void)q;
+    (void)index;
+  }
+  /// The answer stands for nothing its source holds (a count no list
+  /// showed): it holds only while no list of its section is asked after
+  /// it, which would show the count it stands for.
+  virtual bool free_answer(const Question& q, std::int32_t index) {
+    (void)q;
+    (void)index;
+    return false;
+  }
+};
+
+/// A question that the answers given by question do not answer.
+struct Unanswered {
+  const Question* question = nullptr;
+  std::int32_t index = 0;
+};
+
+/// An answer that a question refused during a trial.
+struct Refused {
+  const Question* question = nullptr;
+  std::int32_t index = 0;
+  std::string error;  ///< the question's error line
+};
+
+struct Dialogue {
+  /// Console input from a file descriptor.
+  Dialogue(int input_fd, Sink output) : in(input_fd, &out) { out.sink = output; }
+  /// Console input from memory, in pieces of at most chunk bytes.
+  Dialogue(std::string_view input, std::size_t chunk, Sink output) : in(input, chunk, &out) {
+    out.sink = output;
+  }
+
+  Console out;
+  Input in;
+  OptionsFile file;
+  std::string_view section = "start";  ///< the section being asked, for stops
+  /// Why the run stopped, once it has: a person at a terminal who ended
+  /// the input is told other words than the stop's report.
+  std::optional<Cause> stopped_by;
+  /// The first prompt line of the question being asked (a menu's title, not
+  /// its last item; not an error line shown after a refused answer), for stops.
+  std::string question;
+  /// No prompt line was shown since the last answer: the next one starts a
+  /// question.
+  bool between_questions = true;
+  /// The question being asked and its place in a loop (0 outside one).
+  const Question* asking = nullptr;
+  std::int32_t index = 0;
+  /// What the question being asked shows beside its description, for a
+  /// front end that draws it: the number in its prompt (a numbered one),
+  /// and the values of the menu items offered where a section offers
+  /// fewer than the menu holds (else empty).
+  std::int32_t number_shown = 0;
+  std::vector<std::int32_t> offered;
+  /// When set, every question asked, in order (a trial names by it the
+  /// record of a refused answer).
+  std::vector<Asked>* asked_log = nullptr;
+  /// Where existing-file questions look for the names given.
+  const World* world = &file_system();
+  /// When set, each question's answer line starts as its answer here, for
+  /// the person at the terminal to keep or edit.
+  AnswerFeed* prefill = nullptr;
+  /// When set, the walk's answers come from here (the records of a file
+  /// being read back), never from the console.
+  AnswerSource* source = nullptr;
+  /// When set, the walk's records go here instead of the options file.
+  RecordSink* records = nullptr;
+  /// What sets the length of the list being asked (CountedBy).
+  std::string_view count_of;
+  /// A person at a terminal (standard input and output both terminals): a
+  /// slip (an answer that cannot be read, text left over) asks again
+  /// instead of stopping, and likely slips that are taken are warned of.
+  /// A piped run never sets it.
+  bool forgiving = false;
+  /// While forgiving: the prompt lines of the question being asked, as
+  /// last shown, to show again when a slip asks it again whole.
+  std::vector<std::string> shown;
+  /// The pre-filled answer waiting for the question's read, which offers it
+  /// only if the question would take it.
+  std::string prefill_text;
+  bool prefill_waiting = false;
+};
+
+/// The array a section makes for a list of count values: its memory taken
+/// now in a run, so that a count beyond memory stops the run where it is
+/// given; where the answers come from a file's records, which size each
+/// list by its own values, none is taken by the count alone.
+template <class T>
+Array<T> list_array(const Dialogue& io, std::int32_t count) {
+  if (io.source != nullptr && io.source->sizes_lists()) return Array<T>::unallocated(count);
+  return Array<T>(count);
+}
+
+}  // namespace textio

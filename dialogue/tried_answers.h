@@ -1,0 +1,56 @@
+#pragma once
+/// Answers tried rather than typed: given by question (a file's answers by
+/// key, a form) or taken as the lines of the dialogue's input in order. A
+/// refused answer ends the walk (Refused) instead of being asked again,
+/// and a question with no answer ends it too (Unanswered).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dialogue/dialogue.h"
+#include "dialogue/record_sink.h"
+
+namespace textio {
+
+class TriedAnswers final : public AnswerSource {
+ public:
+  /// feed: the answers by question; null: the lines of io's input.
+  explicit TriedAnswers(Dialogue& io, AnswerFeed* feed = nullptr) : io_(io), feed_(feed) {}
+  /// Lists of reals are passed over unread: a walk for the questions only
+  /// (no list's values lead to a question or refuse an answer).
+  void skim_lists() { skim_ = true; }
+
+  void asking(const Question& q, std::int32_t index) override;
+  void answer(std::span<const Target> targets, const Allowed* allowed,
+              std::string_view count_of) override;
+  [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
+  /// A list the feed keeps where its record stands goes into the array
+  /// unread as text; when it cannot, its text is made and read as any.
+  bool answer_list(Array<double>& list, std::string_view count_of) override;
+
+  /// The question that took the last answer from the feed.
+  const Asked& last() const { return fed_; }
+  /// The last answer from the feed was taken exactly: no text left after
+  /// its values, no name cut; else Refused. Checked as the next question
+  /// begins, and by the caller after the last.
+  void check_last() const;
+
+ private:
+  Dialogue& io_;
+  AnswerFeed* feed_;
+  bool skim_ = false;
+  Asked fed_;
+  const std::string* text_ = nullptr;  ///< the answer fed_ took
+  /// fed_'s answer is a list the feed keeps by place, its text not replayed.
+  const LineReader::Place* placed_ = nullptr;
+  /// Replays the placed list's text, made now: it is read as any answer.
+  void replay_placed();
+  /// The last free answer taken in this section (AnswerFeed::free_answer):
+  /// a list asked after it would show the count it stands for, so then it
+  /// is no answer at all.
+  Asked free_;
+};
+
+}  // namespace textio

@@ -1,0 +1,73 @@
+#include "explainer/held_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace app {
+
+std::string temporary_folder() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+HeldOutput::~HeldOutput() {
+  if (spill_ != nullptr) std::fclose(spill_);
+}
+
+void HeldOutput::fail(const char* what) const {
+  throw HoldFailed{std::string("cannot ") + what + " a temporary file in " + folder_ + ": " +
+                   std::strerror(errno)};
+}
+
+void HeldOutput::write(std::string_view s) {
+  if (spill_ == nullptr) {
+    memory_.append(s);
+    if (memory_.size() <= limit_) return;
+    // Unnamed: the file goes away with the process, however it ends.
+    std::string path = folder_ + "/trishear-options-explain.XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) fail("make");
+    ::unlink(path.c_str());
+    spill_ = ::fdopen(fd, "w+");
+    if (spill_ == nullptr) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      fail("make");
+    }
+    s = memory_;
+  }
+  if (std::fwrite(s.data(), 1, s.size(), spill_) != s.size()) fail("write");
+  if (s.data() == memory_.data()) std::string().swap(memory_);
+}
+
+bool HeldOutput::send(const textio::Sink& sink) {
+  return send([&sink](std::string_view s) { return textio::write_all(sink, s); });
+}
+
+int HeldOutput::rewound_descriptor() {
+  if (spill_ == nullptr) return -1;
+  if (std::fflush(spill_) != 0) fail("write");
+  std::rewind(spill_);
+  return ::fileno(spill_);
+}
+
+bool HeldOutput::send(const std::function<bool(std::string_view)>& put) {
+  if (spill_ == nullptr) return put(memory_);
+  if (std::fflush(spill_) != 0) fail("write");
+  std::rewind(spill_);
+  char buf[64 * 1024];
+  for (;;) {
+    const std::size_t n = std::fread(buf, 1, sizeof buf, spill_);
+    if (n > 0 && !put(std::string_view(buf, n))) return false;
+    if (n < sizeof buf) {
+      if (std::ferror(spill_) != 0) fail("read back");
+      return true;
+    }
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+/// Output that must not go out before the input is read to its end: the
+/// answers of --answers are read by a wizard that overwrites the very file
+/// being read. Held in memory up to a limit, beyond it in an unnamed
+/// temporary file, so memory stays bounded whatever the file holds.
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/console.h"
+
+namespace app {
+
+/// The temporary file could not be made, written or read back: the output
+/// cannot be held. The message says so, for standard error.
+struct HoldFailed {
+  std::string message;
+};
+
+/// Where temporary files go: $TMPDIR when it is set and not empty, else /tmp.
+std::string temporary_folder();
+
+class HeldOutput {
+ public:
+  explicit HeldOutput(std::size_t memory_limit = std::size_t{1} << 20,
+                      std::string folder = temporary_folder())
+      : limit_(memory_limit), folder_(std::move(folder)) {}
+  ~HeldOutput();
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
+
+  /// Throws HoldFailed when the output passes the memory limit and no
+  /// temporary file can be made, or the file cannot be written.
+  void write(std::string_view s);
+  /// Everything written, in order; false when the sink failed. Throws
+  /// HoldFailed when the temporary file cannot be read back.
+  bool send(const textio::Sink& sink);
+  /// Everything written, in order, in pieces to put; stops at the first
+  /// piece put refuses and returns false.
+  bool send(const std::function<bool(std::string_view)>& put);
+
+  /// What was written, to be read again (as input to a walk of the
+  /// dialogue): in memory, or from the start of the temporary file, whose
+  /// descriptor is given (-1: all of it is in memory). The descriptor is
+  /// the held output's own; a send() after reading it starts over.
+  std::string_view in_memory() const { return memory_; }
+  int rewound_descriptor();
+
+ private:
+  [[noreturn]] void fail(const char* what) const;
+
+  std::size_t limit_;
+  std::string folder_;
+  std::string memory_;
+  std::FILE* spill_ = nullptr;
+};
+
+}  // namespace app

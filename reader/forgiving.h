@@ -1,0 +1,47 @@
+#pragma once
+/// What a person at a terminal is told when a typed answer is not taken:
+/// a value that cannot be read, text left over after the values, a name
+/// longer than a name keeps. A pipe stops or reads on as it always has;
+/// these words are for the person who types the answer again.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/reader.h"
+#include "text/stop.h"
+
+namespace textio {
+
+class Input;
+
+/// What an answer into targets takes: "1 whole number", "25 numbers",
+/// "a name", "no values (an empty line)".
+std::string what_it_takes(std::span<const Target> targets);
+
+/// The one line about a value that could not be read.
+std::string unreadable(const Stop& stop, std::span<const Target> targets);
+
+/// The lines about an answer read but not exactly as typed (text left
+/// over, a name cut), with the likely mend; none when it was taken whole.
+std::vector<std::string> not_taken(const Input& in, std::span<const Target> targets);
+
+/// text up to a comment behind " ! " (or a "!" that starts it), which is
+/// no left-over text: the labels of an answer file.
+std::string_view before_comment(std::string_view text);
+
+/// The values of targets of one answer, in an array, as they stand, to
+/// put back when the answer is not taken.
+class HeldValues {
+ public:
+  explicit HeldValues(std::span<const Target> targets);
+  void restore(std::span<const Target> targets) const;
+
+ private:
+  using Values = std::variant<std::vector<std::int32_t>, std::vector<std::int64_t>,
+                              std::vector<double>, std::vector<Name>>;
+  std::vector<Values> values_;
+};
+
+}  // namespace textio

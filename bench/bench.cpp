@@ -45,11 +45,11 @@
 #include <vector>
 
 #include "console/input.h"
+#include "reader/reader.h"
+#include "records/options_file.h"
+#include "records/records.h"
 #include "text/line.h"
 #include "text/name.h"
-#include "records/options_file.h"
-#include "reader/reader.h"
-#include "records/records.h"
 
 namespace {
 

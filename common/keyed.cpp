@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "common/run.h"
+#include "dialogue/tried_answers.h"
 #include "text/line.h"
 #include "text/stop.h"
-#include "dialogue/tried_answers.h"
 
 namespace app {
 

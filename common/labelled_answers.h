@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "common/keyed.h"
-#include "sections/run_questions.h"
+#include "console/console.h"
 #include "dialogue/dialogue.h"
+#include "sections/run_questions.h"
 
 namespace app {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "readback/read_back.h"
-#include "text/answer_text.h"
 #include "dialogue/question_description.h"
 #include "dialogue/question_kinds.h"
+#include "readback/read_back.h"
+#include "text/answer_text.h"
 
 namespace app {
 

@@ -8,8 +8,8 @@
 
 #include "common/setting.h"
 #include "console/console.h"
-#include "dialogue/dialogue.h"
 #include "console/input.h"
+#include "dialogue/dialogue.h"
 
 namespace app {
 

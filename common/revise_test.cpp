@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "readback/read_back.h"
 #include "common/run.h"
+#include "readback/read_back.h"
 #include "tests/fixture.h"
 
 namespace fs = std::filesystem;

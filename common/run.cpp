@@ -6,15 +6,15 @@
 
 #include "common/diagnostic.h"
 #include "common/overwrite.h"
+#include "dialogue/question_kinds.h"
+#include "dialogue/warning.h"
+#include "records/records.h"
 #include "sections/answers.h"
 #include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
-#include "dialogue/question_kinds.h"
-#include "records/records.h"
 #include "text/stop.h"
-#include "dialogue/warning.h"
 
 namespace app {
 

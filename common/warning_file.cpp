@@ -1,7 +1,7 @@
 #include "common/warning_file.h"
 
-#include "sections/slips.h"
 #include "records/records.h"
+#include "sections/slips.h"
 
 namespace app {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "records/options_file.h"
 #include "dialogue/record_sink.h"
+#include "records/options_file.h"
 
 namespace app {
 

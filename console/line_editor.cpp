@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/answer_text.h"
 #include "console/completion.h"
 #include "console/last_words.h"
+#include "text/answer_text.h"
 #include "text/wide_bytes.h"
 
 namespace textio {

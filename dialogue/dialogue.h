@@ -12,12 +12,12 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "records/options_file.h"
 #include "dialogue/question_description.h"
-#include "reader/reader.h"
 #include "dialogue/record_sink.h"
-#include "text/stop.h"
 #include "dialogue/world.h"
+#include "reader/reader.h"
+#include "records/options_file.h"
+#include "text/stop.h"
 
 namespace textio {
 

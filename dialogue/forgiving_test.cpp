@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "text/array.h"
 #include "dialogue/question_kinds.h"
+#include "text/array.h"
 
 namespace textio {
 namespace {

@@ -1,10 +1,10 @@
 #include "dialogue/question_kinds.h"
 
-#include "reader/forgiving.h"
 #include "console/last_words.h"
 #include "dialogue/question_lines.h"
-#include "records/records.h"
 #include "dialogue/write_record.h"
+#include "reader/forgiving.h"
+#include "records/records.h"
 
 namespace textio {
 

@@ -12,13 +12,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "text/array.h"
 #include "dialogue/dialogue.h"
-#include "text/line.h"
-#include "text/name.h"
 #include "dialogue/question_description.h"
 #include "reader/reader.h"
 #include "reader/skim.h"
+#include "text/array.h"
+#include "text/line.h"
+#include "text/name.h"
 
 namespace textio {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "text/array.h"
-#include "text/name.h"
 #include "dialogue/question_description.h"
 #include "reader/reader.h"
+#include "text/array.h"
+#include "text/name.h"
 
 namespace textio {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "records/placed_list.h"
 #include "reader/skim.h"
+#include "records/placed_list.h"
 
 namespace textio {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "explainer/explain.h"
-#include "explainer/diff.h"
 #include "common/revise.h"
 #include "common/setting.h"
+#include "explainer/diff.h"
+#include "explainer/explain.h"
 #include "records/record_reader.h"
 #include "text/stop.h"
 

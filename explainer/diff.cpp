@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "explainer/listing.h"
-#include "explainer/held_output.h"
 #include "common/keyed.h"
-#include "readback/read_back.h"
+#include "dialogue/question_description.h"
+#include "explainer/held_output.h"
+#include "explainer/listing.h"
 #include "explainer/reading_summary.h"
+#include "readback/read_back.h"
+#include "records/placed_list.h"
 #include "text/answer_text.h"
 #include "text/line.h"
-#include "records/placed_list.h"
-#include "dialogue/question_description.h"
 
 namespace app {
 

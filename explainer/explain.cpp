@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "common/labelled_answers.h"
+#include "explainer/held_output.h"
 #include "explainer/json.h"
 #include "explainer/listing.h"
-#include "explainer/held_output.h"
-#include "common/labelled_answers.h"
 #include "explainer/reading_summary.h"
 #include "text/answer_text.h"
 #include "text/name.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "readback/read_back.h"
-#include "sections/answers.h"
-#include "readback/record_source.h"
 #include "console/console.h"
+#include "readback/read_back.h"
+#include "readback/record_source.h"
 #include "records/record_reader.h"
+#include "sections/answers.h"
 
 namespace app {
 

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "explainer/command_line.h"
 #include "common/keyed.h"
 #include "common/revise.h"
 #include "common/run.h"
+#include "explainer/command_line.h"
 #include "tests/fixture.h"
 #include "text/answer_text.h"
 #include "text/name.h"

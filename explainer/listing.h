@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "explainer/held_output.h"
 #include "common/labelled_answers.h"
-#include "readback/record_cursor.h"
 #include "console/console.h"
 #include "dialogue/dialogue.h"
+#include "explainer/held_output.h"
+#include "readback/record_cursor.h"
 
 namespace app {
 

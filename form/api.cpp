@@ -12,15 +12,15 @@
 #include "common/overwrite.h"
 #include "common/run.h"
 #include "common/terminal_end.h"
+#include "console/input.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/tried_answers.h"
 #include "form/answers.h"
 #include "form/form.h"
 #include "form/page.h"
-#include "dialogue/dialogue.h"
-#include "console/input.h"
-#include "text/line.h"
 #include "reader/reader.h"
+#include "text/line.h"
 #include "text/stop.h"
-#include "dialogue/tried_answers.h"
 
 namespace app {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "dialogue/question_description.h"
 #include "form/guard.h"
 #include "form/saved_file.h"
-#include "dialogue/question_description.h"
 
 namespace app {
 

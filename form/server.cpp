@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "common/keyed.h"
-#include "readback/read_back.h"
 #include "form/answers.h"
 #include "form/api.h"
 #include "form/daemon.h"
+#include "readback/read_back.h"
 
 namespace app {
 

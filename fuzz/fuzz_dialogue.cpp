@@ -49,13 +49,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "readback/read_back.h"
 #include "common/run.h"
-#include "fuzz/scratch.h"
-#include "dialogue/dialogue.h"
 #include "console/input.h"
-#include "text/name.h"
+#include "dialogue/dialogue.h"
 #include "dialogue/question_kinds.h"
+#include "fuzz/scratch.h"
+#include "readback/read_back.h"
+#include "text/name.h"
 
 namespace {
 

@@ -39,11 +39,11 @@
 #include <system_error>
 #include <vector>
 
-#include "explainer/explain.h"
 #include "common/revise.h"
 #include "common/run.h"
-#include "fuzz/scratch.h"
 #include "dialogue/dialogue.h"
+#include "explainer/explain.h"
+#include "fuzz/scratch.h"
 
 namespace {
 

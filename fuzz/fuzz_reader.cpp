@@ -28,12 +28,12 @@
 #include <variant>
 #include <vector>
 
-#include "text/convert.h"
 #include "console/input.h"
+#include "reader/reader.h"
+#include "tests/number_reference.h"
+#include "text/convert.h"
 #include "text/line.h"
 #include "text/name.h"
-#include "tests/number_reference.h"
-#include "reader/reader.h"
 #include "text/stop.h"
 
 namespace {

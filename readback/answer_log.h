@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "sections/answers.h"
 #include "dialogue/question_description.h"
 #include "records/record_reader.h"
+#include "sections/answers.h"
 
 namespace sections {
 

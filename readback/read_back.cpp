@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "sections/flow.h"
 #include "readback/record_walk.h"
+#include "sections/flow.h"
 #include "sections/run_questions.h"
 #include "sections/slips.h"
 #include "text/answer_text.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sections/answers.h"
 #include "readback/record_source.h"
 #include "records/record_reader.h"
+#include "sections/answers.h"
 
 namespace app {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "readback/answer_log.h"
-#include "sections/answers.h"
 #include "dialogue/question_description.h"
+#include "readback/answer_log.h"
 #include "records/record_reader.h"
+#include "sections/answers.h"
 
 namespace sections {
 

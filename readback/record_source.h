@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "readback/answer_log.h"
-#include "sections/answers.h"
-#include "sections/flow.h"
-#include "readback/record_cursor.h"
 #include "dialogue/question_description.h"
 #include "dialogue/question_kinds.h"
+#include "readback/answer_log.h"
+#include "readback/record_cursor.h"
 #include "records/record_reader.h"
+#include "sections/answers.h"
+#include "sections/flow.h"
 
 namespace sections {
 

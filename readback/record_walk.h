@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "readback/record_source.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/record_sink.h"
+#include "readback/record_source.h"
 
 namespace sections {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <type_traits>
 
-#include "text/answer_text.h"
 #include "console/input.h"
+#include "text/answer_text.h"
 #include "text/name.h"
 
 namespace textio {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "console/input.h"
 #include "text/answer_text.h"
 #include "text/convert.h"
-#include "console/input.h"
 #include "text/stop.h"
 
 namespace textio {

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "tests/number_reference.h"
 #include "console/input.h"
+#include "tests/number_reference.h"
 #include "text/stop.h"
 
 namespace textio {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "text/line.h"
 #include "records/options_file.h"
+#include "text/line.h"
 
 namespace textio {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "text/line.h"
 #include "records/options_file.h"
+#include "text/line.h"
 
 namespace textio {
 namespace {

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "sections/run_questions.h"
-#include "sections/sections.h"
-#include "sections/slips.h"
 #include "dialogue/question_kinds.h"
 #include "dialogue/warning.h"
 #include "dialogue/write_record.h"
+#include "sections/run_questions.h"
+#include "sections/sections.h"
+#include "sections/slips.h"
 
 namespace sections {
 

@@ -1,10 +1,10 @@
+#include "dialogue/note.h"
+#include "dialogue/question_kinds.h"
+#include "dialogue/write_record.h"
+#include "records/records.h"
 #include "sections/implied.h"
 #include "sections/questions.h"
 #include "sections/sections.h"
-#include "dialogue/note.h"
-#include "dialogue/question_kinds.h"
-#include "records/records.h"
-#include "dialogue/write_record.h"
 
 namespace sections {
 

@@ -3,14 +3,14 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogue/note.h"
+#include "dialogue/question_kinds.h"
+#include "dialogue/warning.h"
+#include "dialogue/write_record.h"
+#include "records/records.h"
 #include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
-#include "dialogue/note.h"
-#include "dialogue/question_kinds.h"
-#include "records/records.h"
-#include "dialogue/write_record.h"
-#include "dialogue/warning.h"
 
 namespace sections {
 

@@ -4,8 +4,8 @@
 /// bend questions accept 1 to nbends). Computed from the run state wherever
 /// they are needed, so asking and reading back cannot disagree.
 
-#include "sections/answers.h"
 #include "dialogue/question_description.h"
+#include "sections/answers.h"
 
 namespace sections {
 

@@ -1,15 +1,15 @@
 #include <cstdint>
 #include <span>
 
+#include "dialogue/question_kinds.h"
+#include "dialogue/warning.h"
+#include "dialogue/write_record.h"
+#include "records/records.h"
 #include "sections/implied.h"
 #include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/shared.h"
 #include "sections/slips.h"
-#include "dialogue/question_kinds.h"
-#include "records/records.h"
-#include "dialogue/write_record.h"
-#include "dialogue/warning.h"
 
 namespace sections {
 

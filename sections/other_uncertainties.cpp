@@ -1,9 +1,9 @@
+#include "dialogue/question_kinds.h"
+#include "dialogue/warning.h"
+#include "dialogue/write_record.h"
 #include "sections/questions.h"
 #include "sections/sections.h"
 #include "sections/slips.h"
-#include "dialogue/question_kinds.h"
-#include "dialogue/write_record.h"
-#include "dialogue/warning.h"
 
 namespace sections {
 

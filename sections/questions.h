@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "sections/flow.h"
 #include "dialogue/question_description.h"
+#include "sections/flow.h"
 
 namespace sections {
 

@@ -1,12 +1,12 @@
 #include <string_view>
 #include <vector>
 
-#include "sections/questions.h"
-#include "sections/sections.h"
 #include "dialogue/note.h"
 #include "dialogue/question_kinds.h"
-#include "records/records.h"
 #include "dialogue/write_record.h"
+#include "records/records.h"
+#include "sections/questions.h"
+#include "sections/sections.h"
 
 namespace sections {
 

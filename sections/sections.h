@@ -3,9 +3,9 @@
 /// answers of earlier sections, asks its own questions and appends its
 /// records to the options file.
 
+#include "dialogue/dialogue.h"
 #include "sections/answers.h"
 #include "sections/flow.h"
-#include "dialogue/dialogue.h"
 
 namespace sections {
 

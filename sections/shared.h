@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "sections/answers.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/question_description.h"
+#include "sections/answers.h"
 
 namespace sections {
 

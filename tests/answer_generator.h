@@ -18,8 +18,8 @@
 #include "common/run.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/question_description.h"
-#include "reader/reader.h"
 #include "dialogue/record_sink.h"
+#include "reader/reader.h"
 
 namespace fixture {
 

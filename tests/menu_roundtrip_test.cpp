@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "common/keyed.h"
-#include "readback/read_back.h"
 #include "common/run.h"
+#include "readback/read_back.h"
 #include "tests/answer_generator.h"
 #include "tests/fixture.h"
 

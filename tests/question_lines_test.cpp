@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "common/run.h"
+#include "dialogue/question_kinds.h"
+#include "dialogue/tried_answers.h"
 #include "sections/questions.h"
 #include "tests/answer_generator.h"
 #include "tests/fixture.h"
-#include "dialogue/question_kinds.h"
-#include "dialogue/tried_answers.h"
 
 namespace fs = std::filesystem;
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/keyed.h"
-#include "readback/read_back.h"
 #include "common/revise.h"
 #include "common/run.h"
+#include "readback/read_back.h"
 #include "tests/answer_generator.h"
 #include "tests/fixture.h"
 

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "wizard/continue_file.h"
-#include "explainer/explain.h"
 #include "common/run.h"
+#include "explainer/explain.h"
 #include "tests/fixture.h"
+#include "wizard/continue_file.h"
 
 namespace fs = std::filesystem;
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "readback/read_back.h"
 #include "common/run.h"
-#include "text/answer_text.h"
-#include "text/line.h"
+#include "dialogue/question_description.h"
+#include "readback/read_back.h"
 #include "records/options_file.h"
 #include "records/placed_list.h"
-#include "dialogue/question_description.h"
 #include "records/record_reader.h"
+#include "text/answer_text.h"
+#include "text/line.h"
 #include "text/stop.h"
 
 namespace app {

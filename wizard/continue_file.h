@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "dialogue/dialogue.h"
 #include "console/input.h"
+#include "dialogue/dialogue.h"
 
 namespace app {
 

@@ -9,17 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "wizard/command_line.h"
-#include "wizard/continue_file.h"
-#include "wizard/named_file.h"
 #include "common/resume.h"
 #include "common/revise.h"
 #include "common/run.h"
 #include "common/terminal_end.h"
-#include "text/answer_text.h"
 #include "console/last_words.h"
 #include "console/line_editor.h"
 #include "dialogue/question_kinds.h"
+#include "text/answer_text.h"
+#include "wizard/command_line.h"
+#include "wizard/continue_file.h"
+#include "wizard/named_file.h"
 
 #ifndef TRISHEAR_OPTIONS_VERSION
 #define TRISHEAR_OPTIONS_VERSION "0.0.0"

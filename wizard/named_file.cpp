@@ -4,9 +4,9 @@
 
 #include <new>
 
-#include "wizard/command_line.h"
 #include "readback/read_back.h"
 #include "text/answer_text.h"
+#include "wizard/command_line.h"
 
 namespace app {
 

@@ -377,6 +377,12 @@ void RecordCursor::refuse(std::string expectation, std::string finding) {
   throw Invalid{last_line_, "the wizard writes here " + expectation + "; here stands " + finding};
 }
 
+void RecordCursor::unplaced(std::string expectation, std::string finding) {
+  have_entry_ = false;
+  throw Invalid{std::max<std::size_t>(lines_.number(), 1),
+                "the wizard writes here " + expectation + "; here stands " + finding};
+}
+
 RecordCursor::QuestionScope::QuestionScope(RecordCursor& c, const Question& q,
                                            const Question* ending, std::int32_t index)
     : c_(c), listing_(textio::listing(q)) {

@@ -171,6 +171,9 @@ class RecordCursor {
   void count_must_be(std::size_t count, std::int64_t want, std::string_view why);
   /// The last record is one the wizard never writes there.
   [[noreturn]] void refuse(std::string expectation, std::string finding);
+  /// The line read last (the first line before any) holds a record that no
+  /// rule of its question's description places.
+  [[noreturn]] void unplaced(std::string expectation, std::string finding);
   /// A likely slip the last record shows (nothing for an empty text).
   void warn(std::string text) {
     if (!text.empty()) entry_.warnings.push_back(std::move(text));

@@ -141,6 +141,9 @@ class RecordSource {
   [[noreturn]] void refuse(std::string expectation, std::string finding) {
     cursor_.refuse(std::move(expectation), std::move(finding));
   }
+  [[noreturn]] void unplaced(std::string expectation, std::string finding) {
+    cursor_.unplaced(std::move(expectation), std::move(finding));
+  }
   /// A likely slip the last record shows (nothing for an empty text).
   void warn(std::string text) { cursor_.warn(std::move(text)); }
   void warn(std::vector<std::string> texts) {

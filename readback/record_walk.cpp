@@ -1,6 +1,7 @@
 #include "readback/record_walk.h"
 
-#include <stdexcept>
+#include <functional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -22,9 +23,16 @@ std::int32_t& the_int(std::span<const Target> targets) {
   return std::get<std::span<std::int32_t>>(targets[0])[0];
 }
 
+/// A record the walk meets where no rule of its question's description
+/// tells how to read it: a fault of that line, as any record out of place
+/// (read_walk), never the end of the program.
+struct NoRule {
+  std::string what;
+  std::string_view key;
+};
+
 [[noreturn]] void no_rule(const Question& q, std::string_view what) {
-  throw std::logic_error("reading back: no rule for " + std::string(what) + " of question " +
-                         std::string(q.key));
+  throw NoRule{std::string(what), q.key};
 }
 
 /// Whether q takes a value that writes none of its keywords (a no).
@@ -458,10 +466,13 @@ RecordWalk::RecordWalk(RecordSource& b)
   io.world = &textio::every_file_there();
 }
 
-void read_section(Section s, Answers& a, RecordSource& b) {
+void read_walk(RecordSource& b, const std::function<void(textio::Dialogue&)>& ask) {
   RecordWalk walk(b);
   try {
-    ask_section(s, a, walk.io);
+    ask(walk.io);
+  } catch (const NoRule& fault) {
+    b.unplaced("a record the reading of question " + std::string(fault.key) + " has a rule for",
+               fault.what);
   } catch (const textio::Stop&) {
     /// Memory for a list is taken by the count a record gave before the
     /// list is read: a count beyond memory shows as that list's own end
@@ -481,6 +492,10 @@ void read_section(Section s, Answers& a, RecordSource& b) {
              "a shorter list");
   }
   walk.records.end();
+}
+
+void read_section(Section s, Answers& a, RecordSource& b) {
+  read_walk(b, [&](textio::Dialogue& io) { ask_section(s, a, io); });
 }
 
 }  // namespace sections

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -124,6 +125,10 @@ struct RecordWalk {
   FileRecords records;
   textio::Dialogue io;
 };
+
+/// Reads back records by the questions ask walks over them: a record no
+/// rule of its question places is refused at its line.
+void read_walk(RecordSource& b, const std::function<void(textio::Dialogue&)>& ask);
 
 /// Reads back the records of section s (one of kOrder) by walking its
 /// questions over them.

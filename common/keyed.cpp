@@ -28,6 +28,7 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   /// over, as no list's values lead to a question.
   textio::TriedAnswers tried(walk);
   tried.skim_lists();
+  textio::AnswerSource* const before = walk.source;
   walk.source = &tried;
   std::optional<textio::Stop> stopped;
   try {
@@ -37,7 +38,7 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
     // The answers before the refused one are named.
   }
   walk.asked_log = nullptr;
-  walk.source = nullptr;
+  walk.source = before;
   return asked;
 }
 

@@ -676,7 +676,8 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   return 0;
 }
 
-int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink diagnostics) {
+int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::ConsoleAnswers& console,
+                       textio::Sink diagnostics) {
   KeyedFeed feed;
   std::string message;
   std::vector<Setting> none;
@@ -687,7 +688,7 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink
       return status;
     }
   }
-  io.prefill = &feed;
+  console.prefill_from(&feed);
   const int status =
       run(io, diagnostics, RunOptions{.revising = true, .revised = std::string(file)});
   if (status != 0) return status;

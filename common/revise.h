@@ -35,9 +35,10 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
                 textio::Sink diagnostics);
 
 /// The same, at a terminal without settings: the dialogue of a run from
-/// scratch, each answer line pre-filled with the file's answer through
-/// editor, to keep with Enter or edit.
-int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Sink diagnostics);
+/// scratch read from console, each answer line pre-filled with the file's
+/// answer, to keep with Enter or edit.
+int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::ConsoleAnswers& console,
+                       textio::Sink diagnostics);
 
 /// The answer stream a revision without a terminal runs: the file's answers
 /// by key with settings in place, one a line, walked through the dialogue;

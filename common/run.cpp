@@ -76,7 +76,7 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
       textio::ask_name(io, sections::kSaveFile, a.save_file);
       /// A person at a terminal confirms writing over a file that holds
       /// something; a file being continued is the one to write.
-      if (io.forgiving && !io.out.quiet && !options.trial && !options.continuing) {
+      if (io.source->forgiving() && !options.trial && !options.continuing) {
         while (!may_overwrite(io, a.save_file.trimmed(), options.revised))
           textio::ask_name(io, sections::kSaveFile, a.save_file);
       }

@@ -1,22 +1,15 @@
 #include "common/warning_file.h"
 
-#include "records/records.h"
 #include "sections/slips.h"
 
 namespace app {
 
 using textio::Record;
 
-void WarningFile::key(std::string_view keyword) { textio::key_record(file_, keyword); }
-void WarningFile::int32(std::int32_t v) { textio::int_record(file_, v); }
-void WarningFile::int64(std::int64_t v) { textio::long_record(file_, v); }
-void WarningFile::reals(std::span<const double> v) { textio::real_list_record(file_, v); }
 void WarningFile::real_list(std::span<const double> v) {
-  textio::real_list_record(file_, v);
+  FileSink::real_list(v);
   list_written();
 }
-void WarningFile::int_list(std::span<const std::int32_t> v) { textio::int_list_record(file_, v); }
-void WarningFile::empty() { textio::empty_record(file_); }
 
 void WarningFile::asking(const textio::Question& q) {
   asking_list_ = q.record == Record::real_list;
@@ -41,7 +34,7 @@ void WarningFile::warn(std::string_view text) {
 }
 
 void WarningFile::name(const textio::Name& v) {
-  textio::name_record(file_, v);
+  FileSink::name(v);
   /// A name that fills all its bytes may have lost its end; a name written
   /// again was judged where it was answered.
   if (!std::exchange(repeated_, false)) warn(sections::slips::full_name(v));

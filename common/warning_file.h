@@ -12,24 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "dialogue/record_sink.h"
+#include "dialogue/file_sink.h"
 #include "records/options_file.h"
 
 namespace app {
 
-class WarningFile final : public textio::RecordSink {
+class WarningFile final : public textio::FileSink {
  public:
-  explicit WarningFile(textio::OptionsFile& file) : file_(file) {}
+  explicit WarningFile(textio::OptionsFile& file) : FileSink(file) {}
 
-  void key(std::string_view keyword) override;
-  void int32(std::int32_t v) override;
-  void int64(std::int64_t v) override;
-  void reals(std::span<const double> v) override;
   void real_list(std::span<const double> v) override;
-  void int_list(std::span<const std::int32_t> v) override;
   void name(const textio::Name& v) override;
-  void empty() override;
-  std::size_t records() const override { return file_.records(); }
   void asking(const textio::Question& q) override;
   void warn(std::string_view text) override;
   void repeats(const textio::Question&, std::string) override { repeated_ = true; }
@@ -38,7 +31,6 @@ class WarningFile final : public textio::RecordSink {
   std::string lines(std::string_view name) const;
 
  private:
-  textio::OptionsFile& file_;
   /// A real list record was written: the first list asked and not yet
   /// written is that one.
   void list_written();

@@ -12,6 +12,8 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "dialogue/console_answers.h"
+#include "dialogue/file_sink.h"
 #include "dialogue/question_description.h"
 #include "dialogue/record_sink.h"
 #include "dialogue/world.h"
@@ -80,6 +82,10 @@ struct Refused {
   std::string error;  ///< the question's error line
 };
 
+/// A walk of the questions: where its answers come from (source) and where
+/// its records go (records), the console and the world it asks in. Unless a
+/// mode gives others, answers are read from the console as a pipe gives
+/// them and records go to the options file.
 struct Dialogue {
   /// Console input from a file descriptor.
   Dialogue(int input_fd, Sink output) : in(input_fd, &out) { out.sink = output; }
@@ -87,6 +93,9 @@ struct Dialogue {
   Dialogue(std::string_view input, std::size_t chunk, Sink output) : in(input, chunk, &out) {
     out.sink = output;
   }
+  /// Source and records may point into the dialogue itself.
+  Dialogue(const Dialogue&) = delete;
+  Dialogue& operator=(const Dialogue&) = delete;
 
   Console out;
   Input in;
@@ -110,33 +119,21 @@ struct Dialogue {
   /// fewer than the menu holds (else empty).
   std::int32_t number_shown = 0;
   std::vector<std::int32_t> offered;
-  /// When set, every question asked, in order (a trial names by it the
-  /// record of a refused answer).
+  /// When set, every question asked unseen, in order (a trial names by it
+  /// the record of a refused answer).
   std::vector<Asked>* asked_log = nullptr;
   /// Where existing-file questions look for the names given.
   const World* world = &file_system();
-  /// When set, each question's answer line starts as its answer here, for
-  /// the person at the terminal to keep or edit.
-  AnswerFeed* prefill = nullptr;
-  /// When set, the walk's answers come from here (the records of a file
-  /// being read back), never from the console.
-  AnswerSource* source = nullptr;
-  /// When set, the walk's records go here instead of the options file.
-  RecordSink* records = nullptr;
+  /// The console read as a pipe gives answers, and the options file as the
+  /// sink of records: the walk's own unless a mode gives others.
+  ConsoleAnswers console_answers{*this};
+  FileSink file_records{file};
+  /// Where the walk's answers come from and where its records go; never
+  /// null.
+  AnswerSource* source = &console_answers;
+  RecordSink* records = &file_records;
   /// What sets the length of the list being asked (CountedBy).
   std::string_view count_of;
-  /// A person at a terminal (standard input and output both terminals): a
-  /// slip (an answer that cannot be read, text left over) asks again
-  /// instead of stopping, and likely slips that are taken are warned of.
-  /// A piped run never sets it.
-  bool forgiving = false;
-  /// While forgiving: the prompt lines of the question being asked, as
-  /// last shown, to show again when a slip asks it again whole.
-  std::vector<std::string> shown;
-  /// The pre-filled answer waiting for the question's read, which offers it
-  /// only if the question would take it.
-  std::string prefill_text;
-  bool prefill_waiting = false;
 };
 
 /// The array a section makes for a list of count values: its memory taken
@@ -145,7 +142,7 @@ struct Dialogue {
 /// list by its own values, none is taken by the count alone.
 template <class T>
 Array<T> list_array(const Dialogue& io, std::int32_t count) {
-  if (io.source != nullptr && io.source->sizes_lists()) return Array<T>::unallocated(count);
+  if (io.source->sizes_lists()) return Array<T>::unallocated(count);
   return Array<T>(count);
 }
 

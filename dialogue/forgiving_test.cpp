@@ -15,9 +15,10 @@ namespace {
 /// A person's dialogue: lines handed out one at a time, as a line editor
 /// hands them out, so that every wait for a line is a wait.
 struct Typed : LineSource {
-  explicit Typed(std::string_view typed) : input(typed), io(std::string_view{}, 1, Sink{-1, &out}) {
+  explicit Typed(std::string_view typed)
+      : input(typed), io(std::string_view{}, 1, Sink{-1, &out}), terminal(io) {
     io.in.read_lines_from(this);
-    forgive(io);
+    io.source = &terminal;
   }
   std::string_view next_line() override {
     const std::size_t end = input.find('\n');
@@ -32,6 +33,7 @@ struct Typed : LineSource {
   std::string_view input;
   std::string out;
   Dialogue io;
+  TerminalAnswers terminal;
 };
 
 std::string lines(std::initializer_list<std::string_view> each) {
@@ -249,7 +251,7 @@ TEST(Forgiving, PrefillOnlyWhatTheQuestionTakes) {
     old.text = c.old;
     Dialogue io(std::string_view{}, 1, Sink{-1, nullptr});
     io.in.read_lines_from(&source);
-    io.prefill = &old;
+    io.console_answers.prefill_from(&old);
     if (c.list) {
       std::vector<std::int32_t> v(3);
       begin(io, q);

@@ -12,7 +12,7 @@ void note(Dialogue& io, const Question& q, const Note& n) {
       remark(io, line);
     }
   }
-  if (io.records != nullptr) io.records->note(q, n);
+  io.records->note(q, n);
 }
 
 void notes(Dialogue& io, const Question& q, std::int32_t value) {

@@ -33,11 +33,6 @@ void remark(Dialogue& io, const Items&... items) {
   io.out.put_line(make_line(items...));
 }
 
-/// A person at a terminal answers on io: slips ask again (see forgiving.h),
-/// a line that leaves the answer short says so, and Ctrl-C names the
-/// question.
-void forgive(Dialogue& io);
-
 /// Reads one answer into targets. While forgiving, an answer that cannot
 /// be read or is not read exactly is not taken: the targets get back their
 /// values, the person is told why and the question is shown again. allowed:
@@ -112,7 +107,7 @@ void read(Dialogue& io, Fields&... fields) {
 template <class T>
 void read(Dialogue& io, Array<T>& array) {
   if constexpr (std::is_same_v<T, double>) {
-    if (io.source != nullptr && io.source->answer_list(array, io.count_of)) {
+    if (io.source->answer_list(array, io.count_of)) {
       io.between_questions = true;
       return;
     }
@@ -134,10 +129,6 @@ void ask_values_numbered(Dialogue& io, const Question& q, std::int32_t number, F
   read(io, fields...);
 }
 
-/// The first line of a question went out (io.question): what a person is
-/// told of it when interrupted starts again.
-void new_question_shown(Dialogue& io);
-
 template <class... Items>
 void say(Dialogue& io, const Items&... items) {
   const std::string line = make_line(items...);
@@ -147,9 +138,10 @@ void say(Dialogue& io, const Items&... items) {
     if (io.out.quiet) io.out.pending.clear();
     io.question = line;
     io.between_questions = false;
-    if (io.forgiving) new_question_shown(io);
+    io.source->shown(line, true);
+  } else {
+    io.source->shown(line, false);
   }
-  if (io.forgiving) io.shown.push_back(line);
   io.out.put_line(line);
 }
 

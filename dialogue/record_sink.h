@@ -73,8 +73,20 @@ class AnswerSource {
                       std::string_view count_of) = 0;
   /// The walk refuses the answer given. error: the line the wizard writes;
   /// expectation: what a record at that place must be, where the walk
-  /// says it (else the source words it). Never returns.
-  [[noreturn]] virtual void refused(std::string_view error, std::string_view expectation) = 0;
+  /// says it (else the source words it). A source that returns has the
+  /// question asked again; the others end the walk.
+  virtual void refused(std::string_view error, std::string_view expectation) = 0;
+  /// A person sees each question asked and answers it: answers given unseen
+  /// (replayed, tried, read from a file) are logged by question instead.
+  virtual bool seen() const { return false; }
+  /// A person at a terminal answers: slips ask again, likely ones are
+  /// warned of, writing over a file is confirmed.
+  virtual bool forgiving() const { return false; }
+  /// A prompt line went out; starts_question: the first of a question's.
+  virtual void shown(const std::string& line, bool starts_question) {
+    (void)line;
+    (void)starts_question;
+  }
   /// The list asked next holds want values, as the answers give the count
   /// (a count below 1: none), for a fault to name it as given.
   virtual void count_wanted(std::int64_t want) { (void)want; }

@@ -6,9 +6,8 @@ namespace textio {
 
 void warn(Dialogue& io, std::string_view text) {
   if (text.empty()) return;
-  if (io.records != nullptr) return io.records->warn(text);
-  if (!io.forgiving || io.out.quiet) return;
-  remark(io, "Warning: ", text);
+  io.records->warn(text);
+  if (io.source->forgiving()) remark(io, "Warning: ", text);
 }
 
 void warn(Dialogue& io, std::span<const std::string> texts) {

@@ -45,7 +45,7 @@ class CountedBy {
   CountedBy(Dialogue& io, std::string_view by) : io_(io), was_(io.count_of) { io.count_of = by; }
   /// The same with the count as the answers give it, which may be below 1.
   CountedBy(Dialogue& io, std::string_view by, std::int64_t want) : CountedBy(io, by) {
-    if (io.source != nullptr) io.source->count_wanted(want);
+    io.source->count_wanted(want);
   }
   ~CountedBy() { io_.count_of = was_; }
   CountedBy(const CountedBy&) = delete;

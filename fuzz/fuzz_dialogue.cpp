@@ -111,7 +111,8 @@ Outcome typed_run(std::string_view answers) {
     TypedLines lines(answers);
     textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &o.console});
     io.in.read_lines_from(&lines);
-    textio::forgive(io);
+    textio::TerminalAnswers terminal(io);
+    io.source = &terminal;
     o.status = app::run(io, textio::Sink{-1, &o.diagnostic});
   }
   struct stat st {};

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,7 +116,10 @@ int main(int argc, char** argv) {
   }
   textio::Dialogue io(0, textio::Sink{1, nullptr});
   const bool at_terminal = ::isatty(0) == 1 && ::isatty(1) == 1;
-  if (at_terminal) textio::forgive(io);
+  /// A person at a terminal is forgiven slips; a pipe is read as it is.
+  std::optional<textio::TerminalAnswers> terminal;
+  if (at_terminal) io.source = &terminal.emplace(io);
+  textio::ConsoleAnswers& console = terminal ? *terminal : io.console_answers;
   /// At a terminal the stop's report waits for the end: a person who left
   /// is told other words.
   std::string held_report;
@@ -144,7 +148,7 @@ int main(int argc, char** argv) {
       break;
     case app::CommandLine::Action::revise_file:
       if (editor && command.settings.empty()) {
-        status = app::revise_at_terminal(command.file, io, diagnostics);
+        status = app::revise_at_terminal(command.file, io, console, diagnostics);
       } else {
         status = app::revise_file(command.file, command.settings, textio::Sink{1, nullptr},
                                   diagnostics);

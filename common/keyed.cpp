@@ -31,9 +31,10 @@ std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   textio::AnswerSource* const before = walk.source;
   walk.source = &tried;
   std::optional<textio::Stop> stopped;
+  const DiscardedFile trial("-");
   try {
     run(walk, textio::Sink{-1, &diagnostic},
-        RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
+        RunOptions{.writing = &trial, .stopped = &stopped});
   } catch (const textio::Refused&) {
     // The answers before the refused one are named.
   }

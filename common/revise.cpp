@@ -484,12 +484,14 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     const std::string k = q != nullptr ? key_name(*q, index) : "";
     return is_set(settings, k) ? " (given by --set " + k + ")" : std::string(" (from ") + std::string(file) + ")";
   };
+  const DiscardedFile discarded{std::string(file)};
+  const BesideFile beside;
   try {
     if (trial) {
       run(io, textio::Sink{-1, &diagnostic},
-          RunOptions{.replace = std::string(file), .trial = true, .stopped = &stopped});
+          RunOptions{.writing = &discarded, .stopped = &stopped});
     } else {
-      run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
+      run(io, textio::Sink{-1, &diagnostic}, RunOptions{.writing = &beside, .stopped = &stopped});
     }
     if (!stopped) tried.check_last();
   } catch (const textio::Unanswered& u) {
@@ -689,8 +691,9 @@ int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::Cons
     }
   }
   console.prefill_from(&feed);
+  const BesideFile beside;
   const int status =
-      run(io, diagnostics, RunOptions{.revising = true, .revised = std::string(file)});
+      run(io, diagnostics, RunOptions{.writing = &beside, .revised = std::string(file)});
   if (status != 0) return status;
   try {
     io.file.replace_named();

@@ -40,60 +40,54 @@ void sections_in_order(Answers& a, Dialogue& io) {
 
 }  // namespace
 
-namespace {
+void NewFile::open(textio::OptionsFile& file, std::string_view named) const { file.open(named); }
 
-/// How the options file is written.
-enum class Writing { in_place, revising, trial };
+void ContinuedFile::open(textio::OptionsFile&, std::string_view) const {}
 
-Writing open_options_file(Dialogue& io, const Answers& a, const RunOptions& options) {
-  if (options.trial) {
-    io.file.open_discarding(options.replace.empty() ? std::string(a.save_file.trimmed())
-                                                    : options.replace);
-    return Writing::trial;
-  }
-  if (options.continuing) return Writing::in_place;
-  if (options.revising) {
-    io.file.open_beside(a.save_file.trimmed());
-    return Writing::revising;
-  }
-  io.file.open(a.save_file.trimmed());
-  return Writing::in_place;
+void BesideFile::open(textio::OptionsFile& file, std::string_view named) const {
+  file.open_beside(named);
 }
 
-/// At a stop of a revision: its file is dropped and the old one stays.
-void settle_replaced(Dialogue& io, Writing writing) {
-  if (writing == Writing::revising) io.file.abandon();
-}
+void BesideFile::stopped(textio::OptionsFile& file) const { file.abandon(); }
 
-}  // namespace
+void DiscardedFile::open(textio::OptionsFile& file, std::string_view named) const {
+  file.open_discarding(name_.empty() ? named : std::string_view(name_));
+}
 
 int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
   Answers a;
-  Writing writing = Writing::in_place;
+  static const NewFile kNewFile;
+  const Writing& writing = options.writing != nullptr ? *options.writing : kNewFile;
+  /// The file once opened: what a stop does with it.
+  const Writing* opened = nullptr;
+  const auto settle = [&] {
+    if (opened != nullptr) opened->stopped(io.file);
+  };
   try {
     try {
       io.section = sections::name(sections::Section::options_file);
       textio::ask_name(io, sections::kSaveFile, a.save_file);
       /// A person at a terminal confirms writing over a file that holds
       /// something; a file being continued is the one to write.
-      if (io.source->forgiving() && !options.trial && !options.continuing) {
+      if (io.source->forgiving() && writing.confirmed()) {
         while (!may_overwrite(io, a.save_file.trimmed(), options.revised))
           textio::ask_name(io, sections::kSaveFile, a.save_file);
       }
-      writing = open_options_file(io, a, options);
+      writing.open(io.file, a.save_file.trimmed());
+      opened = &writing;
       sections_in_order(a, io);
       io.file.close();
     } catch (const std::bad_alloc&) {
       textio::stop_out_of_memory(textio::Cause::no_memory, ENOMEM);
     } catch (const textio::Refused&) {
-      settle_replaced(io, writing);
+      settle();
       throw;
     } catch (const textio::Unanswered&) {
-      settle_replaced(io, writing);
+      settle();
       throw;
     }
   } catch (const textio::Stop& stop) {
-    settle_replaced(io, writing);
+    settle();
     io.stopped_by = stop.cause;
     if (options.stopped != nullptr) *options.stopped = stop;
     io.out.flush();

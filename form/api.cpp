@@ -379,11 +379,12 @@ WebReply FormApi::save(const WebRequest& request) {
   textio::TriedAnswers tried(io, &feed);
   io.source = &tried;
   std::optional<textio::Stop> stopped;
+  const BesideFile beside;
   int status = 2;
   std::string message;
   try {
     status =
-        run(io, textio::Sink{-1, &diagnostic}, RunOptions{.revising = true, .stopped = &stopped});
+        run(io, textio::Sink{-1, &diagnostic}, RunOptions{.writing = &beside, .stopped = &stopped});
     if (status == 0) tried.check_last();
   } catch (const textio::Refused& r) {
     status = 2;

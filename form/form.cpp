@@ -341,9 +341,10 @@ Form walk_form(const std::map<std::string, std::string>& answers) {
     textio::TriedAnswers form_answers(io, &feed);
     io.source = &form_answers;
     std::optional<textio::Stop> stopped;
+    const DiscardedFile trial("-");
     try {
       run(io, textio::Sink{-1, &diagnostic},
-          RunOptions{.replace = "-", .trial = true, .stopped = &stopped});
+          RunOptions{.writing = &trial, .stopped = &stopped});
       feed.draw_last();
       /// The wizard would stop here too (a count past the memory there is):
       /// the answer it stopped at is refused with its words, and the form

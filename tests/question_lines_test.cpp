@@ -107,8 +107,9 @@ std::set<const Question*> met_in_walks() {
     io.world = &textio::every_file_there();
     io.asked_log = &log;
     io.source = &source;
+    const app::DiscardedFile trial("-");
     try {
-      app::run(io, textio::Sink{-1, &diagnostic}, app::RunOptions{.replace = "-", .trial = true});
+      app::run(io, textio::Sink{-1, &diagnostic}, app::RunOptions{.writing = &trial});
     } catch (const textio::Refused&) {
     } catch (const fixture::GeneratedAnswers::Refusal&) {
     }

@@ -258,9 +258,10 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     /// run cannot read stops it while still unseen, and that is the
     /// file's fault at its line, said as a faulty file's is.
     std::optional<textio::Stop> stopped;
+    const ContinuedFile continued;
     std::string said;
     const int status =
-        run(io, textio::Sink{-1, &said}, RunOptions{.continuing = true, .stopped = &stopped});
+        run(io, textio::Sink{-1, &said}, RunOptions{.writing = &continued, .stopped = &stopped});
     if (stopped && io.out.quiet && stopped->cause == textio::Cause::bad_answer)
       if (const std::string message = strict(); !message.empty()) return fail(message);
     textio::write_all(diagnostics, said);

@@ -9,8 +9,7 @@ namespace textio {
 
 namespace {
 
-/// Whether the targets would take text as a typed answer, exactly: read
-/// whole, nothing left over, no name cut, and allowed when given. The
+/// Whether the targets would take text as a typed answer (untaken). The
 /// targets themselves are not touched.
 bool would_take(std::string_view text, std::span<const Target> targets, const Allowed* allowed) {
   if (text.empty()) return false;
@@ -18,14 +17,11 @@ bool would_take(std::string_view text, std::span<const Target> targets, const Al
   std::string line(text);
   line += '\n';
   Input in(line, line.size(), nullptr);
+  in.keep_dropped = true;
   bool taken = false;
   try {
     read_answer(in, targets);
-    taken = !in.dropped_text && !in.name_cut;
-    if (taken && allowed != nullptr && targets.size() == 1) {
-      if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]); v && v->size() == 1)
-        taken = allowed->contains((*v)[0]);
-    }
+    taken = untaken(in, targets, allowed) == Untaken::no;
   } catch (const Stop&) {
     taken = false;
   }

@@ -220,6 +220,40 @@ TEST(Forgiving, WhatItTakes) {
             "1 whole number, 3 numbers and a name");
 }
 
+/// The one test of an answer taken as typed, as every mode that judges
+/// one applies it: left-over text beyond separators and a comment, a cut
+/// name, a value the choice does not allow.
+TEST(Forgiving, UntakenJudgesTheAnswerAsTyped) {
+  const struct {
+    const char* typed;
+    bool name;
+    Untaken expected;
+  } cases[] = {
+      {"1", false, Untaken::no},
+      {"1 , ", false, Untaken::no},
+      {"1 ! the first bed", false, Untaken::no},
+      {"1 2", false, Untaken::left_over},
+      {"1 x", false, Untaken::left_over},
+      {"7", false, Untaken::not_allowed},
+      {"'a.txt'", true, Untaken::no},
+      {"'a.txt' b", true, Untaken::left_over},
+      {"'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'", true, Untaken::name_cut},
+  };
+  const Allowed allowed{1, 2};
+  for (const auto& c : cases) {
+    std::string line = std::string(c.typed) + "\n";
+    Input in(line, line.size(), nullptr);
+    in.keep_dropped = true;
+    std::int32_t i = 0;
+    Name n;
+    const Target t = c.name ? target(n) : target(i);
+    read_answer(in, std::span<const Target>(&t, 1));
+    EXPECT_EQ(untaken(in, std::span<const Target>(&t, 1), c.name ? nullptr : &allowed),
+              c.expected)
+        << c.typed;
+  }
+}
+
 /// The line editor is offered an old answer only when the question would
 /// take it.
 TEST(Forgiving, PrefillOnlyWhatTheQuestionTakes) {

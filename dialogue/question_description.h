@@ -11,24 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "reader/allowed.h"
 #include "records/record_reader.h"
 
 namespace textio {
 
 enum class Again { all, none };
-
-/// The accepted values of a choice question: lo to hi.
-struct Allowed {
-  std::int32_t lo;
-  std::int32_t hi;
-  bool contains(std::int32_t v) const { return lo <= v && v <= hi; }
-};
-inline constexpr Allowed kYesNo{0, 1};
-inline constexpr Allowed kAnyInt{std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()};
-inline constexpr Allowed at_least(std::int32_t lo) {
-  return {lo, std::numeric_limits<std::int32_t>::max()};
-}
 
 enum class Kind {
   choice,         ///< one integer from a set; refused values are asked again

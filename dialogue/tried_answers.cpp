@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "reader/forgiving.h"
 #include "reader/skim.h"
 #include "records/placed_list.h"
 
@@ -9,10 +10,15 @@ namespace textio {
 
 void TriedAnswers::check_last() const {
   if (fed_.question == nullptr) return;
-  if (io_.in.dropped_text)
-    throw Refused{fed_.question, fed_.index, "text is left over after the values it takes"};
-  if (io_.in.name_cut)
-    throw Refused{fed_.question, fed_.index, "a name longer than the 50 bytes a name keeps"};
+  /// A value the question does not allow it refuses itself.
+  switch (untaken(io_.in, {}, nullptr)) {
+    case Untaken::left_over:
+      throw Refused{fed_.question, fed_.index, "text is left over after the values it takes"};
+    case Untaken::name_cut:
+      throw Refused{fed_.question, fed_.index, "a name longer than the 50 bytes a name keeps"};
+    case Untaken::no:
+    case Untaken::not_allowed: break;
+  }
 }
 
 void TriedAnswers::asking(const Question& q, std::int32_t index) {

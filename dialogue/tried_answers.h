@@ -17,7 +17,11 @@ namespace textio {
 class TriedAnswers final : public AnswerSource {
  public:
   /// feed: the answers by question; null: the lines of io's input.
-  explicit TriedAnswers(Dialogue& io, AnswerFeed* feed = nullptr) : io_(io), feed_(feed) {}
+  /// What an answer leaves over is kept, for the one test of what is
+  /// taken (untaken).
+  explicit TriedAnswers(Dialogue& io, AnswerFeed* feed = nullptr) : io_(io), feed_(feed) {
+    io.in.keep_dropped = true;
+  }
   /// Lists of reals are passed over unread: a walk for the questions only
   /// (no list's values lead to a question or refuse an answer).
   void skim_lists() { skim_ = true; }

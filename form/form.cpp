@@ -219,16 +219,20 @@ class FormFeed : public textio::AnswerFeed {
     try {
       textio::read_answer(in, targets);
       f.why = textio::not_taken(in, targets);
-      if (!f.why.empty()) {
-        f.state = FormQuestion::State::refused;
-        f.error = in.name_cut ? "a name longer than a name keeps"
-                              : "text is left over after the values it takes";
-      } else if (allowed != nullptr && targets.size() == 1) {
-        if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]);
-            v && v->size() == 1 && !allowed->contains((*v)[0])) {
+      switch (textio::untaken(in, targets, allowed)) {
+        case textio::Untaken::no: break;
+        case textio::Untaken::left_over:
+          f.state = FormQuestion::State::refused;
+          f.error = "text is left over after the values it takes";
+          break;
+        case textio::Untaken::name_cut:
+          f.state = FormQuestion::State::refused;
+          f.error = "a name longer than a name keeps";
+          break;
+        case textio::Untaken::not_allowed:
           f.state = FormQuestion::State::refused;
           f.error = std::string(f.question->error);
-        }
+          break;
       }
       if (f.state == FormQuestion::State::answered && f.question == &sections::kSaveFile &&
           targets.size() == 1) {

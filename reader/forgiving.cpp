@@ -199,10 +199,32 @@ std::string unreadable(const Stop& stop, std::span<const Target> targets) {
   return s + ". This question takes " + what_it_takes(targets) + ".";
 }
 
+namespace {
+
+/// The text left over after an answer's values, when it is more than
+/// blanks, separators and a comment (else empty).
+std::string_view left_over(const Input& in) {
+  if (!in.dropped_text) return {};
+  const std::string_view left = trim_blanks(before_comment(in.dropped));
+  return trim_separators(left).empty() ? std::string_view{} : left;
+}
+
+}  // namespace
+
+Untaken untaken(const Input& in, std::span<const Target> targets, const Allowed* allowed) {
+  if (!left_over(in).empty()) return Untaken::left_over;
+  if (in.name_cut) return Untaken::name_cut;
+  if (allowed != nullptr && targets.size() == 1)
+    if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]);
+        v != nullptr && v->size() == 1 && !allowed->contains((*v)[0]))
+      return Untaken::not_allowed;
+  return Untaken::no;
+}
+
 std::vector<std::string> not_taken(const Input& in, std::span<const Target> targets) {
   std::vector<std::string> lines;
-  const std::string_view left = trim_blanks(before_comment(in.dropped));
-  if (in.dropped_text && !trim_separators(left).empty()) {
+  const std::string_view left = left_over(in);
+  if (!left.empty()) {
     const std::string_view line = trim_blanks(in.typed_line);
     std::string said;
     if (!line.empty() && line.front() == '/') {

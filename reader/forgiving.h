@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/allowed.h"
 #include "reader/reader.h"
 #include "text/stop.h"
 
@@ -22,6 +23,15 @@ std::string what_it_takes(std::span<const Target> targets);
 
 /// The one line about a value that could not be read.
 std::string unreadable(const Stop& stop, std::span<const Target> targets);
+
+/// Why the answer just read from in into targets is not taken as typed:
+/// text left over after its values (more than blanks, separators and a
+/// comment; in.keep_dropped keeps what it was), a name cut to what a name
+/// keeps, a value the choice does not allow (allowed, when given). The one
+/// test of every mode that judges an answer before it is given: the
+/// terminal's pre-filled line, the form, answers tried by key.
+enum class Untaken { no, left_over, name_cut, not_allowed };
+Untaken untaken(const Input& in, std::span<const Target> targets, const Allowed* allowed);
 
 /// The lines about an answer read but not exactly as typed (text left
 /// over, a name cut), with the likely mend; none when it was taken whole.

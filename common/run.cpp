@@ -58,10 +58,10 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
   Answers a;
   static const NewFile kNewFile;
   const Writing& writing = options.writing != nullptr ? *options.writing : kNewFile;
-  /// The file once opened: what a stop does with it.
-  const Writing* opened = nullptr;
+  /// Once the file is open, a stop settles what becomes of it.
+  bool opened = false;
   const auto settle = [&] {
-    if (opened != nullptr) opened->stopped(io.file);
+    if (opened) writing.stopped(io.file);
   };
   try {
     try {
@@ -74,7 +74,7 @@ int run(Dialogue& io, textio::Sink diagnostics, const RunOptions& options) {
           textio::ask_name(io, sections::kSaveFile, a.save_file);
       }
       writing.open(io.file, a.save_file.trimmed());
-      opened = &writing;
+      opened = true;
       sections_in_order(a, io);
       io.file.close();
     } catch (const std::bad_alloc&) {

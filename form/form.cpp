@@ -219,20 +219,12 @@ class FormFeed : public textio::AnswerFeed {
     try {
       textio::read_answer(in, targets);
       f.why = textio::not_taken(in, targets);
-      switch (textio::untaken(in, targets, allowed)) {
-        case textio::Untaken::no: break;
-        case textio::Untaken::left_over:
-          f.state = FormQuestion::State::refused;
-          f.error = "text is left over after the values it takes";
-          break;
-        case textio::Untaken::name_cut:
-          f.state = FormQuestion::State::refused;
-          f.error = "a name longer than a name keeps";
-          break;
-        case textio::Untaken::not_allowed:
-          f.state = FormQuestion::State::refused;
-          f.error = std::string(f.question->error);
-          break;
+      if (const textio::Untaken u = textio::untaken(in, targets, allowed);
+          u != textio::Untaken::no) {
+        f.state = FormQuestion::State::refused;
+        f.error = u == textio::Untaken::left_over  ? "text is left over after the values it takes"
+                  : u == textio::Untaken::name_cut ? "a name longer than a name keeps"
+                                                   : std::string(f.question->error);
       }
       if (f.state == FormQuestion::State::answered && f.question == &sections::kSaveFile &&
           targets.size() == 1) {

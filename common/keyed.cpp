@@ -9,16 +9,6 @@
 
 namespace app {
 
-std::string key_name(const textio::Question& q, std::int32_t index) {
-  return key_name(q.key, index);
-}
-
-std::string key_name(std::string_view key, std::int32_t index) {
-  std::string k(key);
-  if (index > 0) k += "." + std::to_string(index);
-  return k;
-}
-
 std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
   std::vector<textio::Asked> asked;
   std::string diagnostic;
@@ -63,36 +53,6 @@ std::vector<KeyedAnswer> label_answers(std::string_view stream) {
         KeyedAnswer{key_name(*a.question, a.index), a.question, a.section, std::string(line)});
   }
   return keyed;
-}
-
-const std::string* KeyedFeed::answer(const textio::Question& q, std::int32_t index) {
-  const std::string k = key_name(q, index);
-  const auto it = answers.find(k);
-  if (it == answers.end()) return nullptr;
-  ++used[k];
-  return &it->second;
-}
-
-const textio::LineReader::Place* KeyedFeed::placed_list(const textio::Question& q,
-                                                        std::int32_t index) {
-  const auto it = placed.find(key_name(q, index));
-  return it != placed.end() ? &it->second : nullptr;
-}
-
-void KeyedFeed::make_list_text(const textio::Question& q, std::int32_t index) {
-  text(key_name(q, index));
-}
-
-std::string& KeyedFeed::text(const std::string& key) {
-  std::string& line = answers[key];
-  const auto it = placed.find(key);
-  if (it == placed.end()) return line;
-  line.clear();
-  textio::list_fields_text(it->second, textio::kRealWidth, line, static_cast<std::size_t>(-1),
-                           [](std::string&) {});
-  line += '\n';
-  placed.erase(it);
-  return line;
 }
 
 }  // namespace app

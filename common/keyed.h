@@ -12,17 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogue/answer_table.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/question_description.h"
 #include "records/record_reader.h"
 
 namespace app {
 
-/// A question's name among the answers: its key, and inside a loop (a start
-/// per group) the key, a dot and the place in the loop ("key.2").
-std::string key_name(const textio::Question& q, std::int32_t index);
-/// The same for a question's key.
-std::string key_name(std::string_view key, std::int32_t index);
+/// A question's name among the answers ("key", "key.2" in a loop).
+using textio::key_name;
 
 struct KeyedAnswer {
   std::string key;  ///< key_name of the question
@@ -45,29 +43,5 @@ std::vector<textio::Asked> questions_of(std::string_view stream);
 /// walk writes nothing and takes every named file as existing: the names
 /// are what the answers say, not what this folder has.
 std::vector<KeyedAnswer> label_answers(std::string_view stream);
-
-/// Answers by key_name, for a run fed by question.
-class KeyedFeed : public textio::AnswerFeed {
- public:
-  std::map<std::string, std::string> answers;  ///< key_name -> answer line
-  std::map<std::string, int> used;              ///< key_name -> times taken
-  /// key_name -> a list answered by its record where it stands in the file
-  /// (its answer line empty until text() makes it): read into its array
-  /// with no text made.
-  std::map<std::string, textio::LineReader::Place> placed;
-  /// key_names of counts the file leaves free (no list showed them).
-  std::set<std::string> free;
-
-  const std::string* answer(const textio::Question& q, std::int32_t index) override;
-  const textio::LineReader::Place* placed_list(const textio::Question& q,
-                                               std::int32_t index) override;
-  void make_list_text(const textio::Question& q, std::int32_t index) override;
-  bool free_answer(const textio::Question& q, std::int32_t index) override {
-    return free.contains(key_name(q, index));
-  }
-  /// The answer line of key (an empty one when it has none), a placed
-  /// list's text made first.
-  std::string& text(const std::string& key);
-};
 
 }  // namespace app

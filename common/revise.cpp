@@ -19,10 +19,11 @@
 #include "common/overwrite.h"
 #include "common/run.h"
 #include "common/warning_file.h"
+#include "dialogue/answer_table.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/question_description.h"
 #include "dialogue/question_kinds.h"
-#include "dialogue/tried_answers.h"
+#include "dialogue/table_answers.h"
 #include "readback/read_back.h"
 #include "records/record_reader.h"
 #include "sections/answers.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr std::string_view kProgram = "trishear-options";
 
-/// The file's answers by key, the settings in their place.
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (const char c : s)
@@ -60,20 +60,10 @@ bool key_of_line(const FileAnswers& g, Setting& s, std::string& message) {
     s.key = key_name(l.key, l.index);
     return true;
   }
-  message = std::string(kProgram) + ": --set " + s.key + ": the file has no record at line " + s.key;
+  message =
+      std::string(kProgram) + ": --set " + s.key + ": the file has no record at line " + s.key;
   return false;
 }
-
-/// What the old file answered, for what a revision says of the new one.
-struct OldAnswers {
-  /// Answer lines by the field their question fills (in a loop with its
-  /// place): a stand-in for a question of another branch that fills it.
-  std::map<std::string, std::string> by_field;
-  /// Those of by_field that are lists answered by their records' places
-  /// (their text made only for a stand-in).
-  std::map<std::string, textio::LineReader::Place> placed_by_field;
-  std::string results;  ///< the results-file answer line
-};
 
 /// The file revised: read again where its records stand when it is a
 /// regular file (its bytes never held), else held as read once.
@@ -102,50 +92,47 @@ struct RevisedFile {
   }
 };
 
-/// A file's answers read back one string a line, line ends kept, so that
-/// each can be moved to its question's key: a long list's answer is never
-/// held twice.
-struct AnswerLines : FileAnswers {
-  /// limit: the most a line can take (the file's size), reserved once a
-  /// line is long so that it does not grow by copies.
-  explicit AnswerLines(std::size_t limit) : limit_(limit) {}
-  std::vector<std::string> lines;
+/// A file read back into its answers as values: no answer's text is kept
+/// (a list that can be read again where its record stands is kept as that
+/// place), only how many answer lines stand.
+struct TableLines : FileAnswers {
+  /// The answers by their line among those after the file's name.
+  std::vector<textio::TypedAnswer> values;
+  /// Answer lines given out: those that stand (the file's name aside).
+  std::size_t given = 0;
 
   void answers(std::string_view text) override {
-    while (!text.empty()) {
-      if (!open_) lines.emplace_back();
-      std::string& line = lines.back();
-      const std::size_t end = text.find('\n');
-      const std::string_view part =
-          text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
-      if (line.size() + part.size() > 64 * 1024 && line.capacity() < limit_) line.reserve(limit_);
-      line.append(part);
-      open_ = end == std::string_view::npos;
-      text.remove_prefix(part.size());
-    }
+    given += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   }
-
-
- private:
-  std::size_t limit_;
-  bool open_ = false;  ///< the last line has no line end yet
+  bool keeps_values() const override { return true; }
+  void value(std::size_t line, textio::TypedAnswer a) override {
+    if (values.size() <= line) values.resize(line + 1);
+    values[line] = std::move(a);
+  }
 };
 
-/// Reads file and its answers by key into feed, as how reads them back;
-/// the settings in their place. With unheld, a regular file is read where
-/// it stands and its long lists are answered by their places (feed.placed).
-int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& feed,
-            std::string& message, RevisedFile& stored,
-            Replayed how = {}, OldAnswers* old = nullptr, bool unheld = false) {
+/// What a revision reads of the file and its settings.
+struct Revision {
+  textio::AnswerTable table;
+  /// The settings by key name, as typed.
+  std::map<std::string, textio::TypedAnswer> settings;
+  std::string results;  ///< the old results-file answer line
+};
+
+/// Reads file into r's table in one walk, the settings in their place. With
+/// unheld, a regular file is read where it stands and its long lists are
+/// kept as their places; with how's record_form, taken unchecked.
+int prepare(std::string_view file, std::vector<Setting>& settings, Revision& r,
+            std::string& message, RevisedFile& stored, Replayed how = {}, bool unheld = false) {
   const auto cannot_read = [&](int error) {
-    message = std::string(kProgram) + ": cannot read " + std::string(file) + ": " +
-              std::strerror(error);
+    message =
+        std::string(kProgram) + ": cannot read " + std::string(file) + ": " + std::strerror(error);
     return 2;
   };
   if (unheld) {
     const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return cannot_read(errno);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
       stored.fd = fd;
       stored.size = static_cast<std::uint64_t>(st.st_size);
@@ -155,85 +142,60 @@ int prepare(std::string_view file, std::vector<Setting>& settings, KeyedFeed& fe
   }
   int error = 0;
   if (stored.fd < 0 && !read_whole(file, stored.bytes, error)) return cannot_read(error);
-  AnswerLines g(stored.fd >= 0 ? static_cast<std::size_t>(stored.size) : stored.bytes.size());
+  TableLines g;
   g.keep_places = unheld;
-  Reading r;
+  Reading reading;
   if (stored.fd >= 0) {
     textio::LineReader lines(stored.fd);
-    r = read_answers(lines, file, g, how);
+    reading = read_answers(lines, file, g, how);
     if (lines.error() != 0) return cannot_read(lines.error());
   } else {
-    r = read_answers(stored.bytes, file, g, how);
+    reading = read_answers(stored.bytes, file, g, how);
   }
-  if (r.outcome == Reading::Outcome::invalid) {
-    message = how.exact_reals ? std::string(file) + ":" + std::to_string(r.invalid.line) + ": " +
-                                    r.invalid.message
+  if (reading.outcome == Reading::Outcome::invalid) {
+    message = how.exact_reals ? std::string(file) + ":" + std::to_string(reading.invalid.line) +
+                                    ": " + reading.invalid.message
                               : stored.strict_fault(file);
     return 2;
   }
-  std::map<std::size_t, textio::LineReader::Place> placed;
-  for (const FileAnswers::Placed& p : g.placed) placed.emplace(p.line, p.at);
-  g.lines.insert(g.lines.begin(), std::move(g.stream));  // the file's name, the first answer
-  std::string().swap(g.stream);
-  /// Each answer line goes to its question's key, as the reading named it:
-  /// moved there, not copied.
-  std::vector<FileAnswers::Key>& asked = g.keys;
-  if (asked.empty()) asked.emplace_back();
-  asked[0] = FileAnswers::Key{&sections::kSaveFile, 0};
-  std::vector<std::string> keys;
-  keys.reserve(asked.size());
-  for (std::size_t k = 0; k < asked.size() && k < g.lines.size(); ++k) {
-    const FileAnswers::Key& a = asked[k];
-    if (a.question == nullptr) continue;
-    std::string& line = g.lines[k];
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line += '\n';
-    keys.push_back(key_name(*a.question, a.index));
-    std::string& slot = feed.answers[keys.back()];
-    const auto at = placed.find(k);
-    if (at != placed.end()) {
-      feed.placed[keys.back()] = at->second;
-      line.clear();
-    }
-    slot = std::move(line);
-    if (old != nullptr) {
-      /// A question whose key is its field would have the answer by key.
-      if (a.question->key != a.question->field) {
-        old->by_field.emplace(key_name(a.question->field, a.index), slot);
-        if (at != placed.end())
-          old->placed_by_field.emplace(key_name(a.question->field, a.index), at->second);
-      }
-      if (keys.back() == sections::kErrsFileName.key) old->results = slot;
-    }
-  }
-  std::vector<std::string>().swap(g.lines);
-  for (const std::size_t line : g.free)
-    if (line < keys.size()) feed.free.insert(keys[line]);
-  /// Settings that change no answer but the new file's name make the run
-  /// the file's own, whatever its free answers hold.
-  bool changes = false;
-  for (auto s = settings.begin(); s != settings.end(); ++s) {
-    if (all_digits(s->key)) {
-      const std::string given = s->key;
-      if (!key_of_line(g, *s, message)) return 2;
-      /// Named once by its line and once by its key, one answer is given twice.
-      for (auto t = settings.begin(); t != settings.end(); ++t) {
-        if (t == s || t->key != s->key) continue;
-        message = std::string(kProgram) + ": --set " + given + "=" + s->value + " and --set " +
-                  t->key + "=" + t->value + " both answer " + s->key + "; give one";
-        return 2;
-      }
-    }
+  /// The file's name is its first answer; each answer after it stands
+  /// under the question the reading named it by.
+  r.table.put(sections::kSaveFile, 0, textio::TypedAnswer{textio::Name(file), {}});
+  for (std::size_t k = 0; k < g.given && k < g.values.size(); ++k) {
+    if (k + 1 >= g.keys.size() || g.keys[k + 1].question == nullptr) continue;
+    const FileAnswers::Key& a = g.keys[k + 1];
+    if (a.question == &sections::kErrsFileName) r.results = textio::answer_text(g.values[k]) + "\n";
+    r.table.put(*a.question, a.index, std::move(g.values[k]));
   }
   for (Setting& s : settings) {
-    std::string& slot = feed.text(s.key);
-    std::string line = s.value + "\n";
-    changes = changes || (s.key != sections::kSaveFile.key && slot != line);
-    slot = std::move(line);
-    feed.free.erase(s.key);
+    if (!all_digits(s.key)) continue;
+    const std::string given = s.key;
+    if (!key_of_line(g, s, message)) return 2;
+    /// Named once by its line and once by its key, one answer is given twice.
+    for (const Setting& t : settings) {
+      if (&t == &s || t.key != s.key) continue;
+      message = std::string(kProgram) + ": --set " + given + "=" + s.value + " and --set " + t.key +
+                "=" + t.value + " both answer " + s.key + "; give one";
+      return 2;
+    }
   }
-  if (!changes) feed.free.clear();
+  /// Settings that change no answer but the new file's name make the run
+  /// the file's own: a count it leaves free stays its answer whatever
+  /// lists follow.
+  bool changes = false;
+  for (const Setting& s : settings) {
+    bool same = false;
+    if (s.key != sections::kSaveFile.key)
+      for (const auto& e : r.table.entries())
+        if (!e.answer.empty() && e.key == s.key) same = textio::answer_text(e.answer) == s.value;
+    changes = changes || (s.key != sections::kSaveFile.key && !same);
+    r.settings[s.key] = textio::TypedAnswer{s.value, {textio::Origin::Kind::set, 0}};
+  }
+  if (!changes)
+    for (const auto& e : r.table.entries())
+      if (e.answer.origin.kind == textio::Origin::Kind::free)
+        if (textio::TypedAnswer* a = r.table.find(*e.question, e.index))
+          a->origin.kind = textio::Origin::Kind::implied;
   return 0;
 }
 
@@ -249,27 +211,10 @@ bool is_set(const std::vector<Setting>& settings, const std::string& key) {
   return false;
 }
 
-/// The question that ended a run, and whether it had no answer (else it
-/// refused the one it had).
-struct Failure {
-  const textio::Question* question = nullptr;
-  std::int32_t index = 0;
-  std::string_view section;
-  bool unanswered = false;
-};
-
-/// How feed_run runs and what it watches of the bytes written.
-struct FeedRun {
+/// How a revision's walk runs and what it watches of the bytes written.
+struct WalkHow {
+  /// Writes nothing: the answers are only tried.
   bool trial = false;
-  /// A walk for the questions a branch asks: every name is taken as an
-  /// existing file and lists of reals pass unread, so that a stand-in count
-  /// is not refused for an old list's length, and a long list costs nothing.
-  bool walk = false;
-  /// Receives the question that ended a failed run.
-  Failure* failure = nullptr;
-  /// When set, a question without an answer is not the only one named:
-  /// the run goes on past each with a stand-in, these being the old file's.
-  const OldAnswers* old = nullptr;
   /// Receive the name written and, when another options file stood there,
   /// what it was.
   std::string* written = nullptr;
@@ -280,127 +225,33 @@ struct FeedRun {
   /// says whether each was.
   std::span<const textio::LineReader::Place> lists;
   bool* lists_matched = nullptr;
-  /// The bytes compared with what the run writes (held, or a file where it
-  /// stands); same says whether they were written exactly.
-  const std::string* reference = nullptr;
+  /// The file compared, where it stands, with what the run writes; same
+  /// says whether it was written exactly.
   const textio::LineReader::Place* reference_file = nullptr;
   bool* same = nullptr;
   /// Called once the run is known good, before its file takes its place:
   /// a status other than 0 (and its message) ends it there.
-  std::function<int(const std::vector<textio::Asked>&, std::string&)> before_keep;
+  std::function<int(std::string&)> before_keep;
 };
-
-int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
-             const FeedRun& how, std::vector<textio::Asked>& asked, std::string& message);
-
-/// Answers to try in place of one a question lacks: the old file's for the
-/// field it fills, else the smallest values it allows.
-std::vector<std::string> stand_ins(const textio::Question& q, std::int32_t index,
-                                   const OldAnswers& old) {
-  std::vector<std::string> v;
-  if (const auto it = old.by_field.find(key_name(q.field, index)); it != old.by_field.end()) {
-    const auto at = old.placed_by_field.find(it->first);
-    if (at == old.placed_by_field.end()) {
-      v.push_back(it->second);
-    } else {
-      std::string line;
-      textio::list_fields_text(at->second, textio::kRealWidth, line, static_cast<std::size_t>(-1),
-                               [](std::string&) {});
-      v.push_back(line + "\n");
-    }
-  }
-  switch (q.kind) {
-    case textio::Kind::choice:
-    case textio::Kind::yes_no: {
-      const std::int64_t lo = q.allowed.lo == INT_MIN ? 0 : q.allowed.lo;
-      for (std::int64_t x = lo; x <= q.allowed.hi && x < lo + 10; ++x)
-        v.push_back(std::to_string(x) + "\n");
-      break;
-    }
-    case textio::Kind::existing_file:
-    case textio::Kind::name:
-      v.push_back("stand-in.txt\n");
-      break;
-    case textio::Kind::value:
-      /// One value (a count as the answers after it need), or a list of as
-      /// many as the question takes.
-      for (int n = 0; n <= 16; ++n) v.push_back(std::to_string(n) + "\n");
-      for (int n = 2; n <= 16; ++n) v.push_back(std::to_string(n) + "*1\n");
-      break;
-  }
-  return v;
-}
-
-/// The questions a revision leaves without an answer, first the one given:
-/// each is given a stand-in and the run tried again, until it goes through
-/// or no stand-in is taken (complete says which).
-std::vector<Failure> missing_answers(KeyedFeed& feed, const std::vector<Setting>& settings,
-                                     std::string_view file, const OldAnswers& old,
-                                     const Failure& first, bool& complete) {
-  struct StandIn {
-    std::string key;
-    std::vector<std::string> values;
-    std::size_t at = 0;
-  };
-  std::vector<Failure> missing;
-  std::vector<StandIn> put;
-  const auto stand_in = [&](const Failure& f) {
-    missing.push_back(f);
-    StandIn s{key_name(*f.question, f.index), stand_ins(*f.question, f.index, old)};
-    if (s.values.empty()) return false;
-    feed.free.erase(s.key);
-    feed.answers[s.key] = s.values.front();
-    put.push_back(std::move(s));
-    return true;
-  };
-  complete = stand_in(first);
-  constexpr int kTrials = 400;
-  int trials = 0;
-  for (; complete && trials < kTrials; ++trials) {
-    Failure f;
-    std::vector<textio::Asked> asked;
-    std::string message;
-    const FeedRun how{.trial = true, .walk = true, .failure = &f};
-    if (feed_run(feed, settings, file, how, asked, message) == 0 || f.question == nullptr) break;
-    const std::string k = key_name(*f.question, f.index);
-    auto s = std::find_if(put.begin(), put.end(), [&](const StandIn& x) { return x.key == k; });
-    if (f.unanswered) {
-      if (s != put.end()) break;
-      complete = stand_in(f);
-      continue;
-    }
-    /// An answer given that is refused past a stand-in may be refused for
-    /// it (a list of integers longer than the count stood in): the last
-    /// stand-in is tried with its next value.
-    if (s == put.end()) s = put.end() - 1;
-    if (++s->at >= s->values.size()) {
-      complete = false;
-      break;
-    }
-    feed.answers[s->key] = s->values[s->at];
-  }
-  if (trials == kTrials) complete = false;
-  for (const StandIn& s : put) feed.answers.erase(s.key);
-  return missing;
-}
 
 /// The message for questions without an answer: one names its question
 /// and the --set that answers it; more each have a line, with a word that
 /// the later ones were found past stand-ins for the earlier.
-std::string missing_message(const std::vector<Failure>& missing, bool complete) {
-  const auto one = [](const Failure& f) {
-    return named(f.question, f.index, f.section) + "; --set " + key_name(*f.question, f.index) +
+std::string missing_message(const std::vector<textio::Asked>& missing, bool complete) {
+  const auto one = [](const textio::Asked& a) {
+    return named(a.question, a.index, a.section) + "; --set " + key_name(*a.question, a.index) +
            "=VALUE answers it";
   };
-  if (missing.size() == 1 && complete) return std::string(kProgram) + ": no answer to " + one(missing[0]);
+  if (missing.size() == 1 && complete)
+    return std::string(kProgram) + ": no answer to " + one(missing[0]);
   std::string m = std::string(kProgram) + ": no answer to " + std::to_string(missing.size()) +
                   (missing.size() == 1 ? " question" : " questions") + ":\n";
-  for (const Failure& f : missing) m += "  " + one(f) + "\n";
+  for (const textio::Asked& a : missing) m += "  " + one(a) + "\n";
   if (!complete) m += "  and perhaps more after the last: no stand-in answer to it was taken\n";
   if (missing.size() > 1)
-    m += "each after the first was found past a stand-in answer to those before it (the old "
-         "file's for its field, else the smallest allowed): the answers given may change which "
-         "are asked";
+    m += "each after the first was found past a stand-in answer to those before it (the smallest "
+         "value allowed, a count of one, an empty name): the answers given may change which are "
+         "asked";
   else
     m += "the answer given may lead to more";
   return m;
@@ -439,29 +290,22 @@ std::string closest_keys(std::string_view key, const std::vector<textio::Asked>&
   return s;
 }
 
-/// The run (with nothing written for a trial): 0 when every question has
-/// an answer it takes and every setting is asked; else the message, and 1
-/// for a question without an answer, 2 for the rest.
-int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_view file,
-             const FeedRun& how, std::vector<textio::Asked>& asked, std::string& message) {
-  const bool trial = how.trial;
+/// The revision's walk over the table, the settings in place (nothing
+/// written for a trial): 0 when every question has an answer it takes and
+/// every setting is asked; else the message, and 1 for questions without
+/// an answer, 2 for the rest. asked: the questions asked, with the answer
+/// each took.
+int walk_table(const Revision& r, const std::vector<Setting>& settings, std::string_view file,
+               const WalkHow& how, std::vector<std::pair<textio::Asked, std::string>>* asked,
+               std::string& message) {
   std::string shown, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
-  if (how.reference != nullptr) io.file.compare_with(*how.reference);
   if (how.reference_file != nullptr) io.file.compare_with(*how.reference_file);
   if (!how.lists.empty()) io.file.match_lists(how.lists);
   WarningFile records(io.file);
   io.records = &records;
-  io.asked_log = &asked;
-  if (how.walk) io.world = &textio::every_file_there();
-  /// Tried: a refused answer or a question without one ends the run.
-  textio::TriedAnswers tried(io, &feed);
-  if (how.walk) tried.skim_lists();
-  io.source = &tried;
-  const auto failed = [&](const textio::Question* q, std::int32_t index, std::string_view section,
-                          bool unanswered) {
-    if (how.failure != nullptr) *how.failure = Failure{q, index, section, unanswered};
-  };
+  textio::TableAnswers table(io, r.table, r.settings);
+  io.source = &table;
   /// The new file is closed beside its name; it takes that place only once
   /// every setting is known to be asked.
   struct Drop {
@@ -474,41 +318,41 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
   std::optional<textio::Stop> stopped;
   const auto value_of = [&](const textio::Question* q, std::int32_t index) {
     if (q == nullptr) return std::string();
-    const std::string k = key_name(*q, index);
-    if (!feed.answers.contains(k)) return std::string();
-    std::string v = feed.text(k);
-    if (!v.empty() && v.back() == '\n') v.pop_back();
-    return v;
+    if (const auto it = r.settings.find(key_name(*q, index)); it != r.settings.end())
+      return textio::answer_text(it->second);
+    const textio::TypedAnswer* a = r.table.find(*q, index);
+    return a != nullptr ? textio::answer_text(*a) : std::string();
   };
   const auto where_set = [&](const textio::Question* q, std::int32_t index) {
     const std::string k = q != nullptr ? key_name(*q, index) : "";
-    return is_set(settings, k) ? " (given by --set " + k + ")" : std::string(" (from ") + std::string(file) + ")";
+    return is_set(settings, k) ? " (given by --set " + k + ")"
+                               : std::string(" (from ") + std::string(file) + ")";
   };
   const DiscardedFile discarded{std::string(file)};
   const BesideFile beside;
+  /// Past a question without an answer the walk only looks for the rest:
+  /// what ends it then leaves more perhaps unfound.
+  bool complete = true;
   try {
-    if (trial) {
-      run(io, textio::Sink{-1, &diagnostic},
-          RunOptions{.writing = &discarded, .stopped = &stopped});
-    } else {
-      run(io, textio::Sink{-1, &diagnostic}, RunOptions{.writing = &beside, .stopped = &stopped});
+    run(io, textio::Sink{-1, &diagnostic},
+        RunOptions{.writing = how.trial ? static_cast<const Writing*>(&discarded) : &beside,
+                   .stopped = &stopped});
+    if (!stopped) table.check_last();
+  } catch (const textio::StandInsRefused&) {
+    complete = false;
+  } catch (const textio::Refused& refused) {
+    if (table.missing().empty()) {
+      message = std::string(kProgram) + ": " +
+                named(refused.question, refused.index, table.last().section) +
+                " refuses the answer " + value_of(refused.question, refused.index) +
+                where_set(refused.question, refused.index) + ": " + refused.error;
+      return 2;
     }
-    if (!stopped) tried.check_last();
-  } catch (const textio::Unanswered& u) {
-    const Failure first{u.question, u.index, io.section, true};
-    failed(u.question, u.index, io.section, true);
-    bool complete = true;
-    message = missing_message(how.old != nullptr
-                                  ? missing_answers(feed, settings, file, *how.old, first, complete)
-                                  : std::vector<Failure>{first},
-                              complete);
+    complete = false;
+  }
+  if (!table.missing().empty()) {
+    message = missing_message(table.missing(), complete && !stopped);
     return 1;
-  } catch (const textio::Refused& r) {
-    failed(r.question, r.index, tried.last().section, false);
-    message = std::string(kProgram) + ": " + named(r.question, r.index, tried.last().section) +
-              " refuses the answer " + value_of(r.question, r.index) + where_set(r.question, r.index) +
-              ": " + r.error;
-    return 2;
   }
   if (stopped && stopped->cause != textio::Cause::bad_answer &&
       stopped->cause != textio::Cause::end_of_input) {
@@ -516,8 +360,7 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     return 2;
   }
   if (stopped) {
-    const textio::Asked& at = tried.last();
-    failed(at.question, at.index, at.section, false);
+    const textio::Asked& at = table.last();
     const std::string why = stopped->cause == textio::Cause::end_of_input
                                 ? "it holds fewer values than the question takes"
                                 : stopped->message;
@@ -527,17 +370,22 @@ int feed_run(KeyedFeed& feed, const std::vector<Setting>& settings, std::string_
     return 2;
   }
   for (const Setting& s : settings) {
-    if (feed.used[s.key] > 0) continue;
+    if (table.settings_used().contains(s.key)) continue;
     message = std::string(kProgram) + ": --set " + s.key +
               ": the run asks no question of that key; the closest it asks: " +
-              closest_keys(s.key, asked);
+              closest_keys(s.key, table.asked());
     return 2;
   }
+  if (asked != nullptr)
+    for (std::size_t i = 0; i < table.asked().size(); ++i) {
+      const textio::TypedAnswer* a = table.taken()[i];
+      asked->emplace_back(table.asked()[i], a != nullptr ? textio::answer_text(*a) : "");
+    }
   if (how.same != nullptr) *how.same = io.file.same_as_reference();
   if (how.lists_matched != nullptr) *how.lists_matched = io.file.lists_matched();
   if (how.before_keep)
-    if (const int status = how.before_keep(asked, message); status != 0) return status;
-  if (!trial) {
+    if (const int status = how.before_keep(message); status != 0) return status;
+  if (!how.trial) {
     /// Another file of that name is replaced only when it is an options
     /// file: a data file named by a slip is not lost.
     const std::string target = io.file.name();
@@ -578,7 +426,8 @@ std::string after_writing(std::string_view file, const std::string& written,
   std::string said = warnings;
   const std::string shown = textio::escaped(written, textio::Escape::name);
   if (!replaced.empty())
-    said += std::string(kProgram) + ": " + shown + " replaced the file of that name: " + replaced + "\n";
+    said += std::string(kProgram) + ": " + shown + " replaced the file of that name: " + replaced +
+            "\n";
   if (!same_file(written, file) && !results.empty() && results == old_results) {
     said += std::string(kProgram) + ": " + shown + " keeps the results file " +
             results.substr(0, results.size() - 1) + " of " +
@@ -593,24 +442,18 @@ std::string after_writing(std::string_view file, const std::string& written,
 
 int revised_stream(std::string_view file, std::vector<Setting> settings, bool labels,
                    std::string& stream, std::string& message) {
-  KeyedFeed feed;
-  OldAnswers old;
+  Revision r;
   {
     RevisedFile stored;
-    if (const int status = prepare(file, settings, feed, message, stored, {}, &old);
-        status != 0)
-      return status;
+    if (const int status = prepare(file, settings, r, message, stored); status != 0) return status;
+    /// The answers hold no place in the file: nothing of it is read again.
   }
-  std::vector<textio::Asked> asked;
-  FeedRun how{.trial = true};
-  how.old = &old;
-  if (const int status = feed_run(feed, settings, file, how, asked, message); status != 0)
+  std::vector<std::pair<textio::Asked, std::string>> asked;
+  if (const int status = walk_table(r, settings, file, WalkHow{.trial = true}, &asked, message);
+      status != 0)
     return status;
-  for (const textio::Asked& a : asked) {
-    const std::string k = key_name(*a.question, a.index);
-    std::string line = feed.answers[k];
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    stream += line;
+  for (const auto& [a, text] : asked) {
+    stream += text;
     if (labels) stream += label_of(a);
     stream += '\n';
   }
@@ -619,33 +462,30 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
 
 int revise_file(std::string_view file, std::vector<Setting> settings, textio::Sink out,
                 textio::Sink diagnostics) {
-  KeyedFeed feed;
+  Revision r;
   std::string message;
-  std::vector<textio::Asked> asked;
-  /// The lists' numbers are not read back: each list is answered by its
+  /// The lists' numbers are not read back: each list is kept as its
   /// record's place and read from there into its array as the run asks it.
   /// The revision compares what it writes with the file where it stands,
   /// and only when they differ is the file read again with every check.
   RevisedFile stored;
   std::vector<textio::LineReader::Place> lists;
-  OldAnswers old;
   int status =
-      prepare(file, settings, feed, message, stored,
-              Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, &old, true);
+      prepare(file, settings, r, message, stored,
+              Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, true);
   const textio::LineReader::Place whole = stored.whole();
   std::string written, replaced, warnings;
+  std::vector<std::pair<textio::Asked, std::string>> asked;
   if (status == 0) {
-    FeedRun how{.trial = false};
-    how.warnings = &warnings;
-    how.old = &old;
-    how.written = &written;
-    how.replaced = &replaced;
     bool same = false;
     bool matched = false;
-    how.reference_file = &whole;
-    how.same = &same;
-    how.lists = lists;
-    how.lists_matched = &matched;
+    WalkHow how{.written = &written,
+                .replaced = &replaced,
+                .warnings = &warnings,
+                .lists = lists,
+                .lists_matched = &matched,
+                .reference_file = &whole,
+                .same = &same};
     /// The file read again with every check, once at most: its numbers
     /// were taken unchecked, and the message of a faulty line is its own.
     std::optional<std::string> fault;
@@ -653,7 +493,7 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
       if (!fault) fault = stored.strict_fault(file);
       return *fault;
     };
-    how.before_keep = [&](const std::vector<textio::Asked>&, std::string& message_) {
+    how.before_keep = [&](std::string& message_) {
       /// Each list written again in the wizard's digits was in its form.
       if (!same && !matched && !fault_once().empty()) {
         message_ = fault_once();
@@ -661,7 +501,7 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
       }
       return 0;
     };
-    status = feed_run(feed, settings, file, how, asked, message);
+    status = walk_table(r, settings, file, how, &asked, message);
     if (status != 0 && !fault_once().empty()) message = fault_once();
   }
   if (status != 0) {
@@ -670,30 +510,31 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   }
   textio::write_all(out, message + ": " + std::to_string(asked.size()) + " answers, " +
                              std::to_string(settings.size()) + " of them set.\n");
-  /// The answers and the old bytes go before the new file is read back.
-  const std::string results = std::move(feed.answers[std::string(sections::kErrsFileName.key)]);
-  feed.answers.clear();
+  std::string results;
+  for (const auto& [a, text] : asked)
+    if (a.question == &sections::kErrsFileName) results = text + "\n";
   textio::write_all(diagnostics,
-                    after_writing(file, written, replaced, old.results, results, warnings));
+                    after_writing(file, written, replaced, r.results, results, warnings));
   return 0;
 }
 
 int revise_at_terminal(std::string_view file, textio::Dialogue& io, textio::ConsoleAnswers& console,
                        textio::Sink diagnostics) {
-  KeyedFeed feed;
+  Revision r;
   std::string message;
   std::vector<Setting> none;
   {
     RevisedFile stored;
-    if (const int status = prepare(file, none, feed, message, stored); status != 0) {
+    if (const int status = prepare(file, none, r, message, stored); status != 0) {
       textio::write_all(diagnostics, message + "; nothing was written\n");
       return status;
     }
   }
-  console.prefill_from(&feed);
+  console.prefill_from(&r.table);
   const BesideFile beside;
   const int status =
       run(io, diagnostics, RunOptions{.writing = &beside, .revised = std::string(file)});
+  console.prefill_from(nullptr);
   if (status != 0) return status;
   try {
     io.file.replace_named();

@@ -1,6 +1,7 @@
 #include "dialogue/console_answers.h"
 
 #include "console/last_words.h"
+#include "dialogue/answer_table.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/question_kinds.h"
 #include "reader/forgiving.h"
@@ -33,10 +34,8 @@ bool would_take(std::string_view text, std::span<const Target> targets, const Al
 
 void ConsoleAnswers::asking(const Question& q, std::int32_t index) {
   if (prefill_ == nullptr) return;
-  const std::string* text = prefill_->answer(q, index);
-  std::string_view line = text != nullptr ? std::string_view(*text) : std::string_view{};
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  prefill_text_.assign(line);
+  const TypedAnswer* a = prefill_->find(q, index);
+  prefill_text_ = a != nullptr ? answer_text(*a) : std::string();
   prefill_waiting_ = true;
 }
 

@@ -13,7 +13,7 @@
 
 namespace textio {
 
-struct AnswerFeed;
+class AnswerTable;
 struct Dialogue;
 
 /// Each answer read as the reader takes it: a value that cannot be read
@@ -25,9 +25,10 @@ class ConsoleAnswers : public AnswerSource {
  public:
   explicit ConsoleAnswers(Dialogue& io) : io_(io) {}
 
-  /// Each answer line starts as feed's answer to its question, for the
-  /// person to keep or edit; one the question would not take starts empty.
-  void prefill_from(AnswerFeed* feed) { prefill_ = feed; }
+  /// Each answer line starts as the table's answer to its question, for
+  /// the person to keep or edit; one the question would not take starts
+  /// empty.
+  void prefill_from(const AnswerTable* table) { prefill_ = table; }
 
   void asking(const Question& q, std::int32_t index) override;
   void answer(std::span<const Target> targets, const Allowed* allowed,
@@ -42,7 +43,7 @@ class ConsoleAnswers : public AnswerSource {
   Dialogue& io_;
 
  private:
-  AnswerFeed* prefill_ = nullptr;
+  const AnswerTable* prefill_ = nullptr;
   std::string prefill_text_;
   bool prefill_waiting_ = false;
 };

@@ -46,27 +46,6 @@ struct AnswerFeed {
     (void)targets;
     (void)allowed;
   }
-  /// Where the question's answer stands when it is a list the feed keeps
-  /// where its record stands, its text not made (answer() then gives an
-  /// empty line for it); null for any other answer.
-  virtual const LineReader::Place* placed_list(const Question& q, std::int32_t index) {
-    (void)q;
-    (void)index;
-    return nullptr;
-  }
-  /// Makes such a list's text the answer answer() gave, to be read as any.
-  virtual void make_list_text(const Question& q, std::int32_t index) {
-    (void)q;
-    (void)index;
-  }
-  /// The answer stands for nothing its source holds (a count no list
-  /// showed): it holds only while no list of its section is asked after
-  /// it, which would show the count it stands for.
-  virtual bool free_answer(const Question& q, std::int32_t index) {
-    (void)q;
-    (void)index;
-    return false;
-  }
 };
 
 /// A question that the answers given by question do not answer.

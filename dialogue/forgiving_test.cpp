@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/answer_table.h"
 #include "dialogue/question_kinds.h"
 #include "text/array.h"
 
@@ -266,10 +267,6 @@ TEST(Forgiving, PrefillOnlyWhatTheQuestionTakes) {
     std::vector<std::string> offered;
     bool lines_given = false;
   };
-  struct Old : AnswerFeed {
-    std::string text;
-    const std::string* answer(const Question&, std::int32_t) override { return &text; }
-  };
   constexpr std::string_view q_lines[] = {"Q"};
   const Question q{.key = "q", .lines = q_lines};
   const struct {
@@ -281,8 +278,9 @@ TEST(Forgiving, PrefillOnlyWhatTheQuestionTakes) {
                {"1 2 3 4", true, false}};
   for (const auto& c : cases) {
     Source source;
-    Old old;
-    old.text = c.old;
+    /// The old answer as a person typed it.
+    AnswerTable old;
+    old.put(q, 0, TypedAnswer{std::string(c.old), {}});
     Dialogue io(std::string_view{}, 1, Sink{-1, nullptr});
     io.in.read_lines_from(&source);
     io.console_answers.prefill_from(&old);

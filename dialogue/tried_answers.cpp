@@ -4,7 +4,6 @@
 
 #include "reader/forgiving.h"
 #include "reader/skim.h"
-#include "records/placed_list.h"
 
 namespace textio {
 
@@ -31,40 +30,11 @@ void TriedAnswers::asking(const Question& q, std::int32_t index) {
   fed_ = Asked{&q, index, io_.section};
   const std::string* text = feed_->answer(q, index);
   if (text == nullptr) throw Unanswered{&q, index};
-  if (free_.question != nullptr && free_.section != io_.section) free_ = Asked{};
-  if (feed_->free_answer(q, index)) free_ = fed_;
-  text_ = text;
-  placed_ = feed_->placed_list(q, index);
   io_.in.replay_first(*text);
-}
-
-void TriedAnswers::replay_placed() {
-  placed_ = nullptr;
-  feed_->make_list_text(*fed_.question, fed_.index);
-  io_.in.replay_first(*text_);
-}
-
-bool TriedAnswers::answer_list(Array<double>& list, std::string_view) {
-  if (feed_ != nullptr && free_.question != nullptr && free_.section == io_.section)
-    throw Unanswered{free_.question, free_.index};
-  if (feed_ == nullptr || placed_ == nullptr) return false;
-  const LineReader::Place at = *placed_;
-  /// A walk passes lists over unread (skim_lists).
-  if (skim_ && io_.asking != nullptr && io_.asking->record == Record::real_list) {
-    placed_ = nullptr;
-    return true;
-  }
-  if (list_values_at(at, list.span())) {
-    placed_ = nullptr;
-    return true;
-  }
-  replay_placed();
-  return false;
 }
 
 void TriedAnswers::answer(std::span<const Target> targets, const Allowed* allowed,
                           std::string_view) {
-  if (feed_ != nullptr && placed_) replay_placed();
   if (feed_ != nullptr) feed_->reading(io_.in, targets, allowed);
   if (skim_ && targets.size() == 1 && std::holds_alternative<std::span<double>>(targets[0]) &&
       io_.asking != nullptr && io_.asking->record == Record::real_list) {

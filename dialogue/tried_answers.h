@@ -30,9 +30,6 @@ class TriedAnswers final : public AnswerSource {
   void answer(std::span<const Target> targets, const Allowed* allowed,
               std::string_view count_of) override;
   [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
-  /// A list the feed keeps where its record stands goes into the array
-  /// unread as text; when it cannot, its text is made and read as any.
-  bool answer_list(Array<double>& list, std::string_view count_of) override;
 
   /// The question that took the last answer from the feed.
   const Asked& last() const { return fed_; }
@@ -46,15 +43,6 @@ class TriedAnswers final : public AnswerSource {
   AnswerFeed* feed_;
   bool skim_ = false;
   Asked fed_;
-  const std::string* text_ = nullptr;  ///< the answer fed_ took
-  /// fed_'s answer is a list the feed keeps by place, its text not replayed.
-  const LineReader::Place* placed_ = nullptr;
-  /// Replays the placed list's text, made now: it is read as any answer.
-  void replay_placed();
-  /// The last free answer taken in this section (AnswerFeed::free_answer):
-  /// a list asked after it would show the count it stands for, so then it
-  /// is no answer at all.
-  Asked free_;
 };
 
 }  // namespace textio

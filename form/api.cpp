@@ -14,7 +14,8 @@
 #include "common/terminal_end.h"
 #include "console/input.h"
 #include "dialogue/dialogue.h"
-#include "dialogue/tried_answers.h"
+#include "dialogue/answer_table.h"
+#include "dialogue/table_answers.h"
 #include "form/answers.h"
 #include "form/form.h"
 #include "form/page.h"
@@ -371,13 +372,15 @@ WebReply FormApi::save(const WebRequest& request) {
     }
     if (e.exists && !overwrite) there = existing_file(name);
   }
-  KeyedFeed feed;
-  for (const auto& [k, v] : answers) feed.answers[k] = v + "\n";
+  /// Every answer as typed in its box, by key.
+  const textio::AnswerTable none;
+  std::map<std::string, textio::TypedAnswer> typed;
+  for (const auto& [k, v] : answers) typed[k] = textio::TypedAnswer{v, {}};
   std::string console, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
   if (target.before() != nullptr) io.file.compare_with(*target.before());
-  textio::TriedAnswers tried(io, &feed);
-  io.source = &tried;
+  textio::TableAnswers table(io, none, typed, textio::TableAnswers::Missing::ends_walk);
+  io.source = &table;
   std::optional<textio::Stop> stopped;
   const BesideFile beside;
   int status = 2;
@@ -385,7 +388,7 @@ WebReply FormApi::save(const WebRequest& request) {
   try {
     status =
         run(io, textio::Sink{-1, &diagnostic}, RunOptions{.writing = &beside, .stopped = &stopped});
-    if (status == 0) tried.check_last();
+    if (status == 0) table.check_last();
   } catch (const textio::Refused& r) {
     status = 2;
     message = r.error;

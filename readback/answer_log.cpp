@@ -19,10 +19,22 @@ void put_int(std::string& out, std::int64_t v) {
 
 }  // namespace
 
-AnswerLog::AnswerLog(AnswerSink& out, bool enabled) : out_(out), enabled_(enabled) {}
+AnswerLog::AnswerLog(AnswerSink& out, bool enabled)
+    : out_(out), enabled_(enabled), values_(enabled && out.keeps_values()) {}
 
 AnswerLog::AnswerLog(AnswerSink& out, bool enabled, bool record_form)
-    : out_(out), enabled_(enabled), record_form_(record_form) {}
+    : out_(out),
+      enabled_(enabled),
+      values_(enabled && out.keeps_values()),
+      record_form_(record_form) {}
+
+void AnswerLog::value(std::size_t line, textio::TypedAnswer::Value v) {
+  textio::TypedAnswer a{std::move(v), {}};
+  a.origin.kind = implied_ ? textio::Origin::Kind::implied : textio::Origin::Kind::record;
+  a.origin.line = from_line_;
+  implied_ = false;
+  out_.value(line, std::move(a));
+}
 
 void AnswerLog::give(std::string& text) {
   if (held_.active) {
@@ -59,6 +71,11 @@ void AnswerLog::fill_held_with_fallback() {
   const std::int64_t v = held_.fallback;
   const std::size_t line = held_.line;
   fill_held(v);
+  if (values_) {
+    textio::TypedAnswer a{std::int64_t{v}, {}};
+    a.origin.kind = textio::Origin::Kind::free;
+    out_.value(line, std::move(a));
+  }
   out_.free_answer(line);
 }
 
@@ -79,6 +96,8 @@ void AnswerLog::hold_answer(std::int64_t fallback) {
 void AnswerLog::fill_held(std::int64_t value) {
   if (!held_.active) return;
   held_.active = false;
+  /// Shown by the length of the list just read.
+  if (values_) this->value(held_.line, std::int64_t{value});
   std::string s;
   put_int(s, value);
   s += '\n';
@@ -92,6 +111,7 @@ void AnswerLog::fill_held(std::int64_t value) {
 
 void AnswerLog::answer(std::int64_t v) {
   if (!enabled_) return;
+  if (values_) value(lines_, std::int64_t{v});
   std::string s;
   put_int(s, v);
   give_line(s);
@@ -99,6 +119,7 @@ void AnswerLog::answer(std::int64_t v) {
 
 void AnswerLog::answer(double v) {
   if (!enabled_) return;
+  if (values_) value(lines_, std::vector<double>{v});
   std::string s;
   textio::append_real(s, v);
   give_line(s);
@@ -106,6 +127,7 @@ void AnswerLog::answer(double v) {
 
 void AnswerLog::answer(const Name& v) {
   if (!enabled_) return;
+  if (values_) value(lines_, v);
   // Always quoted: a quoted name keeps leading blanks, commas, slashes and
   // control characters; its trailing blanks come back as the fill.
   std::string s = textio::quoted_answer(v.trimmed());
@@ -114,6 +136,13 @@ void AnswerLog::answer(const Name& v) {
 
 void AnswerLog::answer(std::span<const double> list) {
   if (!enabled_) return;
+  if (values_) {
+    /// A list whose record can be read again is kept as its place.
+    if (placed_ && record_values_ == list.data() && record_count_ == list.size() && !list.empty())
+      value(lines_, textio::ListInRecord{record_at_, list.size()});
+    else
+      value(lines_, std::vector<double>(list.begin(), list.end()));
+  }
   std::string s;
   if (placed_ && record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
     record_values_ = nullptr;
@@ -158,6 +187,7 @@ void AnswerLog::answer(std::span<const double> list) {
 
 void AnswerLog::answer(std::span<const i32> list) {
   if (!enabled_) return;
+  if (values_) value(lines_, std::vector<std::int32_t>(list.begin(), list.end()));
   std::string s;
   give_list(s, list, [](std::string& out, i32 v) { put_int(out, v); });
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/answer_table.h"
 #include "dialogue/question_description.h"
 #include "records/record_reader.h"
 #include "sections/answers.h"
@@ -36,6 +37,12 @@ class AnswerSink {
   virtual bool placed_answer(std::size_t /*line*/, const textio::LineReader::Place& /*at*/) {
     return false;
   }
+  /// Whether the sink keeps each answer as the values it holds (value()).
+  virtual bool keeps_values() const { return false; }
+  /// The answer on line `line` (counted as above) as its values, and where
+  /// they came from, given as it is read: it stands once answers() has
+  /// given its line out.
+  virtual void value(std::size_t /*line*/, textio::TypedAnswer /*answer*/) {}
 };
 
 /// Answers as a reading of the records gives them. The reader says when it
@@ -77,6 +84,13 @@ class AnswerLog {
     record_count_ = values.size();
     record_at_ = at;
     placed_ = true;
+  }
+
+  /// The answers given next come from the record at this line; implied:
+  /// from the records that are not there.
+  void from_line(std::size_t line, bool implied = false) {
+    from_line_ = line;
+    implied_ = implied;
   }
 
   /// The question whose answers are given next.
@@ -130,8 +144,14 @@ class AnswerLog {
     if (enabled_ && asking_ != nullptr) out_.answer_key(line, *asking_, index_);
   }
 
+  /// Hands the answer on line `line` to a sink that keeps values.
+  void value(std::size_t line, textio::TypedAnswer::Value v);
+
   AnswerSink& out_;
   bool enabled_;
+  bool values_ = false;  ///< the sink keeps answers as values
+  std::size_t from_line_ = 0;
+  bool implied_ = false;
   const textio::Question* asking_ = nullptr;
   std::int32_t index_ = 0;
   bool record_form_ = false;

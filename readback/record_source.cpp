@@ -111,8 +111,14 @@ bool RecordSource::next_key_showing(const Question& q, const Keyword& k) {
 
 void RecordSource::asked_first(const Question& q) { cursor_.asked_first(q); }
 
-void RecordSource::answer_unwritten() { log_.answer(std::int64_t{0}); }
+void RecordSource::answer_unwritten() {
+  log_.from_line(line(), true);
+  log_.answer(std::int64_t{0});
+}
 
-void RecordSource::answer_count(i32 count) { log_.answer(count); }
+void RecordSource::answer_count(i32 count) {
+  log_.from_line(line());
+  log_.answer(count);
+}
 
 }  // namespace sections

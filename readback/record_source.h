@@ -131,7 +131,6 @@ class RecordSource {
   /// q is asked before the next record and writes none of its own.
   void asked_first(const Question& q);
 
-
   // -- what the last record means
   void reading(std::string text) { cursor_.reading(std::move(text)); }
   void derived(const textio::Derived& what, std::int64_t value) { cursor_.derived(what, value); }
@@ -158,12 +157,28 @@ class RecordSource {
   // -- answers that give the records read so far, as AnswerLog keeps them.
   /// q is asked next: the answers given name it.
   void asking(const Question& q, std::int32_t index) { log_.asking(q, index); }
-  void answer(std::int64_t v) { log_.answer(v); }
-  void answer(i32 v) { log_.answer(v); }
-  void answer(double v) { log_.answer(v); }
-  void answer(const Name& v) { log_.answer(v); }
-  void answer(std::span<const double> values) { log_.answer(values); }
-  void answer(std::span<const i32> values) { log_.answer(values); }
+  /// Each comes from the record read last.
+  void answer(std::int64_t v) {
+    log_.from_line(line());
+    log_.answer(v);
+  }
+  void answer(i32 v) { answer(std::int64_t{v}); }
+  void answer(double v) {
+    log_.from_line(line());
+    log_.answer(v);
+  }
+  void answer(const Name& v) {
+    log_.from_line(line());
+    log_.answer(v);
+  }
+  void answer(std::span<const double> values) {
+    log_.from_line(line());
+    log_.answer(values);
+  }
+  void answer(std::span<const i32> values) {
+    log_.from_line(line());
+    log_.answer(values);
+  }
   void hold_answer(std::int64_t fallback) { log_.hold_answer(fallback); }
   void fill_held(std::int64_t value) { log_.fill_held(value); }
   /// No record shows the held answer: its fallback stands, a free answer.

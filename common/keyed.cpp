@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/run.h"
+#include "dialogue/chain_answers.h"
 #include "dialogue/tried_answers.h"
 #include "text/line.h"
 #include "text/stop.h"
@@ -10,27 +11,24 @@
 namespace app {
 
 std::vector<textio::Asked> questions_over(textio::Dialogue& walk) {
-  std::vector<textio::Asked> asked;
   std::string diagnostic;
-  walk.asked_log = &asked;
   walk.world = &textio::every_file_there();
   /// Tried line by line: a refused answer ends the walk; lists are passed
   /// over, as no list's values lead to a question.
   textio::TriedAnswers tried(walk);
   tried.skim_lists();
+  textio::AskedLog log(walk, tried);
   textio::AnswerSource* const before = walk.source;
-  walk.source = &tried;
+  walk.source = &log;
   std::optional<textio::Stop> stopped;
   const DiscardedFile trial("-");
   try {
-    run(walk, textio::Sink{-1, &diagnostic},
-        RunOptions{.writing = &trial, .stopped = &stopped});
+    run(walk, textio::Sink{-1, &diagnostic}, RunOptions{.writing = &trial, .stopped = &stopped});
   } catch (const textio::Refused&) {
     // The answers before the refused one are named.
   }
-  walk.asked_log = nullptr;
   walk.source = before;
-  return asked;
+  return std::move(log.asked);
 }
 
 std::vector<textio::Asked> questions_of(std::string_view stream) {

@@ -25,6 +25,7 @@
 #include "dialogue/question_kinds.h"
 #include "dialogue/table_answers.h"
 #include "readback/read_back.h"
+#include "readback/table_reading.h"
 #include "records/record_reader.h"
 #include "sections/answers.h"
 #include "sections/run_questions.h"
@@ -92,25 +93,6 @@ struct RevisedFile {
   }
 };
 
-/// A file read back into its answers as values: no answer's text is kept
-/// (a list that can be read again where its record stands is kept as that
-/// place), only how many answer lines stand.
-struct TableLines : FileAnswers {
-  /// The answers by their line among those after the file's name.
-  std::vector<textio::TypedAnswer> values;
-  /// Answer lines given out: those that stand (the file's name aside).
-  std::size_t given = 0;
-
-  void answers(std::string_view text) override {
-    given += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  }
-  bool keeps_values() const override { return true; }
-  void value(std::size_t line, textio::TypedAnswer a) override {
-    if (values.size() <= line) values.resize(line + 1);
-    values[line] = std::move(a);
-  }
-};
-
 /// What a revision reads of the file and its settings.
 struct Revision {
   textio::AnswerTable table;
@@ -142,7 +124,7 @@ int prepare(std::string_view file, std::vector<Setting>& settings, Revision& r,
   }
   int error = 0;
   if (stored.fd < 0 && !read_whole(file, stored.bytes, error)) return cannot_read(error);
-  TableLines g;
+  TableReading g;
   g.keep_places = unheld;
   Reading reading;
   if (stored.fd >= 0) {
@@ -158,15 +140,9 @@ int prepare(std::string_view file, std::vector<Setting>& settings, Revision& r,
                               : stored.strict_fault(file);
     return 2;
   }
-  /// The file's name is its first answer; each answer after it stands
-  /// under the question the reading named it by.
-  r.table.put(sections::kSaveFile, 0, textio::TypedAnswer{textio::Name(file), {}});
-  for (std::size_t k = 0; k < g.given && k < g.values.size(); ++k) {
-    if (k + 1 >= g.keys.size() || g.keys[k + 1].question == nullptr) continue;
-    const FileAnswers::Key& a = g.keys[k + 1];
-    if (a.question == &sections::kErrsFileName) r.results = textio::answer_text(g.values[k]) + "\n";
-    r.table.put(*a.question, a.index, std::move(g.values[k]));
-  }
+  g.fill(r.table, file);
+  if (const textio::TypedAnswer* a = r.table.find(sections::kErrsFileName, 0))
+    r.results = textio::answer_text(*a) + "\n";
   for (Setting& s : settings) {
     if (!all_digits(s.key)) continue;
     const std::string given = s.key;
@@ -294,10 +270,10 @@ std::string closest_keys(std::string_view key, const std::vector<textio::Asked>&
 /// written for a trial): 0 when every question has an answer it takes and
 /// every setting is asked; else the message, and 1 for questions without
 /// an answer, 2 for the rest. asked: the questions asked, with the answer
-/// each took.
+/// each took (in r).
+using AskedAnswers = std::vector<std::pair<textio::Asked, const textio::TypedAnswer*>>;
 int walk_table(const Revision& r, const std::vector<Setting>& settings, std::string_view file,
-               const WalkHow& how, std::vector<std::pair<textio::Asked, std::string>>* asked,
-               std::string& message) {
+               const WalkHow& how, AskedAnswers* asked, std::string& message) {
   std::string shown, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
   if (how.reference_file != nullptr) io.file.compare_with(*how.reference_file);
@@ -377,10 +353,8 @@ int walk_table(const Revision& r, const std::vector<Setting>& settings, std::str
     return 2;
   }
   if (asked != nullptr)
-    for (std::size_t i = 0; i < table.asked().size(); ++i) {
-      const textio::TypedAnswer* a = table.taken()[i];
-      asked->emplace_back(table.asked()[i], a != nullptr ? textio::answer_text(*a) : "");
-    }
+    for (std::size_t i = 0; i < table.asked().size(); ++i)
+      asked->emplace_back(table.asked()[i], table.taken()[i]);
   if (how.same != nullptr) *how.same = io.file.same_as_reference();
   if (how.lists_matched != nullptr) *how.lists_matched = io.file.lists_matched();
   if (how.before_keep)
@@ -448,12 +422,12 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
     if (const int status = prepare(file, settings, r, message, stored); status != 0) return status;
     /// The answers hold no place in the file: nothing of it is read again.
   }
-  std::vector<std::pair<textio::Asked, std::string>> asked;
+  AskedAnswers asked;
   if (const int status = walk_table(r, settings, file, WalkHow{.trial = true}, &asked, message);
       status != 0)
     return status;
-  for (const auto& [a, text] : asked) {
-    stream += text;
+  for (const auto& [a, answer] : asked) {
+    if (answer != nullptr) stream += textio::answer_text(*answer);
     if (labels) stream += label_of(a);
     stream += '\n';
   }
@@ -475,7 +449,7 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
               Replayed{.record_form = true, .exact_reals = false, .unchecked = &lists}, true);
   const textio::LineReader::Place whole = stored.whole();
   std::string written, replaced, warnings;
-  std::vector<std::pair<textio::Asked, std::string>> asked;
+  AskedAnswers asked;
   if (status == 0) {
     bool same = false;
     bool matched = false;
@@ -511,8 +485,9 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   textio::write_all(out, message + ": " + std::to_string(asked.size()) + " answers, " +
                              std::to_string(settings.size()) + " of them set.\n");
   std::string results;
-  for (const auto& [a, text] : asked)
-    if (a.question == &sections::kErrsFileName) results = text + "\n";
+  for (const auto& [a, answer] : asked)
+    if (a.question == &sections::kErrsFileName && answer != nullptr)
+      results = textio::answer_text(*answer) + "\n";
   textio::write_all(diagnostics,
                     after_writing(file, written, replaced, r.results, results, warnings));
   return 0;

@@ -21,7 +21,8 @@ TypedAnswer typed(TypedAnswer::Value v) { return TypedAnswer{std::move(v), {}}; 
 
 TEST(AnswerTable, TextIsWhatAPersonWouldType) {
   /// A real list record of 1.5 and -2.5: a blank before each 25-position field.
-  const std::string record = std::string("   1.5000000000000000     ") + "  -2.5000000000000000     ";
+  const std::string record =
+      std::string("   1.5000000000000000     ") + "  -2.5000000000000000     ";
   const LineReader::Place at{-1, record.data(), 0, record.size()};
   const struct {
     TypedAnswer::Value value;
@@ -107,12 +108,12 @@ TEST(StandIn, TheSmallestThatLeadsOn) {
     int refused;
     const char* given;  ///< null: no stand-in is left
   } cases[] = {
-      {one_int, &menu, 0, "1\n"},      {one_int, &menu, 2, "3\n"},
-      {one_int, &menu, 3, nullptr},    {one_int, &yes_no, 0, "0\n"},
-      {one_int, nullptr, 0, "1\n"},    {one_int, nullptr, 4, "5\n"},
-      {one_long, nullptr, 0, "1\n"},   {name, nullptr, 0, "''\n"},
-      {name, nullptr, 1, nullptr},     {int_list, nullptr, 0, "3*1\n"},
-      {empty_list, nullptr, 0, "/\n"}, {real_list, nullptr, 0, "/\n"},
+      {one_int, &menu, 0, "1\n"},       {one_int, &menu, 2, "3\n"},
+      {one_int, &menu, 3, nullptr},     {one_int, &yes_no, 0, "0\n"},
+      {one_int, nullptr, 0, "1\n"},     {one_int, nullptr, 4, "5\n"},
+      {one_long, nullptr, 0, "1\n"},    {name, nullptr, 0, "''\n"},
+      {name, nullptr, 1, nullptr},      {int_list, nullptr, 0, "3*1\n"},
+      {empty_list, nullptr, 0, "/\n"},  {real_list, nullptr, 0, "/\n"},
       {real_list, nullptr, 1, nullptr}, {one_int, nullptr, kStandInTries, nullptr},
   };
   for (const auto& c : cases) {

@@ -53,17 +53,11 @@ void ConsoleAnswers::answer(std::span<const Target> targets, const Allowed* allo
   read_answer(io_.in, targets);
 }
 
-void ConsoleAnswers::refused(std::string_view error, std::string_view) {
-  if (!seen()) throw Refused{io_.asking, io_.index, std::string(error)};
-  remark(io_, error);
-}
-
-bool ConsoleAnswers::seen() const { return !io_.out.quiet; }
+void ConsoleAnswers::refused(std::string_view error, std::string_view) { remark(io_, error); }
 
 TerminalAnswers::TerminalAnswers(Dialogue& io) : ConsoleAnswers(io) {
   io.in.keep_dropped = true;
   io.in.on_wait = [&io](std::size_t given, std::size_t wanted) {
-    if (io.out.quiet) return;
     if (given == 0) {
       /// An empty line: the question is still waiting for its answer.
       io.out.put_line(io.question);
@@ -79,10 +73,6 @@ TerminalAnswers::TerminalAnswers(Dialogue& io) : ConsoleAnswers(io) {
 void TerminalAnswers::answer(std::span<const Target> targets, const Allowed* allowed,
                              std::string_view) {
   offer_prefill(targets, allowed);
-  if (io_.out.quiet) {
-    read_answer(io_.in, targets);
-    return;
-  }
   const HeldValues held(targets);
   for (;;) {
     std::vector<std::string> why;
@@ -102,7 +92,7 @@ void TerminalAnswers::answer(std::span<const Target> targets, const Allowed* all
   }
 }
 
-bool TerminalAnswers::forgiving() const { return !io_.out.quiet; }
+bool TerminalAnswers::forgiving() const { return true; }
 
 void TerminalAnswers::shown(const std::string& line, bool starts_question) {
   if (starts_question) {

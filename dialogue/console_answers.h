@@ -18,9 +18,8 @@ struct Dialogue;
 
 /// Each answer read as the reader takes it: a value that cannot be read
 /// stops the run, a refused one is answered by the question's error line
-/// and asked again. While the console is quiet (answers replayed unseen), a
-/// refused answer stops the replay instead (Refused): the person would be
-/// left answering questions never shown.
+/// and asked again. Answers replayed unseen come from another source
+/// (ChainAnswers), which ends the walk at a refused one.
 class ConsoleAnswers : public AnswerSource {
  public:
   explicit ConsoleAnswers(Dialogue& io) : io_(io) {}
@@ -34,7 +33,6 @@ class ConsoleAnswers : public AnswerSource {
   void answer(std::span<const Target> targets, const Allowed* allowed,
               std::string_view count_of) override;
   void refused(std::string_view error, std::string_view expectation) override;
-  bool seen() const override;
 
  protected:
   /// Offers the waiting pre-filled answer to the line about to be read.

@@ -98,9 +98,6 @@ struct Dialogue {
   /// fewer than the menu holds (else empty).
   std::int32_t number_shown = 0;
   std::vector<std::int32_t> offered;
-  /// When set, every question asked unseen, in order (a trial names by it
-  /// the record of a refused answer).
-  std::vector<Asked>* asked_log = nullptr;
   /// Where existing-file questions look for the names given.
   const World* world = &file_system();
   /// The console read as a pipe gives answers, and the options file as the

@@ -17,10 +17,6 @@ void begin(Dialogue& io, const Question& q, std::int32_t index) {
   io.index = index;
   io.number_shown = 0;
   io.offered.clear();
-  /// Logged while answers are tried or replayed unseen, not once a person
-  /// answers (a loop of questions may be long).
-  if (io.asked_log != nullptr && !io.source->seen())
-    io.asked_log->push_back(Asked{&q, index, io.section});
   io.records->asking(q);
   io.source->asking(q, index);
 }

@@ -76,9 +76,6 @@ class AnswerSource {
   /// says it (else the source words it). A source that returns has the
   /// question asked again; the others end the walk.
   virtual void refused(std::string_view error, std::string_view expectation) = 0;
-  /// A person sees each question asked and answers it: answers given unseen
-  /// (replayed, tried, read from a file) are logged by question instead.
-  virtual bool seen() const { return false; }
   /// A person at a terminal answers: slips ask again, likely ones are
   /// warned of, writing over a file is confirmed.
   virtual bool forgiving() const { return false; }

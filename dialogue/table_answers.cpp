@@ -10,8 +10,7 @@
 namespace textio {
 
 TableAnswers::TableAnswers(Dialogue& io, const AnswerTable& table,
-                           const std::map<std::string, TypedAnswer>& settings,
-                           Missing missing)
+                           const std::map<std::string, TypedAnswer>& settings, Missing missing)
     : io_(io), table_(table), when_missing_(missing), settings_(settings) {
   io.in.keep_dropped = true;
 }

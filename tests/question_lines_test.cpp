@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/run.h"
+#include "dialogue/chain_answers.h"
 #include "dialogue/question_kinds.h"
 #include "dialogue/tried_answers.h"
 #include "sections/questions.h"
@@ -102,18 +103,17 @@ TEST(QuestionLines, MenusHoldWhatTheirQuestionsTake) {
 std::set<const Question*> met_in_walks() {
   std::set<const Question*> met;
   auto walk = [&met](textio::Dialogue& io, textio::AnswerSource& source) {
-    std::vector<textio::Asked> log;
     std::string diagnostic;
     io.world = &textio::every_file_there();
-    io.asked_log = &log;
-    io.source = &source;
+    textio::AskedLog log(io, source);
+    io.source = &log;
     const app::DiscardedFile trial("-");
     try {
       app::run(io, textio::Sink{-1, &diagnostic}, app::RunOptions{.writing = &trial});
     } catch (const textio::Refused&) {
     } catch (const fixture::GeneratedAnswers::Refusal&) {
     }
-    for (const textio::Asked& a : log) met.insert(a.question);
+    for (const textio::Asked& a : log.asked) met.insert(a.question);
   };
   for (const std::string& name : fixture::case_names(DIALOGUE_DIR)) {
     const std::string answers = fixture::slurp(fs::path(DIALOGUE_DIR) / name / "answers");

@@ -6,15 +6,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/run.h"
+#include "dialogue/answer_table.h"
+#include "dialogue/chain_answers.h"
 #include "dialogue/question_description.h"
+#include "dialogue/table_answers.h"
 #include "readback/read_back.h"
+#include "readback/table_reading.h"
 #include "records/options_file.h"
-#include "records/placed_list.h"
 #include "records/record_reader.h"
 #include "text/answer_text.h"
 #include "text/line.h"
@@ -25,12 +29,6 @@ namespace app {
 namespace {
 
 constexpr std::string_view kProgram = "trishear-options";
-
-std::size_t count_lines(std::string_view s) {
-  std::size_t n = 0;
-  for (const char c : s) n += c == '\n';
-  return n;
-}
 
 /// The line of file that the refused question wrote: the k-th record of
 /// its key, k counting how often the run asked it.
@@ -55,76 +53,6 @@ std::string line_text(textio::LineReader& lines, std::size_t n) {
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   return std::string(line);
 }
-
-/// The answers replayed: the text read back, each long list's answer line
-/// (empty in the text) being its record's own bytes, read again from the
-/// file in pieces as the run reads them (a list's fields, blanks between,
-/// read as its values).
-class Replay final : public textio::ReplaySource {
- public:
-  Replay(const FileAnswers& g, int fd) : g_(g), fd_(fd) { skip_placed(); }
-
-  std::size_t fetch(char* into, std::size_t room) override {
-    for (;;) {
-      if (in_list_) {
-        /// Read where it stands through the file the run writes (the
-        /// reading back's own descriptor is closed by now).
-        textio::LineReader::Place p = g_.placed[next_].at;
-        p.fd = fd_;
-        if (in_record_ == p.length) {
-          in_list_ = false;
-          ++next_;
-          skip_placed();
-          *into = '\n';
-          return 1;
-        }
-        const std::size_t n = std::min(room, p.length - in_record_);
-        /// The file changed under the run: its records are not what was read.
-        if (!textio::bytes_at(p, in_record_, into, n)) throw textio::Differs{};
-        in_record_ += n;
-        return n;
-      }
-      if (at_ == g_.stream.size()) return 0;
-      if (next_ < g_.placed.size() && g_.placed[next_].line == line_) {
-        /// The list's empty line in the text: its record instead.
-        ++at_;
-        ++line_;
-        in_list_ = true;
-        in_record_ = 0;
-        continue;
-      }
-      /// Up to the end of the next placed list's line before it.
-      std::size_t until = g_.stream.size();
-      if (next_ < g_.placed.size()) {
-        until = at_;
-        for (std::size_t l = line_; l < g_.placed[next_].line && until < g_.stream.size(); ++l) {
-          const std::size_t nl = g_.stream.find('\n', until);
-          until = nl == std::string::npos ? g_.stream.size() : nl + 1;
-        }
-      }
-      const std::size_t n = std::min(room, until - at_);
-      for (std::size_t i = 0; i < n; ++i) line_ += g_.stream[at_ + i] == '\n';
-      std::memcpy(into, g_.stream.data() + at_, n);
-      at_ += n;
-      return n;
-    }
-  }
-  bool done() const override { return at_ == g_.stream.size() && !in_list_; }
-
- private:
-  /// Places of lines the text does not reach (answers not given out).
-  void skip_placed() {
-    while (next_ < g_.placed.size() && g_.placed[next_].line < line_) ++next_;
-  }
-
-  const FileAnswers& g_;
-  int fd_;
-  std::size_t at_ = 0;    ///< bytes of stream handed out
-  std::size_t line_ = 0;  ///< the line of stream at_ stands in
-  std::size_t next_ = 0;  ///< the next placed list
-  bool in_list_ = false;
-  std::size_t in_record_ = 0;  ///< bytes of its record handed out
-};
 
 /// The file could not be read again: the system's error number.
 struct Unreadable {
@@ -159,7 +87,7 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
       return use(lines, io.file.continued().size());
     }
     const int fd = ::dup(io.file.descriptor());
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &st) != 0) {
       const int error = errno;
       if (fd >= 0) ::close(fd);
@@ -189,7 +117,8 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   /// The text of a line of the file (a name that a question refuses).
   const auto named_on = [&](std::size_t n) -> std::string {
     try {
-      return with_lines([&](textio::LineReader& lines, std::size_t) { return line_text(lines, n); });
+      return with_lines(
+          [&](textio::LineReader& lines, std::size_t) { return line_text(lines, n); });
     } catch (const Unreadable&) {
       return {};
     }
@@ -198,19 +127,14 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   /// every record of the file again, and a byte that differs from the
   /// file's (a number not in the wizard's form) stops it before the new
   /// file takes the old one's place; the file is then read with every check
-  /// for the message. Replayed unseen, the lists are answered in the
-  /// records' digits; a person's history gets the shortest form.
-  FileAnswers g;
-  /// Replayed unseen, a long list stays in the file; a person's history
-  /// holds every answer.
+  /// for the message. Replayed unseen, a long list stays in the file, read
+  /// again where its record stands as the run asks it; a person's history
+  /// holds every answer, lists in the shortest form.
+  TableReading g;
   g.keep_places = editor == nullptr;
   Reading r;
   try {
-    r = with_lines([&](textio::LineReader& lines, std::size_t size) {
-      /// Held in one piece from the start: a long stream is not copied as
-      /// it grows.
-      if (!g.keep_places) g.stream.reserve(size + 4096);
-      g.stream = textio::quoted_answer(file) + "\n";
+    r = with_lines([&](textio::LineReader& lines, std::size_t) {
       sections::Answers a;
       return read_back(a, lines, g, true,
                        Replayed{.record_form = editor == nullptr, .exact_reals = false});
@@ -232,11 +156,29 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     return fail(std::string(kProgram) + ": cannot continue " + std::string(file) +
                 ": Cannot write to file opened for READ; nothing was written");
 
-  const std::size_t replayed = count_lines(g.stream);
-  if (editor != nullptr) editor->remember(g.stream);
-  Replay replay(g, io.file.descriptor());
-  io.in.replay_first(&replay);
-  io.out.quiet = true;
+  textio::AnswerTable table;
+  g.read_again_through(io.file.descriptor());
+  g.fill(table, file);
+  const std::size_t replayed = g.given + 1;
+  /// A person's history holds every answer, as a person would type it.
+  if (editor != nullptr) {
+    std::string history;
+    for (const textio::AnswerTable::Entry& e : table.entries())
+      history += textio::answer_text(e.answer) + "\n";
+    editor->remember(history);
+  }
+  /// The file's answers, unseen, then the console's.
+  const textio::TableAnswers::Missing ends = textio::TableAnswers::Missing::ends_walk;
+  const std::map<std::string, textio::TypedAnswer> none;
+  textio::TableAnswers replay(io, table, none, ends);
+  textio::AnswerSource* const console = io.source;
+  textio::ChainAnswers chain(io, table, replay, *console);
+  io.source = &chain;
+  struct Restore {
+    textio::Dialogue& io;
+    textio::AnswerSource* source;
+    ~Restore() { io.source = source; }
+  } restore{io, console};
   /// The file ends where the stopped run asked next. A question with a
   /// record of its own was not answered there (its record would stand);
   /// one whose answer may write none (a no shown by no keyword, a count its
@@ -251,8 +193,6 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   /// Nothing reaches the file until the replayed answers have written its
   /// records again: a replayed answer that this folder refuses (a data file
   /// it lacks) or a record that differs leaves it as it was.
-  std::vector<textio::Asked> asked;
-  io.asked_log = &asked;
   try {
     /// The lists replayed were read back uncounted by value: a field the
     /// run cannot read stops it while still unseen, and that is the
@@ -262,7 +202,7 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     std::string said;
     const int status =
         run(io, textio::Sink{-1, &said}, RunOptions{.writing = &continued, .stopped = &stopped});
-    if (stopped && io.out.quiet && stopped->cause == textio::Cause::bad_answer)
+    if (stopped && !chain.live() && stopped->cause == textio::Cause::bad_answer)
       if (const std::string message = strict(); !message.empty()) return fail(message);
     textio::write_all(diagnostics, said);
     return status;
@@ -270,21 +210,21 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
     io.out.pending.clear();
     const std::string message = strict();
     return fail(!message.empty() ? message
-                                 : where + " the answers read back do not write it again; "
-                                           "nothing was written");
+                                 : where +
+                                       " the answers read back do not write it again; "
+                                       "nothing was written");
   } catch (const textio::Refused& refused) {
     io.out.pending.clear();
-    if (const std::string message = strict(); !message.empty())
-      return fail(message);
-    const std::size_t line = line_of(g, refused.question, asked);
+    if (const std::string message = strict(); !message.empty()) return fail(message);
+    const std::size_t line = line_of(g, refused.question, replay.asked());
     std::string message = where;
     if (line > 0) message += std::to_string(line) + ":";
     /// A file named on the line that this folder lacks: the run was started
     /// elsewhere, where the data files are.
     if (refused.question != nullptr && refused.question->kind == textio::Kind::existing_file &&
         line > 0) {
-      message += " \"" + textio::listing(*refused.question) + "\" names " +
-                 named_on(line) + ", which is not in this folder (" + current_folder() +
+      message += " \"" + textio::listing(*refused.question) + "\" names " + named_on(line) +
+                 ", which is not in this folder (" + current_folder() +
                  "); continue the run in the folder that holds its data files; nothing was written";
       return fail(message);
     }

@@ -46,6 +46,16 @@ struct AnswerFeed {
     (void)targets;
     (void)allowed;
   }
+  /// The question refused the answer it was given (error: the line it
+  /// wrote, or that it was asked again right away): true to have it asked
+  /// again, the feed putting another answer in place as it is read
+  /// (reading()); false ends the walk (Refused).
+  virtual bool refused(const Question& q, std::int32_t index, std::string_view error) {
+    (void)q;
+    (void)index;
+    (void)error;
+    return false;
+  }
 };
 
 /// A question that the answers given by question do not answer.

@@ -16,7 +16,8 @@ void TriedAnswers::check_last() const {
     case Untaken::name_cut:
       throw Refused{fed_.question, fed_.index, "a name longer than the 50 bytes a name keeps"};
     case Untaken::no:
-    case Untaken::not_allowed: break;
+    case Untaken::not_allowed:
+      break;
   }
 }
 
@@ -25,8 +26,10 @@ void TriedAnswers::asking(const Question& q, std::int32_t index) {
   check_last();
   /// A question asked again right away refused its answer, whatever line
   /// it wrote for that: the same answer would be refused again.
-  if (fed_.question == &q && fed_.index == index)
+  if (fed_.question == &q && fed_.index == index) {
+    if (feed_->refused(q, index, "the question refuses it")) return;
     throw Refused{&q, index, "the question refuses it"};
+  }
   fed_ = Asked{&q, index, io_.section};
   const std::string* text = feed_->answer(q, index);
   if (text == nullptr) throw Unanswered{&q, index};
@@ -45,6 +48,8 @@ void TriedAnswers::answer(std::span<const Target> targets, const Allowed* allowe
 }
 
 void TriedAnswers::refused(std::string_view error, std::string_view) {
+  if (feed_ != nullptr && io_.asking != nullptr && feed_->refused(*io_.asking, io_.index, error))
+    return;
   throw Refused{io_.asking, io_.index, std::string(error)};
 }
 

@@ -2,7 +2,8 @@
 /// Answers tried rather than typed: given by question (a file's answers by
 /// key, a form) or taken as the lines of the dialogue's input in order. A
 /// refused answer ends the walk (Refused) instead of being asked again,
-/// and a question with no answer ends it too (Unanswered).
+/// unless the feed puts another in its place (AnswerFeed::refused), and a
+/// question with no answer ends it too (Unanswered).
 
 #include <cstdint>
 #include <span>
@@ -29,7 +30,7 @@ class TriedAnswers final : public AnswerSource {
   void asking(const Question& q, std::int32_t index) override;
   void answer(std::span<const Target> targets, const Allowed* allowed,
               std::string_view count_of) override;
-  [[noreturn]] void refused(std::string_view error, std::string_view expectation) override;
+  void refused(std::string_view error, std::string_view expectation) override;
 
   /// The question that took the last answer from the feed.
   const Asked& last() const { return fed_; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string_view>
 
 #include "common/keyed.h"
@@ -12,6 +11,7 @@
 #include "dialogue/exists.h"
 #include "dialogue/question_lines.h"
 #include "dialogue/record_sink.h"
+#include "dialogue/stand_in.h"
 #include "dialogue/tried_answers.h"
 #include "form/folder.h"
 #include "reader/forgiving.h"
@@ -41,25 +41,6 @@ std::size_t values_in(std::span<const Target> targets) {
   return n;
 }
 
-/// An answer a question takes whatever it is, so the walk goes on: the
-/// smallest value a choice allows; a count of one and whole numbers of one,
-/// so that a branch shows one of what it counts; an empty name; else a
-/// slash, which leaves every value as it stands (a long list too: ones
-/// would be written by its count alone).
-std::string stand_in(std::span<const Target> targets, const textio::Allowed* allowed) {
-  if (targets.size() == 1) {
-    if (std::holds_alternative<std::span<textio::Name>>(targets[0])) return "''\n";
-    if (allowed != nullptr) {
-      const std::int32_t v = allowed->contains(0) ? 0 : allowed->lo;
-      return std::to_string(v) + "\n";
-    }
-    if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]); v && v->size() <= kReadOnce)
-      return v->size() == 1 ? "1\n" : std::to_string(v->size()) + "*1\n";
-    if (std::holds_alternative<std::span<std::int64_t>>(targets[0])) return "1\n";
-  }
-  return "/\n";
-}
-
 /// Questions without an answer shown at most: past them the walk ends (a
 /// loop counted by a huge answer would otherwise ask without end).
 constexpr std::size_t kOpenShown = 100;
@@ -71,13 +52,6 @@ struct Cut {};
 struct TooFew {
   std::size_t given;
   std::size_t wanted;
-};
-
-/// A refusal found by a whole walk (a section's own test): the answer
-/// tried in its place next.
-struct Replaced {
-  std::string error;
-  std::string text;
 };
 
 /// The heading a section has on the form: the run's own name for it, but
@@ -98,10 +72,9 @@ bool all_given_before(const std::vector<FormQuestion>& out, std::size_t i) {
 /// description as the walk asks it.
 class FormFeed : public textio::AnswerFeed {
  public:
-  FormFeed(const std::map<std::string, std::string>& given,
-           const std::map<std::string, Replaced>& replaced, textio::Dialogue& io,
+  FormFeed(const std::map<std::string, std::string>& given, textio::Dialogue& io,
            std::vector<FormQuestion>& out)
-      : given_(given), replaced_(replaced), io_(io), out_(out) {}
+      : given_(given), io_(io), out_(out) {}
 
   const std::string* answer(const textio::Question& q, std::int32_t index) override {
     FormQuestion f;
@@ -113,15 +86,12 @@ class FormFeed : public textio::AnswerFeed {
     } else if (q.said_default) {
       f.default_denied = q.said_default->value;
     }
-    const auto r = replaced_.find(f.key);
+    stand_ins_ = 0;
     const auto g = given_.find(f.key);
     if (g == given_.end() || blank(g->second)) {
       if (++open_ > kOpenShown) throw Cut{};
       f.state = FormQuestion::State::missing;
       text_ = "/\n";
-    } else if (r != replaced_.end()) {
-      f.state = FormQuestion::State::refused;
-      f.error = r->second.error;
     } else {
       f.state = FormQuestion::State::answered;
       text_ = g->second;
@@ -139,11 +109,14 @@ class FormFeed : public textio::AnswerFeed {
     /// A list of menu numbers stays a list even when it counts one.
     const bool list = f.question->record == textio::Record::int_list;
     if (targets.size() == 1 && !list)
-      if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0])) f.single = v->size() == 1;
+      if (const auto* v = std::get_if<std::span<std::int32_t>>(&targets[0]))
+        f.single = v->size() == 1;
     if (targets.size() == 1)
-      if (const auto* n = std::get_if<std::span<textio::Name>>(&targets[0])) f.name = n->size() == 1;
+      if (const auto* n = std::get_if<std::span<textio::Name>>(&targets[0]))
+        f.name = n->size() == 1;
     if (f.name && f.state == FormQuestion::State::answered) {
-      if (std::string quoted = name_answer(std::string_view(text_).substr(0, text_.size() - 1)) + "\n";
+      if (std::string quoted =
+              name_answer(std::string_view(text_).substr(0, text_.size() - 1)) + "\n";
           quoted != text_) {
         text_ = std::move(quoted);
         in.replay_first(text_);
@@ -165,10 +138,29 @@ class FormFeed : public textio::AnswerFeed {
       }
     }
     if (f.state != FormQuestion::State::answered) {
-      const auto r = replaced_.find(f.key);
-      text_ = r != replaced_.end() ? r->second.text : stand_in(targets, allowed);
+      /// Passed with a stand-in, so the rest of its branch still shows:
+      /// the next one each time the question refuses one.
+      std::optional<std::string> s = textio::stand_in(targets, allowed, stand_ins_);
+      if (!s) throw textio::Refused{f.question, io_.index, f.error};
+      text_ = std::move(*s);
       in.replay_first(text_);
     }
+  }
+
+  /// A refusal the form's own check does not find (a section's test that
+  /// weighs the answer against an earlier one): the question is asked
+  /// again at once, with a stand-in.
+  bool refused(const textio::Question& q, std::int32_t, std::string_view error) override {
+    if (out_.empty() || out_.back().question != &q) return false;
+    FormQuestion& f = out_.back();
+    if (f.state == FormQuestion::State::answered) {
+      f.state = FormQuestion::State::refused;
+      f.error = std::string(error);
+      stand_ins_ = 0;
+    } else {
+      ++stand_ins_;
+    }
+    return true;
   }
 
   /// Draws the last question at the walk's end, where its answer was never
@@ -248,9 +240,8 @@ class FormFeed : public textio::AnswerFeed {
       const std::size_t left = few.wanted - few.given;
       f.state = FormQuestion::State::refused;
       f.error = "too few values";
-      f.why = {std::to_string(left) + (left == 1 ? " more value" : " more values") +
-               " wanted: " + std::to_string(few.given) + " of " + std::to_string(few.wanted) +
-               " given."};
+      f.why = {std::to_string(left) + (left == 1 ? " more value" : " more values") + " wanted: " +
+               std::to_string(few.given) + " of " + std::to_string(few.wanted) + " given."};
     } catch (const textio::Stop& stop) {
       if (stop.cause != textio::Cause::bad_answer) throw;
       f.state = FormQuestion::State::refused;
@@ -261,12 +252,12 @@ class FormFeed : public textio::AnswerFeed {
   }
 
   const std::map<std::string, std::string>& given_;
-  const std::map<std::string, Replaced>& replaced_;
   textio::Dialogue& io_;
   std::vector<FormQuestion>& out_;
   std::string text_;
   std::size_t drawn_ = 0;
   std::size_t open_ = 0;
+  int stand_ins_ = 0;  ///< stand-ins the question being asked refused
 };
 
 /// Where the walk's records go: counted only, as the file would number
@@ -320,69 +311,42 @@ class FormRecords final : public textio::RecordSink {
 }  // namespace
 
 Form walk_form(const std::map<std::string, std::string>& answers) {
-  /// Refusals that only a whole walk finds (a result type the search method
-  /// does not allow): the walk is run again with another value in place,
-  /// each refused value tried once.
-  std::map<std::string, Replaced> replaced;
-  std::map<std::string, std::set<std::int32_t>> tried;
   Form form;
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    form = Form{};
-    std::string diagnostic;
-    textio::Dialogue io(std::string_view{}, 1, textio::Sink{});
-    io.world = &textio::every_file_there();
-    FormFeed feed(answers, replaced, io, form.questions);
-    FormRecords records(form.questions);
-    io.records = &records;
-    textio::TriedAnswers form_answers(io, &feed);
-    io.source = &form_answers;
-    std::optional<textio::Stop> stopped;
-    const DiscardedFile trial("-");
-    try {
-      run(io, textio::Sink{-1, &diagnostic},
-          RunOptions{.writing = &trial, .stopped = &stopped});
-      feed.draw_last();
-      /// The wizard would stop here too (a count past the memory there is):
-      /// the answer it stopped at is refused with its words, and the form
-      /// is not whole.
-      if (stopped) form.stopped = stopped->message;
-      if (stopped && !form.questions.empty()) {
-        FormQuestion& last = form.questions.back();
-        if (last.state == FormQuestion::State::answered) {
-          last.state = FormQuestion::State::refused;
-          last.error = stopped->message;
-          last.why = {"The wizard stops at this answer; no question after it is asked."};
-        }
+  std::string diagnostic;
+  textio::Dialogue io(std::string_view{}, 1, textio::Sink{});
+  io.world = &textio::every_file_there();
+  FormFeed feed(answers, io, form.questions);
+  FormRecords records(form.questions);
+  io.records = &records;
+  textio::TriedAnswers form_answers(io, &feed);
+  io.source = &form_answers;
+  std::optional<textio::Stop> stopped;
+  const DiscardedFile trial("-");
+  try {
+    run(io, textio::Sink{-1, &diagnostic}, RunOptions{.writing = &trial, .stopped = &stopped});
+    feed.draw_last();
+    /// The wizard would stop here too (a count past the memory there is):
+    /// the answer it stopped at is refused with its words, and the form
+    /// is not whole.
+    if (stopped) form.stopped = stopped->message;
+    if (stopped && !form.questions.empty()) {
+      FormQuestion& last = form.questions.back();
+      if (last.state == FormQuestion::State::answered) {
+        last.state = FormQuestion::State::refused;
+        last.error = stopped->message;
+        last.why = {"The wizard stops at this answer; no question after it is asked."};
       }
-    } catch (const Cut&) {
-      feed.draw_last();
-      form.stopped = "more than " + std::to_string(kOpenShown) + " questions have no answer";
-      form.questions.back().notes.push_back(
-          "The form shows " + std::to_string(kOpenShown) +
-          " questions without an answer at most; those after them show as these are answered.");
-    } catch (const textio::Refused& r) {
-      if (r.question == nullptr) break;
-      const std::string key = key_name(*r.question, r.index);
-      std::set<std::int32_t>& t = tried[key];
-      const textio::Allowed a = r.question->allowed;
-      /// A question with no range of its own tries small values first.
-      const std::int64_t lo = a.lo == textio::kAnyInt.lo ? 0 : a.lo;
-      std::optional<std::int32_t> next;
-      for (std::int64_t v = lo; v <= a.hi && v < lo + 32; ++v)
-        if (t.count(static_cast<std::int32_t>(v)) == 0) {
-          next = static_cast<std::int32_t>(v);
-          break;
-        }
-      if (!next) break;
-      t.insert(*next);
-      Replaced& rep = replaced[key];
-      if (rep.error.empty()) rep.error = r.error;
-      rep.text = std::to_string(*next) + "\n";
-      continue;
-    } catch (const textio::Unanswered&) {
-      feed.draw_last();
     }
-    break;
+  } catch (const Cut&) {
+    feed.draw_last();
+    form.stopped = "more than " + std::to_string(kOpenShown) + " questions have no answer";
+    form.questions.back().notes.push_back(
+        "The form shows " + std::to_string(kOpenShown) +
+        " questions without an answer at most; those after them show as these are answered.");
+  } catch (const textio::Refused&) {
+    // No stand-in is taken: the questions after it cannot be shown.
+  } catch (const textio::Unanswered&) {
+    feed.draw_last();
   }
   form.first_open = form.questions.size();
   for (std::size_t i = 0; i < form.questions.size(); ++i)
@@ -399,7 +363,8 @@ std::string name_answer(std::string_view typed) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
     name.remove_suffix(1);
   if (name.empty() || name.front() == '\'' || name.front() == '"') return std::string(typed);
-  if (std::none_of(name.begin(), name.end(), textio::ends_unquoted_value)) return std::string(typed);
+  if (std::none_of(name.begin(), name.end(), textio::ends_unquoted_value))
+    return std::string(typed);
   return textio::quoted_answer(name);
 }
 
@@ -408,7 +373,8 @@ std::string shown_answer(const FormQuestion& f, const std::string& answer) {
   std::string_view text = answer;
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.size() < 3 || (text.front() != '\'' && text.front() != '"') || text.back() != text.front())
+  if (text.size() < 3 || (text.front() != '\'' && text.front() != '"') ||
+      text.back() != text.front())
     return answer;
   /// One quoted name and nothing after it: a quote inside is written twice.
   const char quote = text.front();

@@ -189,8 +189,9 @@ bool is_set(const std::vector<Setting>& settings, const std::string& key) {
 
 /// How a revision's walk runs and what it watches of the bytes written.
 struct WalkHow {
-  /// Writes nothing: the answers are only tried.
-  bool trial = false;
+  /// How the options file is written: beside the file named, to take its
+  /// place once the walk is known good; a trial writes nothing.
+  const Writing* writing = nullptr;
   /// Receive the name written and, when another options file stood there,
   /// what it was.
   std::string* written = nullptr;
@@ -304,15 +305,13 @@ int walk_table(const Revision& r, const std::vector<Setting>& settings, std::str
     return is_set(settings, k) ? " (given by --set " + k + ")"
                                : std::string(" (from ") + std::string(file) + ")";
   };
-  const DiscardedFile discarded{std::string(file)};
   const BesideFile beside;
+  const Writing& writing = how.writing != nullptr ? *how.writing : beside;
   /// Past a question without an answer the walk only looks for the rest:
   /// what ends it then leaves more perhaps unfound.
   bool complete = true;
   try {
-    run(io, textio::Sink{-1, &diagnostic},
-        RunOptions{.writing = how.trial ? static_cast<const Writing*>(&discarded) : &beside,
-                   .stopped = &stopped});
+    run(io, textio::Sink{-1, &diagnostic}, RunOptions{.writing = &writing, .stopped = &stopped});
     if (!stopped) table.check_last();
   } catch (const textio::StandInsRefused&) {
     complete = false;
@@ -359,7 +358,7 @@ int walk_table(const Revision& r, const std::vector<Setting>& settings, std::str
   if (how.lists_matched != nullptr) *how.lists_matched = io.file.lists_matched();
   if (how.before_keep)
     if (const int status = how.before_keep(message); status != 0) return status;
-  if (!how.trial) {
+  if (&writing == &beside) {
     /// Another file of that name is replaced only when it is an options
     /// file: a data file named by a slip is not lost.
     const std::string target = io.file.name();
@@ -423,7 +422,8 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
     /// The answers hold no place in the file: nothing of it is read again.
   }
   AskedAnswers asked;
-  if (const int status = walk_table(r, settings, file, WalkHow{.trial = true}, &asked, message);
+  const DiscardedFile trial{std::string(file)};
+  if (const int status = walk_table(r, settings, file, WalkHow{.writing = &trial}, &asked, message);
       status != 0)
     return status;
   for (const auto& [a, answer] : asked) {
@@ -476,7 +476,8 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
       return 0;
     };
     status = walk_table(r, settings, file, how, &asked, message);
-    if (status != 0 && !fault_once().empty()) message = fault_once();
+    /// A question without an answer is no fault of the file's numbers.
+    if (status == 2 && !fault_once().empty()) message = fault_once();
   }
   if (status != 0) {
     textio::write_all(diagnostics, message + "; nothing was written\n");

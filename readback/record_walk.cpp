@@ -1,5 +1,7 @@
 #include "readback/record_walk.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -85,7 +87,7 @@ void FileRecords::take_shown_before(const Question& q) {
     b_.asked_first(q);
     const std::int32_t v = b_.int_record(*it->q, textio::Allowed{it->value, it->value});
     if (std::string r = named_reading(*it->q, v); !r.empty()) b_.reading(std::move(r));
-    ++taken_;
+    took_int(v);
     it = shown_.erase(it);
   }
 }
@@ -100,7 +102,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     const textio::ShownByKey& s = *q.shown_by_key;
     if (b_.next_key_showing(q, *s.key)) {
       the_int(targets) = s.value;
-      ++taken_;
+      took_key(s.key->word);
       b_.answer(s.value);
       shown_.push_back(Shown{&q, s.value});
       last_found_ = "the keyword " + std::string(s.key->word);
@@ -136,7 +138,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       return;
     }
     v = 1;
-    ++taken_;
+    took_key(textio::keyword(q));
     b_.answer(v);
     again_ = &q;
     last_found_ = "the keyword " + std::string(textio::keyword(q));
@@ -147,7 +149,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     b_.asked_first(q);
     b_.real_list(*q.length_of, held_);
     held_for_ = q.length_of;
-    ++taken_;
+    took_list(Record::real_list, held_.size());
     const auto n = static_cast<std::int32_t>(held_.size());
     the_int(targets) = n;
     b_.answer_count(n);
@@ -161,7 +163,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       /// Every answer writes one of its keywords: one must stand here.
       const int at = b_.key_of(q);
       v = q.keyword_answers[static_cast<std::size_t>(at)];
-      ++taken_;
+      took_key(textio::keyword(q, static_cast<std::size_t>(at)));
       b_.answer(v);
       last_found_ = "the keyword " + std::string(textio::keyword(q, static_cast<std::size_t>(at)));
       return;
@@ -178,7 +180,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
     } else {
       v = b_.key_of(q) + 1;
     }
-    ++taken_;
+    took_key(textio::keyword(q, static_cast<std::size_t>(v - 1)));
     b_.answer(v);
     last_found_ = "the keyword " + std::string(textio::keyword(q, static_cast<std::size_t>(v - 1)));
     return;
@@ -189,7 +191,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
   if (q.keywords_shown_by != nullptr && !q.keywords.empty() &&
       q.keywords_shown_by->shown_by_key == nullptr) {
     b_.key(q);
-    ++taken_;
+    took_key(textio::keyword(q));
   }
   switch (*q.record) {
     case Record::int32: {
@@ -208,6 +210,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       if (std::string r = named_reading(q, v); !r.empty()) b_.reading(std::move(r));
       b_.answer(v);
       last_found_ = "the integer " + std::to_string(v);
+      took_int(v);
       break;
     }
     case Record::int64: {
@@ -215,6 +218,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       v = b_.long_record(q);
       b_.answer(v);
       last_found_ = "the integer " + std::to_string(v);
+      took_int(v, Record::int64);
       break;
     }
     case Record::name: {
@@ -223,6 +227,7 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       b_.warn(slips::full_name(n));
       b_.answer(n);
       last_found_ = "the name " + textio::shown_line(n.trimmed());
+      took(Took{.kind = Record::name, .line = b_.line(), .name = n});
       break;
     }
     case Record::real: {
@@ -239,6 +244,9 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
         for (double& d : std::get<std::span<double>>(t)) d = values[n++];
       b_.answer(std::span<const double>(values, n));
       last_found_ = "the values";
+      Took t{.kind = Record::real, .line = b_.line(), .count = n};
+      std::copy(values, values + n, t.reals.begin());
+      took(t);
       break;
     }
     case Record::real_list: {
@@ -257,11 +265,13 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       if (count_of.empty()) {
         b_.real_list(q, out);
         b_.answer(std::span<const double>(out));
+        took_list(Record::real_list, out.size());
       } else {
         const Array<double> read = counted_list(q, out.size(), count_of);
         std::copy(read.span().begin(), read.span().end(), out.begin());
         b_.answer(std::span<const double>(read.span()));
         b_.reals_kept_at(out);  // read goes with this scope
+        took_list(Record::real_list, read.size());
       }
       last_found_ = "the list";
       break;
@@ -277,12 +287,12 @@ void FileRecords::answer(std::span<const Target> targets, const textio::Allowed*
       b_.answer(std::span<const i32>(read.span()));
       b_.ints_kept_at(out);  // read goes with this scope
       last_found_ = list_found(q, read.span());
+      took_list(Record::int_list, read.size());
       break;
     }
     default:
       no_rule(q, "its record kind");
   }
-  ++taken_;
 }
 
 void FileRecords::refused(std::string_view error, std::string_view expectation) {
@@ -312,7 +322,7 @@ bool FileRecords::answer_list(Array<double>& list, std::string_view count_of) {
     /// which then becomes the answer's (never copied: it may be long).
     list = counted_list(q, list.size(), count_of);
     b_.answer(std::span<const double>(list.span()));
-    ++taken_;
+    took_list(Record::real_list, list.size());
     last_found_ = "the list";
     return true;
   }
@@ -329,7 +339,7 @@ bool FileRecords::answer_list(Array<double>& list, std::string_view count_of) {
   }
   list = std::move(read);
   b_.answer(std::span<const double>(list.span()));
-  ++taken_;
+  took_list(Record::real_list, list.size());
   last_found_ = "the list";
   return true;
 }
@@ -365,12 +375,41 @@ void FileRecords::take_again(const Question* asked_before) {
   const Question& q = *again_;
   again_ = nullptr;
   owed_ = false;
-  b_.written_again(q, asked_before);
+  took_int(b_.written_again(q, asked_before));
+}
+
+void FileRecords::took(Took t) {
+  took_.push_back(t);
   ++taken_;
 }
 
-void FileRecords::taken_before() const {
-  if (written_ >= taken_) no_rule(*q_, "a record written without an answer taken for it");
+void FileRecords::took_key(std::string_view keyword) {
+  took(Took{.kind = Record::key, .line = b_.line(), .keyword = keyword});
+}
+
+void FileRecords::took_int(std::int64_t v, Record kind) {
+  took(Took{.kind = kind, .line = b_.line(), .whole = v});
+}
+
+void FileRecords::took_list(Record kind, std::size_t count) {
+  took(Took{.kind = kind, .line = b_.line(), .count = count});
+}
+
+FileRecords::Took FileRecords::taken_before(Record kind) {
+  if (written_ >= taken_ || took_.empty())
+    no_rule(*q_, "a record written without an answer taken for it");
+  Took t = took_.front();
+  took_.pop_front();
+  if (t.kind != kind)
+    differs(t, "a " + std::string(textio::record_name(kind)) + " (" +
+                   std::string(textio::record_name(t.kind)) + " taken there)");
+  return t;
+}
+
+void FileRecords::differs(const Took& t, std::string written) const {
+  throw Invalid{t.line, "the wizard writes here " + written +
+                            ", not the record its answer was read from (question " +
+                            std::string(q_ != nullptr ? q_->key : "") + ")"};
 }
 
 void FileRecords::written() {
@@ -391,40 +430,49 @@ void FileRecords::written() {
   if (written_ >= taken_) b_.commit();
 }
 
-void FileRecords::key(std::string_view) {
-  taken_before();
+void FileRecords::key(std::string_view keyword) {
+  const Took t = taken_before(Record::key);
+  if (t.keyword != keyword) differs(t, "the keyword " + std::string(keyword));
   written();
 }
 
-void FileRecords::int32(std::int32_t) {
+void FileRecords::int32(std::int32_t v) {
   if (again_ != nullptr) take_again(nullptr);
-  taken_before();
+  const Took t = taken_before(Record::int32);
+  if (t.whole != v) differs(t, "the integer " + std::to_string(v));
   written();
 }
 
-void FileRecords::int64(std::int64_t) {
-  taken_before();
+void FileRecords::int64(std::int64_t v) {
+  const Took t = taken_before(Record::int64);
+  if (t.whole != v) differs(t, "the integer " + std::to_string(v));
   written();
 }
 
-void FileRecords::reals(std::span<const double>) {
-  taken_before();
+void FileRecords::reals(std::span<const double> v) {
+  const Took t = taken_before(Record::real);
+  /// Bit for bit: a NaN is the NaN read.
+  if (v.size() != t.count || std::memcmp(v.data(), t.reals.data(), v.size() * sizeof(double)) != 0)
+    differs(t, "other values");
   written();
 }
 
-void FileRecords::real_list(std::span<const double>) {
-  taken_before();
+void FileRecords::real_list(std::span<const double> v) {
+  const Took t = taken_before(Record::real_list);
+  if (v.size() != t.count) differs(t, "a list of " + std::to_string(v.size()) + " values");
   written();
 }
 
-void FileRecords::int_list(std::span<const std::int32_t>) {
-  taken_before();
+void FileRecords::int_list(std::span<const std::int32_t> v) {
+  const Took t = taken_before(Record::int_list);
+  if (v.size() != t.count) differs(t, "a list of " + std::to_string(v.size()) + " values");
   written();
 }
 
 void FileRecords::name(const Name& v) {
   if (repeated_ != nullptr) return take_repeated(v);
-  taken_before();
+  const Took t = taken_before(Record::name);
+  if (t.name != v) differs(t, "the name " + textio::shown_line(v.trimmed()));
   written();
 }
 
@@ -435,9 +483,8 @@ void FileRecords::take_repeated(const Name& v) {
   b_.next_written_at_once();
   const Name n = b_.name_record(q.field, repeated_listed_);
   if (n != v)
-    b_.refuse("the " + std::string(textio::record_name(Record::name)) + " " +
-                  std::string(q.field) + ", " + std::string(q.subject) + " " +
-                  textio::shown_line(v.trimmed()),
+    b_.refuse("the " + std::string(textio::record_name(Record::name)) + " " + std::string(q.field) +
+                  ", " + std::string(q.subject) + " " + textio::shown_line(v.trimmed()),
               textio::shown_line(n.trimmed()));
   ++taken_;
   written();
@@ -454,12 +501,17 @@ void FileRecords::empty() {
     b_.commit();
     return;
   }
-  taken_before();
+  /// An empty record stands for a list of no values.
+  if (written_ >= taken_ || took_.empty())
+    no_rule(*q_, "a record written without an answer taken for it");
+  const Took t = took_.front();
+  took_.pop_front();
+  if (t.count != 0 || (t.kind != Record::real_list && t.kind != Record::int_list))
+    differs(t, "an empty record");
   written();
 }
 
-RecordWalk::RecordWalk(RecordSource& b)
-    : records(b), io(std::string_view{}, 1, textio::Sink{}) {
+RecordWalk::RecordWalk(RecordSource& b) : records(b), io(std::string_view{}, 1, textio::Sink{}) {
   io.out.quiet = true;
   io.source = &records;
   io.records = &records;
@@ -488,8 +540,7 @@ void read_walk(RecordSource& b, const std::function<void(textio::Dialogue&)>& as
     } else {
       throw;
     }
-    b.refuse("a list of the count given before, more values than memory holds",
-             "a shorter list");
+    b.refuse("a list of the count given before, more values than memory holds", "a shorter list");
   }
   walk.records.end();
 }

@@ -7,8 +7,10 @@
 /// the question's description says where its answer stands (a keyword that
 /// shows it, a list whose length is a count no record holds, ...).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -60,9 +62,30 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   }
 
  private:
+  /// What a record taken for an answer holds, and its line: the walk must
+  /// write the same there, record for record.
+  struct Took {
+    textio::Record kind = textio::Record::empty;
+    std::size_t line = 0;
+    std::int64_t whole = 0;    ///< an integer record's value
+    std::string_view keyword;  ///< a key record's keyword
+    Name name;                 ///< a name record's name
+    std::size_t count = 0;     ///< a real record's values, a list's length
+    std::array<double, 4> reals{};
+  };
+  /// A record was taken for the answer being read.
+  void took(Took t);
+  void took_key(std::string_view keyword);
+  void took_int(std::int64_t v, textio::Record kind = textio::Record::int32);
+  void took_list(textio::Record kind, std::size_t count);
   /// A record the walk writes must match a record an answer took before
-  /// (else the walk writes what no answer read: a fault of the rules).
-  void taken_before() const;
+  /// (else the walk writes what no answer read: a fault of the rules),
+  /// and hold what it held: else the record there is out of place, that
+  /// line's fault. The record taken is handed back.
+  Took taken_before(textio::Record kind);
+  /// The record written differs from the one taken there.
+  [[noreturn]] void differs(const Took& t, std::string written) const;
+  std::deque<Took> took_;
   /// Counts the record written; once every record taken is written, the
   /// answers so far are sure.
   void written();
@@ -75,7 +98,7 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   std::int32_t index_ = 0;
   std::size_t taken_ = 0;    ///< records taken for answers
   std::size_t written_ = 0;  ///< records the walk wrote
-  std::string last_found_;  ///< the last answer, as a refusal names it
+  std::string last_found_;   ///< the last answer, as a refusal names it
   /// A list taken early, its length answering a count that no record
   /// holds; its own question takes it next.
   const Question* held_for_ = nullptr;

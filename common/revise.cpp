@@ -19,6 +19,7 @@
 #include "common/overwrite.h"
 #include "common/run.h"
 #include "common/warning_file.h"
+#include "console/input.h"
 #include "dialogue/answer_table.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/question_description.h"
@@ -26,8 +27,12 @@
 #include "dialogue/table_answers.h"
 #include "readback/read_back.h"
 #include "readback/table_reading.h"
+#include "reader/forgiving.h"
+#include "reader/reader.h"
 #include "records/record_reader.h"
 #include "sections/answers.h"
+#include "sections/flow.h"
+#include "sections/questions.h"
 #include "sections/run_questions.h"
 #include "text/answer_text.h"
 #include "text/line.h"
@@ -96,10 +101,81 @@ struct RevisedFile {
 /// What a revision reads of the file and its settings.
 struct Revision {
   textio::AnswerTable table;
-  /// The settings by key name, as typed.
+  /// The settings by key name: a whole number read once, before any walk,
+  /// where the question takes one; else the text, read as typed where it
+  /// is asked (the values a list takes depend on the counts before it).
   std::map<std::string, textio::TypedAnswer> settings;
+  /// The settings as typed, as messages name them.
+  std::map<std::string, std::string> typed;
   std::string results;  ///< the old results-file answer line
 };
+
+/// The question a setting's key names and its section, where every
+/// description of that key takes one whole number alike; else none.
+struct WholeNumber {
+  const textio::Question* question = nullptr;
+  std::string_view section;
+  bool wide = false;  ///< an 8-byte integer
+};
+WholeNumber whole_number_question(std::string_view key) {
+  if (const std::size_t dot = key.find('.'); dot != std::string_view::npos)
+    key = key.substr(0, dot);
+  WholeNumber found;
+  bool others = false;
+  for (const sections::Section s : sections::kOrder)
+    for (const textio::Question* q : sections::questions_of(s)) {
+      if (q->key != key) continue;
+      const bool whole =
+          q->record == textio::Record::int32 || q->record == textio::Record::int64 ||
+          (!q->record && (q->kind == textio::Kind::choice || q->kind == textio::Kind::yes_no));
+      if (!whole ||
+          (found.question != nullptr && found.wide != (q->record == textio::Record::int64))) {
+        others = true;
+        continue;
+      }
+      if (found.question == nullptr)
+        found = WholeNumber{q, sections::name(s), q->record == textio::Record::int64};
+    }
+  return others ? WholeNumber{} : found;
+}
+
+/// A setting of a question that takes one whole number, read once as the
+/// wizard reads it, before any walk: its value, or the message of an
+/// answer it cannot take (status 2).
+int whole_number(const Setting& s, textio::TypedAnswer& a, std::string& message) {
+  const WholeNumber w = whole_number_question(s.key);
+  if (w.question == nullptr) return 0;
+  const std::string line = s.value + "\n";
+  textio::Input in(line, line.size(), nullptr);
+  in.keep_dropped = true;
+  std::int32_t narrow = 0;
+  std::int64_t wide = 0;
+  const textio::Target t = w.wide ? textio::target(wide) : textio::target(narrow);
+  const std::string named_set = "\"" + textio::listing(*w.question) + "\" (key " + s.key +
+                                ", section " + std::string(w.section) + ")";
+  try {
+    textio::read_answer(in, std::span<const textio::Target>(&t, 1));
+  } catch (const textio::Stop& stop) {
+    const std::string why = stop.cause == textio::Cause::end_of_input
+                                ? "it holds fewer values than the question takes"
+                                : stop.message;
+    message = std::string(kProgram) + ": " + named_set + " cannot take the answer " + s.value +
+              " (given by --set " + s.key + "): " + why;
+    return 2;
+  }
+  switch (textio::untaken(in, std::span<const textio::Target>(&t, 1), nullptr)) {
+    case textio::Untaken::left_over:
+      message = std::string(kProgram) + ": " + named_set + " refuses the answer " + s.value +
+                " (given by --set " + s.key + "): text is left over after the values it takes";
+      return 2;
+    case textio::Untaken::no:
+    case textio::Untaken::name_cut:
+    case textio::Untaken::not_allowed:
+      break;
+  }
+  a.value = w.wide ? wide : std::int64_t{narrow};
+  return 0;
+}
 
 /// Reads file into r's table in one walk, the settings in their place. With
 /// unheld, a regular file is read where it stands and its long lists are
@@ -111,6 +187,15 @@ int prepare(std::string_view file, std::vector<Setting>& settings, Revision& r,
         std::string(kProgram) + ": cannot read " + std::string(file) + ": " + std::strerror(error);
     return 2;
   };
+  /// A whole number a setting gives is read before the file is: a value
+  /// the question cannot take costs no reading of a long file.
+  std::map<std::string, textio::TypedAnswer> whole;
+  for (const Setting& s : settings) {
+    if (all_digits(s.key)) continue;
+    textio::TypedAnswer a{s.value, {textio::Origin::Kind::set, 0}};
+    if (const int status = whole_number(s, a, message); status != 0) return status;
+    whole.emplace(s.key, std::move(a));
+  }
   if (unheld) {
     const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return cannot_read(errno);
@@ -165,7 +250,14 @@ int prepare(std::string_view file, std::vector<Setting>& settings, Revision& r,
       for (const auto& e : r.table.entries())
         if (!e.answer.empty() && e.key == s.key) same = textio::answer_text(e.answer) == s.value;
     changes = changes || (s.key != sections::kSaveFile.key && !same);
-    r.settings[s.key] = textio::TypedAnswer{s.value, {textio::Origin::Kind::set, 0}};
+    textio::TypedAnswer a{s.value, {textio::Origin::Kind::set, 0}};
+    if (const auto it = whole.find(s.key); it != whole.end()) {
+      a = std::move(it->second);
+    } else if (const int status = whole_number(s, a, message); status != 0) {
+      return status;  // named by its line
+    }
+    r.settings[s.key] = std::move(a);
+    r.typed[s.key] = s.value;
   }
   if (!changes)
     for (const auto& e : r.table.entries())
@@ -295,8 +387,7 @@ int walk_table(const Revision& r, const std::vector<Setting>& settings, std::str
   std::optional<textio::Stop> stopped;
   const auto value_of = [&](const textio::Question* q, std::int32_t index) {
     if (q == nullptr) return std::string();
-    if (const auto it = r.settings.find(key_name(*q, index)); it != r.settings.end())
-      return textio::answer_text(it->second);
+    if (const auto it = r.typed.find(key_name(*q, index)); it != r.typed.end()) return it->second;
     const textio::TypedAnswer* a = r.table.find(*q, index);
     return a != nullptr ? textio::answer_text(*a) : std::string();
   };
@@ -427,7 +518,10 @@ int revised_stream(std::string_view file, std::vector<Setting> settings, bool la
       status != 0)
     return status;
   for (const auto& [a, answer] : asked) {
-    if (answer != nullptr) stream += textio::answer_text(*answer);
+    if (const auto it = r.typed.find(key_name(*a.question, a.index)); it != r.typed.end())
+      stream += it->second;
+    else if (answer != nullptr)
+      stream += textio::answer_text(*answer);
     if (labels) stream += label_of(a);
     stream += '\n';
   }

@@ -217,7 +217,8 @@ TEST_P(Revise, SetsLandOnTheirQuestion) {
   std::vector<Setting> settings = c.settings;
   settings.push_back({"save_file", "options.txt"});
   std::string out, err;
-  const int status = revise_file("base.txt", settings, textio::Sink{-1, &out}, textio::Sink{-1, &err});
+  const int status =
+      revise_file("base.txt", settings, textio::Sink{-1, &out}, textio::Sink{-1, &err});
   EXPECT_EQ(status, c.status) << err;
   EXPECT_EQ(fixture::slurp("base.txt"), base) << "the file revised from is left as it was";
   if (c.status != 0) {
@@ -231,13 +232,12 @@ TEST_P(Revise, SetsLandOnTheirQuestion) {
                                              : answers_with(dialogue, c.line, c.answer)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, Revise, testing::ValuesIn(kCases),
-                         [](const auto& p) {
-                           std::string n = p.param.name;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Settings, Revise, testing::ValuesIn(kCases), [](const auto& p) {
+  std::string n = p.param.name;
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 /// What a revision says of the file it wrote, on standard error: its
 /// warnings as the explainer's --check words them, another options file it
@@ -257,17 +257,36 @@ TEST(Revise, SaysWhatItWrote) {
       "trishear-options: new.txt keeps the results file 'results.txt' of base.txt, so inversion "
       "runs of both write it; --set errs_file_name=NAME gives new.txt its own\n";
   const Said cases[] = {
-      {"a warning, in place", "corr-type5-groups", {{"lc", "-5"}}, nullptr, 0,
+      {"a warning, in place",
+       "corr-type5-groups",
+       {{"lc", "-5"}},
+       nullptr,
+       0,
        "base.txt:18: warning: the correlation length is -5, not positive\n"},
-      {"a new name keeping the results file", "full-typical", {{"save_file", "new.txt"}}, nullptr,
-       0, keeps},
-      {"a new name with its own results file", "full-typical",
-       {{"save_file", "new.txt"}, {"errs_file_name", "r2.txt"}}, nullptr, 0, ""},
-      {"an options file replaced", "full-typical",
-       {{"save_file", "new.txt"}, {"errs_file_name", "r2.txt"}}, typical_options.c_str(), 0,
+      {"a new name keeping the results file",
+       "full-typical",
+       {{"save_file", "new.txt"}},
+       nullptr,
+       0,
+       keeps},
+      {"a new name with its own results file",
+       "full-typical",
+       {{"save_file", "new.txt"}, {"errs_file_name", "r2.txt"}},
+       nullptr,
+       0,
+       ""},
+      {"an options file replaced",
+       "full-typical",
+       {{"save_file", "new.txt"}, {"errs_file_name", "r2.txt"}},
+       typical_options.c_str(),
+       0,
        "trishear-options: new.txt replaced the file of that name: a complete options file of 28 "
        "lines\n"},
-      {"a data file kept", "full-typical", {{"save_file", "new.txt"}}, "1 2\n3 4\n", 2,
+      {"a data file kept",
+       "full-typical",
+       {{"save_file", "new.txt"}},
+       "1 2\n3 4\n",
+       2,
        "trishear-options: new.txt is 8 bytes, not an options file; --set save_file=NAME names "
        "another file to write; nothing was written\n"},
   };
@@ -337,9 +356,8 @@ TEST(Revise, ALongListIsReadWhereItStands) {
     values += v;
   }
   const auto answers = [&](const char* name, const char* nmodels) {
-    return std::string(name) + "\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n" + nmodels +
-           "\n0\n2\n" + std::to_string(kValues) + "\n" + values +
-           "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n";
+    return std::string(name) + "\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n" + nmodels + "\n0\n2\n" +
+           std::to_string(kValues) + "\n" + values + "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n";
   };
   const std::string base = piped(answers("options.txt", "100000"));
   ASSERT_GT(base.size(), 500000u);
@@ -377,8 +395,7 @@ TEST(StrictFault, NamesTheLineTheUncheckedReadingPasses) {
 /// A branch change drops the questions the new branch never asks, and the
 /// answers it keeps still land on their own questions.
 TEST(Revise, BranchChangeDropsQuestions) {
-  const fixture::Workdir work("revise-branch", kTypical,
-                              fixture::read_expect(kTypical / "expect"));
+  const fixture::Workdir work("revise-branch", kTypical, fixture::read_expect(kTypical / "expect"));
   fixture::spit("base.txt", fixture::slurp(kTypical / "options"));
   std::string out, err;
   // Multi-bend to straight: the dimensions and constraints go, nparams is
@@ -409,11 +426,32 @@ TEST(Revise, InPlaceWithEveryAnswerKept) {
   const std::string base = fixture::slurp(kTypical / "options");
   fixture::spit("options.txt", base);
   std::string out, err;
-  ASSERT_EQ(revise_file("options.txt", {}, textio::Sink{-1, &out}, textio::Sink{-1, &err}), 0) << err;
+  ASSERT_EQ(revise_file("options.txt", {}, textio::Sink{-1, &out}, textio::Sink{-1, &err}), 0)
+      << err;
   EXPECT_EQ(fixture::slurp("options.txt"), base);
   EXPECT_EQ(out, "Wrote options.txt: 38 answers, 0 of them set.\n");
   for (const auto& e : fs::directory_iterator("."))
     EXPECT_NE(e.path().filename().string().front(), '.') << "left beside: " << e.path();
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+/// A whole number a setting cannot be is said before the file is read:
+/// even a file that is not there is never opened for it.
+TEST(Revise, AWholeNumberIsReadBeforeTheFile) {
+  const fixture::Workdir work("revise-whole", kTypical, {});
+  std::string out, err;
+  const int status = revise_file("not-there.txt", {{"nmodels", "12x"}}, textio::Sink{-1, &out},
+                                 textio::Sink{-1, &err});
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find("(key nmodels, section search method) cannot take the answer 12x (given by "
+                     "--set nmodels): Bad integer for item 1 in list input"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace

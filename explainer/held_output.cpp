@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ void HeldOutput::fail(const char* what) const {
 }
 
 void HeldOutput::write(std::string_view s) {
+  size_ += s.size();
   if (spill_ == nullptr) {
     memory_.append(s);
     if (memory_.size() <= limit_) return;
@@ -68,6 +70,27 @@ bool HeldOutput::send(const std::function<bool(std::string_view)>& put) {
       return true;
     }
   }
+}
+
+bool HeldOutput::send(std::size_t from, std::size_t to,
+                      const std::function<bool(std::string_view)>& put) {
+  if (to <= from) return true;
+  if (spill_ == nullptr) return put(std::string_view(memory_).substr(from, to - from));
+  if (std::fflush(spill_) != 0) fail("write");
+  // Read where it stands, leaving the file's own position for later writes.
+  char buf[64 * 1024];
+  while (from < to) {
+    const std::size_t want = std::min(sizeof buf, to - from);
+    const ssize_t n = ::pread(::fileno(spill_), buf, want, static_cast<off_t>(from));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      fail("read back");
+    }
+    if (!put(std::string_view(buf, static_cast<std::size_t>(n)))) return false;
+    from += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace app

@@ -110,7 +110,7 @@ class NotesAndWarnings : public Listener, textio::ShownValues {
 /// temporary files, so memory stays bounded as it does for the bare answers.
 bool send_labelled(HeldOutput& held, NotesAndWarnings& notes, const Sink& out) {
   LabelledCopy copy(notes.asked(), [&out](std::string_view s) { return textio::write_all(out, s); });
-  const auto add = [&copy](std::string_view s) { return copy.add(s); };
+  const auto add = [&copy](std::string_view s) { return copy.add_unbroken(s); };
   const std::vector<Spliced>& spliced = notes.spliced();
   auto next = spliced.begin();
   std::size_t line = 0;  // the line the next byte is in

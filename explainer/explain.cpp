@@ -98,7 +98,7 @@ class NotesAndWarnings : public Listener, textio::ShownValues {
   std::string notes_;
   AnswerKeys keys_;
   HeldOutput values_;
-  std::string piece_ = std::string(sections::AnswerLog::kPiece, '\0');  ///< values not yet in values_
+  std::string piece_ = std::string(std::size_t{1} << 20, '\0');  ///< values not yet in values_
   std::size_t used_ = 0;
   std::size_t list_from_ = 0;
   bool first_ = true;

@@ -30,6 +30,14 @@ bool LabelledCopy::add(std::string_view text) {
   return !failed_;
 }
 
+bool LabelledCopy::add_unbroken(std::string_view text) {
+  if (text.empty()) return !failed_;
+  if (!flush()) return false;
+  at_line_start_ = false;
+  if (!put_(text)) failed_ = true;
+  return !failed_;
+}
+
 bool LabelledCopy::finish() {
   if (!at_line_start_ && line_ < asked_.size()) buf_ += label_of(asked_[line_]);
   at_line_start_ = true;

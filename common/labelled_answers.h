@@ -40,6 +40,9 @@ class LabelledCopy {
   LabelledCopy(const std::vector<textio::Asked>& asked, std::function<bool(std::string_view)> put)
       : asked_(asked), put_(std::move(put)) {}
   bool add(std::string_view text);
+  /// Text that holds no line end (a long list's values), passed on as it
+  /// stands after what is buffered.
+  bool add_unbroken(std::string_view text);
   /// Writes out what is buffered; false when put refused any of it.
   bool finish();
 

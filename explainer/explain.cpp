@@ -38,9 +38,19 @@ std::string warning_lines(std::string_view name, const Entry& e) {
   return s;
 }
 
+/// An answer line of a long list, held apart from the other answers: the
+/// line of the answers it goes in (empty there), its bytes in the values.
+struct Spliced {
+  std::size_t line;
+  std::size_t from;
+  std::size_t to;
+};
+
 /// Checking and answers: no listing, only notes on missing files and
-/// warnings of likely slips, in line order.
-class NotesAndWarnings : public Listener {
+/// warnings of likely slips, in line order. For answers, a list of reals
+/// is answered with the shortest texts its reading made (held apart, as
+/// the values come before the list's answer line may be given).
+class NotesAndWarnings : public Listener, textio::ShownValues {
  public:
   NotesAndWarnings(std::string_view name, HeldOutput* answers) : name_(name), answers_(answers) {}
   void record(const Entry& e) override {
@@ -53,22 +63,76 @@ class NotesAndWarnings : public Listener {
   void answer_key(std::size_t line, const textio::Question& q, std::int32_t index) override {
     keys_.name(line, q, index);
   }
+  textio::ShownValues* shown_values(std::size_t) override {
+    if (answers_ == nullptr) return nullptr;
+    put_piece();
+    list_from_ = values_.size();
+    first_ = true;
+    return this;
+  }
+  void value(double, std::string_view text) override {
+    if (used_ + text.size() + 1 > piece_.size()) put_piece();
+    if (!first_) piece_[used_++] = ' ';
+    first_ = false;
+    text.copy(piece_.data() + used_, text.size());
+    used_ += text.size();
+  }
+  bool shown_answer(std::size_t line) override {
+    put_piece();
+    spliced_.push_back(Spliced{line + 1, list_from_, values_.size()});  // the name is line 0
+    return true;
+  }
   const std::string& notes() const { return notes_; }
   const std::vector<textio::Asked>& asked() const { return keys_.asked; }
+  const std::vector<Spliced>& spliced() const { return spliced_; }
+  HeldOutput& values() { return values_; }
 
  private:
+  void put_piece() {
+    values_.write(std::string_view(piece_).substr(0, used_));
+    used_ = 0;
+  }
+
   std::string_view name_;
   HeldOutput* answers_;
   std::string notes_;
   AnswerKeys keys_;
+  HeldOutput values_;
+  std::string piece_ = std::string(std::size_t{1} << 20, '\0');  ///< values not yet in values_
+  std::size_t used_ = 0;
+  std::size_t list_from_ = 0;
+  bool first_ = true;
+  std::vector<Spliced> spliced_;
 };
 
 /// The held answers with their labels, the questions as the reading named
-/// them; read from memory or from the temporary file, so memory stays
-/// bounded as it does for the bare answers.
-bool send_labelled(HeldOutput& held, const std::vector<textio::Asked>& asked, const Sink& out) {
-  LabelledCopy copy(asked, [&out](std::string_view s) { return textio::write_all(out, s); });
-  const bool sent = held.send([&copy](std::string_view s) { return copy.add(s); });
+/// them, each list held apart in its line; read from memory or from the
+/// temporary files, so memory stays bounded as it does for the bare answers.
+bool send_labelled(HeldOutput& held, NotesAndWarnings& notes, const Sink& out) {
+  LabelledCopy copy(notes.asked(), [&out](std::string_view s) { return textio::write_all(out, s); });
+  const auto add = [&copy](std::string_view s) { return copy.add_unbroken(s); };
+  const std::vector<Spliced>& spliced = notes.spliced();
+  auto next = spliced.begin();
+  std::size_t line = 0;  // the line the next byte is in
+  const bool sent = held.send([&](std::string_view s) {
+    std::size_t done = 0;  // bytes of s passed on
+    std::size_t at = 0;    // bytes of s whose lines are counted (while lists remain)
+    while (next != spliced.end()) {
+      if (line == next->line) {
+        // At the start of the list's (empty) line: its values first.
+        if (!copy.add(s.substr(done, at - done))) return false;
+        done = at;
+        if (!notes.values().send(next->from, next->to, add)) return false;
+        ++next;
+        continue;
+      }
+      const std::size_t end = s.find('\n', at);
+      if (end == std::string_view::npos) break;
+      at = end + 1;
+      ++line;
+    }
+    return copy.add(s.substr(done));
+  });
   return copy.finish() && sent;
 }
 
@@ -145,7 +209,7 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
         // goes before the walk takes its own.
         a = Answers{};
         if (r.outcome != Reading::Outcome::invalid)
-          written = send_labelled(answers, notes.asked(), out);
+          written = send_labelled(answers, notes, out);
         if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary_of(r));
         break;
       }

@@ -1238,6 +1238,64 @@ TEST(Explain, DiffOfLongLists) {
   EXPECT_EQ(same.out, "");
 }
 
+/// A long list's values are written as its reading checks them, held apart
+/// (past a megabyte, in a temporary file) and put in at the list's place:
+/// --answers gives them in the shortest form, --json as numbers, read from
+/// memory or from a file (the list in pieces) alike. A value the wizard
+/// never writes, part way along, leaves no answers and no record of the list.
+TEST(Explain, LongListAnswersAndJson) {
+  const fs::path dir = fs::path(DIALOGUE_DIR) / "full-typical";
+  const fixture::Workdir work("explain-long-list", dir, fixture::read_expect(dir / "expect"));
+  std::vector<double> values;
+  for (int i = 0; i < 80000; ++i) values.push_back(std::ldexp(i * 0.37 - 999.5, i % 50 - 25));
+  values[1] = -0.0;
+  values[2] = 1e16;
+  values[3] = 12345678901234567.0;
+  values[4] = 0.1;
+  std::string list, json;
+  for (const double v : values) {
+    const std::string t = textio::real_answer(v);
+    list += (list.empty() ? "" : " ") + t;
+    json += (json.empty() ? "" : ",") + t + (t.find_first_of(".e") == std::string::npos ? ".0" : "");
+  }
+  const std::string bytes = written_by_wizard(
+      "'a.txt'\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n100000\n0\n2\n" + std::to_string(values.size()) +
+          "\n" + list + "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n",
+      "a.txt");
+  std::vector<std::string> l = lines_of(bytes);
+  ASSERT_EQ(l.size(), 19u) << bytes.substr(0, 200);
+  l[11][26 * 50000 + 4] = 'x';
+  const std::string faulty = joined(l);
+  for (const bool from_file : {false, true}) {
+    SCOPED_TRACE(from_file ? "from a file" : "from memory");
+    const auto read = [from_file](const std::string& b, Mode mode) {
+      return from_file ? explain_file(b, mode, "a.txt") : explain_bytes(b, mode, "a.txt");
+    };
+    const Result answers = read(bytes, Mode::answers);
+    EXPECT_EQ(answers.status, 0) << answers.err;
+    EXPECT_NE(bare(answers.out).find("\n80000\n" + list + "\n2\n"), std::string::npos);
+    const Result doc = read(bytes, Mode::json);
+    EXPECT_EQ(doc.status, 0) << doc.err;
+    EXPECT_NE(doc.out.find("\"count\":80000,\"values\":[" + json + "]},\n"), std::string::npos);
+    EXPECT_TRUE(nlohmann::json::accept(doc.out));
+
+    const Result check = read(faulty, Mode::check);
+    ASSERT_EQ(check.status, 1);
+    EXPECT_NE(check.err.find("a.txt:12: the wizard writes here the real list record"), std::string::npos)
+        << check.err;
+    const Result no_answers = read(faulty, Mode::answers);
+    EXPECT_EQ(no_answers.status, 1);
+    EXPECT_EQ(no_answers.out, "");
+    EXPECT_EQ(no_answers.err, check.err);
+    const Result invalid = read(faulty, Mode::json);
+    EXPECT_EQ(invalid.status, 1);
+    const nlohmann::json j = nlohmann::json::parse(invalid.out);
+    EXPECT_EQ(j["error"]["line"], 12);
+    EXPECT_EQ(j["records"].size(), 11u);
+    EXPECT_EQ(invalid.out.find(json.substr(0, 60)), std::string::npos);
+  }
+}
+
 TEST(Explain, Json) {
   using Json = nlohmann::json;
   const Result r = explain_bytes(options_of("full-typical"), Mode::json);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ void HeldOutput::fail(const char* what) const {
 }
 
 void HeldOutput::write(std::string_view s) {
+  size_ += s.size();
   if (spill_ == nullptr) {
     memory_.append(s);
     if (memory_.size() <= limit_) return;
@@ -68,6 +70,28 @@ bool HeldOutput::send(const std::function<bool(std::string_view)>& put) {
       return true;
     }
   }
+}
+
+bool HeldOutput::send(std::size_t from, std::size_t to,
+                      const std::function<bool(std::string_view)>& put) {
+  if (to <= from) return true;
+  if (spill_ == nullptr) return put(std::string_view(memory_).substr(from, to - from));
+  if (std::fflush(spill_) != 0) fail("write");
+  // Read where it stands, leaving the file's own position for later writes;
+  // in large pieces, as a long list is most of the output.
+  std::string buf(std::min<std::size_t>(to - from, std::size_t{1} << 20), '\0');
+  while (from < to) {
+    const std::size_t want = std::min(buf.size(), to - from);
+    const ssize_t n = ::pread(::fileno(spill_), buf.data(), want, static_cast<off_t>(from));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      fail("read back");
+    }
+    if (!put(std::string_view(buf.data(), static_cast<std::size_t>(n)))) return false;
+    from += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace app

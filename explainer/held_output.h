@@ -42,6 +42,11 @@ class HeldOutput {
   /// Everything written, in order, in pieces to put; stops at the first
   /// piece put refuses and returns false.
   bool send(const std::function<bool(std::string_view)>& put);
+  /// Bytes from to to of what was written, the same way; more may be
+  /// written after.
+  bool send(std::size_t from, std::size_t to, const std::function<bool(std::string_view)>& put);
+  /// How many bytes were written.
+  std::size_t size() const { return size_; }
 
   /// What was written, to be read again (as input to a walk of the
   /// dialogue): in memory, or from the start of the temporary file, whose
@@ -57,6 +62,7 @@ class HeldOutput {
   std::string folder_;
   std::string memory_;
   std::FILE* spill_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 }  // namespace app

@@ -42,6 +42,38 @@ TEST_F(HeldOutputTest, SendsEverythingInOrderAcrossTheLimit) {
   EXPECT_FALSE(held.send(textio::Sink{-1, nullptr}));  // a sink that takes nothing
 }
 
+/// A part read back between writes is the bytes written there, whether it
+/// lies in memory or in the file, longer than one read or empty; the writes
+/// after it still follow in order.
+TEST_F(HeldOutputTest, SendsAPartBetweenWrites) {
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{50}, std::size_t{1} << 20}) {
+    HeldOutput held(limit, dir_.string());
+    std::string all;
+    const auto write = [&](const std::string& s) {
+      held.write(s);
+      all += s;
+    };
+    const auto part = [&held](std::size_t from, std::size_t to) {
+      std::string got;
+      EXPECT_TRUE(held.send(from, to, [&got](std::string_view s) {
+        got += s;
+        return true;
+      }));
+      return got;
+    };
+    write("header;");
+    for (int i = 0; i < 20000; ++i) write(std::to_string(i) + ",");
+    EXPECT_EQ(held.size(), all.size());
+    EXPECT_EQ(part(7, all.size()), all.substr(7)) << "limit " << limit;  // beyond 64 KiB
+    write("tail");
+    EXPECT_EQ(part(3, 12), all.substr(3, 9)) << "limit " << limit;
+    EXPECT_EQ(part(5, 5), "");
+    std::string out;
+    EXPECT_TRUE(held.send(textio::Sink{-1, &out}));
+    EXPECT_EQ(out, all) << "limit " << limit;
+  }
+}
+
 /// No temporary file can be made: said at once, with the folder and why,
 /// and only once the output passes the limit.
 TEST_F(HeldOutputTest, NoTemporaryFileIsAnError) {

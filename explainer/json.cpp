@@ -1,5 +1,6 @@
 #include "explainer/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -94,6 +95,16 @@ void JsonDocument::record(const Entry& e) {
   records_.write(first_ ? "\n" : ",\n");
   first_ = false;
   std::string text = dump(j);
+  if (e.kind == Record::real_list && shown_line_ != 0 && e.line == shown_line_) {
+    shown_line_ = 0;
+    put_piece();
+    text.pop_back();  // the values close the object
+    text += ",\"values\":[";
+    records_.write(text);
+    spliced_.push_back(Spliced{records_.size(), list_from_, values_.size()});
+    records_.write("]}");
+    return;
+  }
   if (e.kind == Record::real || e.kind == Record::real_list) {
     text.pop_back();  // the values close the object
     text += ",\"values\":[";
@@ -104,6 +115,37 @@ void JsonDocument::record(const Entry& e) {
     values(text, e.ints);
   }
   if (!text.empty()) records_.write(text);
+}
+
+textio::ShownValues* JsonDocument::shown_values(std::size_t line) {
+  put_piece();
+  shown_line_ = line;
+  list_from_ = values_.size();
+  first_value_ = true;
+  return this;
+}
+
+void JsonDocument::value(double v, std::string_view text) {
+  if (used_ + text.size() + 4 > piece_.size()) put_piece();
+  char* const at = piece_.data();
+  if (!first_value_) at[used_++] = ',';
+  first_value_ = false;
+  const bool word = !std::isfinite(v);
+  if (word) at[used_++] = '"';
+  text.copy(at + used_, text.size());
+  used_ += text.size();
+  if (word) {
+    at[used_++] = '"';
+  } else if (std::none_of(text.begin(), text.end(), [](char c) { return c == '.' || c == 'e'; })) {
+    // As values() marks a double that reads like an integer.
+    at[used_++] = '.';
+    at[used_++] = '0';
+  }
+}
+
+void JsonDocument::put_piece() {
+  values_.write(std::string_view(piece_).substr(0, used_));
+  used_ = 0;
 }
 
 /// A list's values go out as they are formatted, a piece at a time: as
@@ -171,7 +213,21 @@ bool JsonDocument::send(const Reading& r, std::string_view name, const textio::S
   head.pop_back();  // the closing brace: the records follow
   head += ",\"records\":[";
   if (!textio::write_all(out, head)) return false;
-  if (!records_.send(out)) return false;
+  // The records, each list's values put in at its place.
+  const auto put = [&out](std::string_view s) { return textio::write_all(out, s); };
+  auto next = spliced_.begin();
+  std::size_t at = 0;  // bytes of the records sent
+  const bool sent = records_.send([&](std::string_view s) {
+    for (; next != spliced_.end() && next->at <= at + s.size(); ++next) {
+      const std::size_t n = next->at - at;
+      if (!put(s.substr(0, n)) || !values_.send(next->from, next->to, put)) return false;
+      s.remove_prefix(n);
+      at += n;
+    }
+    at += s.size();
+    return put(s);
+  });
+  if (!sent) return false;
   return textio::write_all(out, first_ ? "]}\n" : "\n]}\n");
 }
 

@@ -144,6 +144,12 @@ void AnswerLog::answer(std::span<const double> list) {
       value(lines_, std::vector<double>(list.begin(), list.end()));
   }
   std::string s;
+  if (shown_ && record_values_ == list.data() && record_count_ == list.size()) {
+    record_values_ = nullptr;
+    shown_ = false;
+    if (out_.shown_answer(lines_)) return give_line(s);
+    return give_list(s, list, [](std::string& out, double v) { textio::append_real(out, v); });
+  }
   if (placed_ && record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
     record_values_ = nullptr;
     placed_ = false;
@@ -171,7 +177,7 @@ void AnswerLog::answer(std::span<const double> list) {
     give_line(s);
     return;
   }
-  if (record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
+  if (!shown_ && record_values_ == list.data() && record_count_ == list.size() && !list.empty()) {
     record_values_ = nullptr;
     for (std::size_t at = 0; at < record_text_.size(); at += kPiece) {
       s.assign(record_text_, at, kPiece);

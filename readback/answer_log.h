@@ -43,6 +43,11 @@ class AnswerSink {
   /// they came from, given as it is read: it stands once answers() has
   /// given its line out.
   virtual void value(std::size_t /*line*/, textio::TypedAnswer /*answer*/) {}
+  /// The list answered on line `line` (counted as above) is the one whose
+  /// values the sink was given last as they were read (Listener::
+  /// shown_values): a sink that answers it with them returns true, and the
+  /// line is given empty, the list's text not made again.
+  virtual bool shown_answer(std::size_t /*line*/) { return false; }
 };
 
 /// Answers as a reading of the records gives them. The reader says when it
@@ -67,6 +72,15 @@ class AnswerLog {
     record_values_ = values.data();
     record_count_ = values.size();
     placed_ = false;
+    shown_ = false;
+  }
+  /// These values went to the sink as they were read: their answer may be
+  /// left to it (AnswerSink::shown_answer).
+  void shown_values_of(std::span<const double> values) {
+    record_values_ = values.data();
+    record_count_ = values.size();
+    placed_ = false;
+    shown_ = true;
   }
   /// Answers in record form are made: a list's answer may be read again
   /// from its record rather than held (record_place_of).
@@ -84,6 +98,7 @@ class AnswerLog {
     record_count_ = values.size();
     record_at_ = at;
     placed_ = true;
+    shown_ = false;
   }
 
   /// The answers given next come from the record at this line; implied:
@@ -161,6 +176,7 @@ class AnswerLog {
   std::size_t record_count_ = 0;
   textio::LineReader::Place record_at_;
   bool placed_ = false;  ///< record_at_, not record_text_, holds the list's answer
+  bool shown_ = false;   ///< the sink was given the values, not record_text_
   /// Answer lines given so far, a held one counted where it stands.
   std::size_t lines_ = 0;
   /// Records were taken that no commit covers yet: the answers given now

@@ -219,6 +219,7 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
   std::string* text = reread ? nullptr : log_.record_text();
   const bool collected = !exact_reals_ && unchecked_ != nullptr;
   std::string problem;
+  textio::ShownValues* shown = nullptr;
   if ((reread && !exact_reals_) || (unjudged && skip_unjudged_)) {
     /// The caller writes the line again from its answer, read again from
     /// the record, and compares (a revision, a run continued), or wants
@@ -233,7 +234,9 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
       problem = "a list longer than any the wizard can hold";
     if (problem.empty()) into = Array<double>(static_cast<i32>(n));
   } else {
-    problem = textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_});
+    if (text == nullptr && exact_reals_) shown = listener_.shown_values(lines_.number());
+    problem =
+        textio::read_real_list(lines_, into, textio::RealListReading{text, exact_reals_, shown});
   }
   lines_.finish();  // a fault inside a long line: its end still comes first
   if (lines_.end() != LineReader::End::crlf) problem = line_end_problem();
@@ -246,6 +249,8 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
     log_.record_place_of(lines_.place(), into.span());
   } else if (text != nullptr) {
     log_.record_text_of(into.span());
+  } else if (shown != nullptr) {
+    log_.shown_values_of(into.span());
   }
 }
 

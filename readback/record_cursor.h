@@ -51,6 +51,12 @@ struct Entry {
 class Listener : public AnswerSink {
  public:
   virtual void record(const Entry&) {}
+  /// A listener that shows the values of real lists in their shortest text
+  /// is given them as the list on line `line` is read (the check of each
+  /// field makes that text), by what it returns here; null when it does not
+  /// want them. The list's entry, reported later, has that line; a list
+  /// found faulty part way is never reported.
+  virtual textio::ShownValues* shown_values(std::size_t /*line*/) { return nullptr; }
 };
 
 /// The file ends where a run can stop: the question the wizard asks next.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "text/answer_text.h"
@@ -111,6 +112,49 @@ std::string parse_real_field(std::string_view field, double& value) {
   return {};
 }
 
+/// The same, the shortest text of the value made first and given to shown:
+/// with 17 significant digits it shows the field's digits, and the field is
+/// laid out from it rather than made by a second conversion. Whether it is
+/// taken; a field that is not the wizard's is worded (in problem) as
+/// parse_real_field words it, and a taken one costs no string.
+bool take_real_field(std::string_view field, double& value, ShownValues& shown,
+                     std::string& problem) {
+  std::size_t b = 0;
+  while (b < field.size() && field[b] == ' ') ++b;
+  double v = 0;
+  // The blanks after the number end it; the comparison below sees them.
+  const auto r = std::from_chars(field.data() + b, field.data() + field.size(), v,
+                                 std::chars_format::general);
+  char buf[kRealText];
+  if (r.ec == std::errc{}) {
+    const std::string_view text = real_text(v, buf);
+    char canonical[kRealWidth];
+    if (!real_field_from_shortest(v, text, canonical)) format_real(v, canonical);
+    if (std::memcmp(canonical, field.data(), kRealWidth) == 0) {
+      value = v;
+      shown.value(v, text);
+      return true;
+    }
+  }
+  problem = parse_real_field(field, value);
+  if (!problem.empty()) return false;
+  shown.value(value, real_text(value, buf));
+  return true;
+}
+
+/// A parser gives what stands there (empty when the field is taken), or,
+/// to cost no string for a field taken, whether it is taken, with problem
+/// filled when not.
+template <class T, class ParseField>
+bool parsed(ParseField& parse_field, std::string_view f, T& v, std::string& problem) {
+  if constexpr (std::is_invocable_v<ParseField&, std::string_view, T&, std::string&>) {
+    return parse_field(f, v, problem);
+  } else {
+    problem = parse_field(f, v);
+    return problem.empty();
+  }
+}
+
 /// Fields of width positions, each after one blank, exactly values.size().
 template <class T, class ParseField>
 std::string parse_fields(std::string_view line, std::span<T> values, std::size_t width,
@@ -124,8 +168,9 @@ std::string parse_fields(std::string_view line, std::span<T> values, std::size_t
   for (std::size_t i = 0; i < values.size(); ++i, p += width + 1) {
     if (*p != ' ')
       return shown_line(line) + ", without the blank before value " + std::to_string(i + 1);
-    std::string problem = parse_field(std::string_view(p + 1, width), values[i]);
-    if (!problem.empty()) return problem + ordinal_value(i, values.size());
+    std::string problem;
+    if (!parsed(parse_field, std::string_view(p + 1, width), values[i], problem))
+      return problem + ordinal_value(i, values.size());
   }
   return {};
 }
@@ -409,8 +454,7 @@ std::string read_list(LineReader& lines, Array<T>& into, std::size_t width, Pars
       return false;
     }
     T v{};
-    problem = parse_field(std::string_view(f + 1, width), v);
-    if (!problem.empty()) {
+    if (!parsed(parse_field, std::string_view(f + 1, width), v, problem)) {
       problem += " as value " + std::to_string(count + 1);
       return false;
     }
@@ -473,6 +517,11 @@ std::string read_real_list(LineReader& lines, Array<double>& into) {
 }
 
 std::string read_real_list(LineReader& lines, Array<double>& into, const RealListReading& how) {
+  if (how.text == nullptr && how.exact && how.shown != nullptr)
+    return read_list(lines, into, kRealWidth,
+                     [&how](std::string_view f, double& v, std::string& problem) {
+                       return take_real_field(f, v, *how.shown, problem);
+                     });
   if (how.text == nullptr && how.exact) return read_real_list(lines, into);
   if (how.text != nullptr) {
     how.text->clear();

@@ -150,6 +150,15 @@ std::string list_length(std::string_view line, std::size_t width, std::size_t& c
 std::string read_real_list(LineReader& lines, Array<double>& into);
 std::string read_int_list(LineReader& lines, Array<std::int32_t>& into);
 
+/// Receives a list's values as they are read and checked, each with its
+/// shortest text (text/answer_text.h real_text): the check of a field
+/// makes that text, so whoever shows the values in it need not make it again.
+class ShownValues {
+ public:
+  virtual ~ShownValues() = default;
+  virtual void value(double v, std::string_view text) = 0;
+};
+
 /// How read_real_list may be asked to read a list besides.
 struct RealListReading {
   /// Receives the values as the fields show them, without their blanks, one
@@ -159,6 +168,9 @@ struct RealListReading {
   /// digits, one form); false takes what std::from_chars reads, for a
   /// caller that checks the bytes another way (by writing them again).
   bool exact = true;
+  /// Receives each value with its shortest text (exact reading only, and
+  /// no text above).
+  ShownValues* shown = nullptr;
 };
 std::string read_real_list(LineReader& lines, Array<double>& into, const RealListReading& how);
 

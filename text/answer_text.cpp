@@ -17,16 +17,16 @@ std::string quoted_answer(std::string_view name) {
   return s;
 }
 
+std::string_view real_text(double v, char* buf) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+  const auto r = std::to_chars(buf, buf + kRealText, v);
+  return std::string_view(buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
 void append_real(std::string& out, double v) {
-  if (std::isnan(v)) {
-    out += "NaN";
-  } else if (std::isinf(v)) {
-    out += v < 0 ? "-Infinity" : "Infinity";
-  } else {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-  }
+  char buf[kRealText];
+  out.append(real_text(v, buf));
 }
 
 std::string real_answer(double v) {

@@ -3,6 +3,7 @@
 /// them. The reader, the line editor, name completion and the explainer
 /// all use these, so that what one writes or splits the others read alike.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,9 @@ std::string shell_quoted(std::string_view s);
 /// reader's words for the values without digits: NaN, Infinity, -Infinity.
 void append_real(std::string& out, double v);
 std::string real_answer(double v);
+/// The same text made in buf, which holds kRealText bytes.
+inline constexpr std::size_t kRealText = 32;
+std::string_view real_text(double v, char* buf);
 
 /// How bytes are shown.
 enum class Escape {

@@ -16,6 +16,10 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 /// The 25-position field of a double.
 void format_real(double x, char* out);
+/// The same field laid out from x's shortest text (std::to_chars), when that
+/// text has 17 significant digits: they are then the digits the field shows,
+/// so no second conversion is needed. False otherwise, for format_real.
+bool real_field_from_shortest(double x, std::string_view shortest, char* out);
 /// A 4-byte integer right-aligned in its 11 positions, an 8-byte one in its
 /// 20. The width follows from the type, so every value fits its field.
 void format_int(std::int32_t v, char* out);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/number_reference.h"
+#include "text/answer_text.h"
 
 namespace textio {
 namespace {
@@ -149,6 +150,73 @@ TEST(RealField, AsTheReferenceNearPowersOfTenAndTies) {
     const auto m = static_cast<double>((rng() >> (9 + rng() % 40)) | 1);
     const double x = std::ldexp(m, static_cast<int>(rng() % 200) - 100);
     ASSERT_EQ(field(x), reference_field(x)) << std::hexfloat << x;
+  }
+}
+
+/// The field laid out from the shortest text, where that has 17 significant
+/// digits, is format_real's own: on random bit patterns, values as a model
+/// holds them, integers about 2^52 and beyond, around every power of ten and
+/// the form boundaries, and on the halfway cases.
+TEST(RealField, FromTheShortestTextAsFormatReal) {
+  std::size_t laid_out = 0;
+  const auto same = [&laid_out](double x) {
+    char text[kRealText];
+    char f[kRealWidth];
+    if (!real_field_from_shortest(x, real_text(x, text), f)) return;
+    ++laid_out;
+    ASSERT_EQ(std::string(f, kRealWidth), field(x)) << std::hexfloat << x;
+  };
+  std::mt19937_64 rng(20261218);
+  for (int i = 0; i < 300000; ++i) {
+    double x;
+    const std::uint64_t bits = rng();
+    std::memcpy(&x, &bits, sizeof x);
+    same(x);
+  }
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int i = 0; i < 300000; ++i) same(unit(rng) * std::pow(10.0, static_cast<int>(rng() % 40) - 20));
+  for (int i = 0; i < 100000; ++i) same(static_cast<double>(rng() >> (rng() % 20)));  // 2^44 to 2^64
+  for (int k = -323; k <= 308; ++k) {
+    double x = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+    for (int j = 0; j < 4; ++j) x = std::nextafter(x, 0.0);
+    for (int j = 0; j < 9; ++j, x = std::nextafter(x, 1e308)) {
+      same(x);
+      same(-x);
+    }
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const auto m = static_cast<double>((rng() >> (9 + rng() % 40)) | 1);
+    same(std::ldexp(m, static_cast<int>(rng() % 200) - 100));
+  }
+  EXPECT_GT(laid_out, 100000u);
+
+  // Fewer than 17 digits, zero and the words are left to format_real.
+  const struct {
+    double x;
+    bool laid_out;
+  } cases[] = {
+      {0.1, false},
+      {0.0, false},
+      {-0.0, false},
+      {1e16, false},
+      {std::numeric_limits<double>::quiet_NaN(), false},
+      {-std::numeric_limits<double>::infinity(), false},
+      {2.0 / 3.0, false},  // 0.6666666666666666
+      {-518.6739997459499, false},
+      {12345678901234567.0, true},  // 12345678901234568, a point after it in the field
+      {100000000000000.125, true},  // halfway: the even digit, ...12, in both
+      {-1.3270863267522826e-05, true},
+      {0.10000000000000002, true},
+      {std::nextafter(1e17, 0.0), true},  // 99999999999999984
+      {1.7976931348623157e308, true},
+  };
+  for (const auto& c : cases) {
+    char text[kRealText];
+    char f[kRealWidth];
+    EXPECT_EQ(real_field_from_shortest(c.x, real_text(c.x, text), f), c.laid_out) << c.x;
+    if (c.laid_out) {
+      EXPECT_EQ(std::string(f, kRealWidth), field(c.x)) << c.x;
+    }
   }
 }
 

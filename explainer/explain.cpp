@@ -71,7 +71,7 @@ class NotesAndWarnings : public Listener, textio::ShownValues {
     return this;
   }
   void value(double, std::string_view text) override {
-    if (used_ + text.size() + 1 > piece_.size()) put_piece();
+    room(text.size() + 1);
     if (!first_) piece_[used_++] = ' ';
     first_ = false;
     text.copy(piece_.data() + used_, text.size());
@@ -92,13 +92,16 @@ class NotesAndWarnings : public Listener, textio::ShownValues {
     values_.write(std::string_view(piece_).substr(0, used_));
     used_ = 0;
   }
+  void room(std::size_t n) {
+    if (!grow_piece(piece_, used_, n)) put_piece();
+  }
 
   std::string_view name_;
   HeldOutput* answers_;
   std::string notes_;
   AnswerKeys keys_;
   HeldOutput values_;
-  std::string piece_ = std::string(std::size_t{1} << 20, '\0');  ///< values not yet in values_
+  std::string piece_;  ///< values not yet in values_
   std::size_t used_ = 0;
   std::size_t list_from_ = 0;
   bool first_ = true;
@@ -109,7 +112,8 @@ class NotesAndWarnings : public Listener, textio::ShownValues {
 /// them, each list held apart in its line; read from memory or from the
 /// temporary files, so memory stays bounded as it does for the bare answers.
 bool send_labelled(HeldOutput& held, NotesAndWarnings& notes, const Sink& out) {
-  LabelledCopy copy(notes.asked(), [&out](std::string_view s) { return textio::write_all(out, s); });
+  LabelledCopy copy(notes.asked(),
+                    [&out](std::string_view s) { return textio::write_all(out, s); });
   const auto add = [&copy](std::string_view s) { return copy.add_unbroken(s); };
   const std::vector<Spliced>& spliced = notes.spliced();
   auto next = spliced.begin();
@@ -208,8 +212,7 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
         // The values read back are not needed for the labels: their memory
         // goes before the walk takes its own.
         a = Answers{};
-        if (r.outcome != Reading::Outcome::invalid)
-          written = send_labelled(answers, notes, out);
+        if (r.outcome != Reading::Outcome::invalid) written = send_labelled(answers, notes, out);
         if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary_of(r));
         break;
       }

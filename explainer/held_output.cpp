@@ -94,4 +94,12 @@ bool HeldOutput::send(std::size_t from, std::size_t to,
   return true;
 }
 
+bool grow_piece(std::string& piece, std::size_t used, std::size_t n) {
+  if (used + n <= piece.size()) return true;
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  if (piece.size() >= kPiece) return false;
+  piece.resize(std::min(kPiece, std::max({piece.size() * 2, used + n, std::size_t{4096}})));
+  return used + n <= piece.size();
+}
+
 }  // namespace app

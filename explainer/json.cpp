@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
-
-#include <nlohmann/json.hpp>
 
 #include "common/keyed.h"
 #include "text/answer_text.h"
@@ -21,14 +20,22 @@ using textio::Record;
 
 std::string_view kind_name(Record kind) {
   switch (kind) {
-    case Record::key: return "key";
-    case Record::int32: return "integer";
-    case Record::int64: return "long_integer";
-    case Record::real: return "real";
-    case Record::real_list: return "real_list";
-    case Record::int_list: return "integer_list";
-    case Record::name: return "name";
-    case Record::empty: return "empty";
+    case Record::key:
+      return "key";
+    case Record::int32:
+      return "integer";
+    case Record::int64:
+      return "long_integer";
+    case Record::real:
+      return "real";
+    case Record::real_list:
+      return "real_list";
+    case Record::int_list:
+      return "integer_list";
+    case Record::name:
+      return "name";
+    case Record::empty:
+      return "empty";
   }
   return "record";
 }
@@ -44,9 +51,7 @@ void put_text(Json& j, const char* key, std::string_view bytes) {
   }
 }
 
-std::string dump(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
 
@@ -126,7 +131,7 @@ textio::ShownValues* JsonDocument::shown_values(std::size_t line) {
 }
 
 void JsonDocument::value(double v, std::string_view text) {
-  if (used_ + text.size() + 4 > piece_.size()) put_piece();
+  room(text.size() + 4);
   char* const at = piece_.data();
   if (!first_value_) at[used_++] = ',';
   first_value_ = false;
@@ -146,6 +151,10 @@ void JsonDocument::value(double v, std::string_view text) {
 void JsonDocument::put_piece() {
   values_.write(std::string_view(piece_).substr(0, used_));
   used_ = 0;
+}
+
+void JsonDocument::room(std::size_t n) {
+  if (!grow_piece(piece_, used_, n)) put_piece();
 }
 
 /// A list's values go out as they are formatted, a piece at a time: as

@@ -27,6 +27,7 @@ class JsonDocument : public sections::Listener, textio::ShownValues {
   template <class T>
   void values(std::string& text, std::span<const T> list);
   void put_piece();
+  void room(std::size_t n);
 
   HeldOutput records_;
   bool first_ = true;
@@ -38,7 +39,7 @@ class JsonDocument : public sections::Listener, textio::ShownValues {
     std::size_t to;
   };
   HeldOutput values_;
-  std::string piece_ = std::string(std::size_t{1} << 20, '\0');  ///< values not yet in values_
+  std::string piece_;  ///< values not yet in values_
   std::size_t used_ = 0;
   std::size_t shown_line_ = 0;  ///< the line of the list read last, 0 for none
   std::size_t list_from_ = 0;

@@ -33,7 +33,7 @@ void AnswerLog::value(std::size_t line, textio::TypedAnswer::Value v) {
   a.origin.kind = implied_ ? textio::Origin::Kind::implied : textio::Origin::Kind::record;
   a.origin.line = from_line_;
   implied_ = false;
-  out_.value(line, std::move(a));
+  out_.answer_value(line, std::move(a));
 }
 
 void AnswerLog::give(std::string& text) {
@@ -74,7 +74,7 @@ void AnswerLog::fill_held_with_fallback() {
   if (values_) {
     textio::TypedAnswer a{std::int64_t{v}, {}};
     a.origin.kind = textio::Origin::Kind::free;
-    out_.value(line, std::move(a));
+    out_.answer_value(line, std::move(a));
   }
   out_.free_answer(line);
 }

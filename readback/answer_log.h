@@ -37,12 +37,12 @@ class AnswerSink {
   virtual bool placed_answer(std::size_t /*line*/, const textio::LineReader::Place& /*at*/) {
     return false;
   }
-  /// Whether the sink keeps each answer as the values it holds (value()).
+  /// Whether the sink keeps each answer as the values it holds (answer_value()).
   virtual bool keeps_values() const { return false; }
   /// The answer on line `line` (counted as above) as its values, and where
   /// they came from, given as it is read: it stands once answers() has
   /// given its line out.
-  virtual void value(std::size_t /*line*/, textio::TypedAnswer /*answer*/) {}
+  virtual void answer_value(std::size_t /*line*/, textio::TypedAnswer /*answer*/) {}
   /// The list answered on line `line` (counted as above) is the one whose
   /// values the sink was given last as they were read (Listener::
   /// shown_values): a sink that answers it with them returns true, and the

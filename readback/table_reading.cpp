@@ -12,7 +12,7 @@ void TableReading::answers(std::string_view text) {
   given += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-void TableReading::value(std::size_t line, textio::TypedAnswer a) {
+void TableReading::answer_value(std::size_t line, textio::TypedAnswer a) {
   if (values.size() <= line) values.resize(line + 1);
   values[line] = std::move(a);
 }

@@ -22,7 +22,7 @@ struct TableReading : FileAnswers {
 
   void answers(std::string_view text) override;
   bool keeps_values() const override { return true; }
-  void value(std::size_t line, textio::TypedAnswer a) override;
+  void answer_value(std::size_t line, textio::TypedAnswer a) override;
 
   /// Lists kept where their records stand are read again through fd, the
   /// same file open anew (the reading's own descriptor may be closed).

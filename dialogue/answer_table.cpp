@@ -14,12 +14,6 @@ namespace textio {
 
 namespace {
 
-void put_int(std::string& out, std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
 /// The number of values the targets take, when all are of kind T; else
 /// none (a mixed answer is read as text).
 template <class T>
@@ -48,7 +42,7 @@ std::string answer_text(const TypedAnswer& a) {
       [&](const auto& v) {
         using V = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<V, std::int64_t>) {
-          put_int(s, v);
+          append_int(s, v);
         } else if constexpr (std::is_same_v<V, std::vector<double>>) {
           for (std::size_t i = 0; i < v.size(); ++i) {
             if (i > 0) s += ' ';
@@ -57,7 +51,7 @@ std::string answer_text(const TypedAnswer& a) {
         } else if constexpr (std::is_same_v<V, std::vector<std::int32_t>>) {
           for (std::size_t i = 0; i < v.size(); ++i) {
             if (i > 0) s += ' ';
-            put_int(s, v[i]);
+            append_int(s, v[i]);
           }
         } else if constexpr (std::is_same_v<V, Name>) {
           // Always quoted: a quoted name keeps leading blanks, commas and

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dialogue/stand_in.h"
+#include "dialogue/tried_answers.h"
 #include "reader/forgiving.h"
 #include "records/placed_list.h"
 
@@ -18,17 +19,7 @@ TableAnswers::TableAnswers(Dialogue& io, const AnswerTable& table,
 void TableAnswers::check_last() const {
   /// Past a missing answer the walk only looks for the rest.
   if (!text_read_ || asked_.empty() || !missing_.empty()) return;
-  const Asked& a = asked_.back();
-  /// A value the question does not allow it refuses itself.
-  switch (untaken(io_.in, {}, nullptr)) {
-    case Untaken::left_over:
-      throw Refused{a.question, a.index, "text is left over after the values it takes"};
-    case Untaken::name_cut:
-      throw Refused{a.question, a.index, "a name longer than the 50 bytes a name keeps"};
-    case Untaken::no:
-    case Untaken::not_allowed:
-      break;
-  }
+  refuse_untaken(io_.in, asked_.back());
 }
 
 void TableAnswers::miss(const Asked& a) {

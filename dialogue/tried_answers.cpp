@@ -7,18 +7,20 @@
 
 namespace textio {
 
-void TriedAnswers::check_last() const {
-  if (fed_.question == nullptr) return;
-  /// A value the question does not allow it refuses itself.
-  switch (untaken(io_.in, {}, nullptr)) {
+void refuse_untaken(const Input& in, const Asked& a) {
+  switch (untaken(in, {}, nullptr)) {
     case Untaken::left_over:
-      throw Refused{fed_.question, fed_.index, "text is left over after the values it takes"};
+      throw Refused{a.question, a.index, "text is left over after the values it takes"};
     case Untaken::name_cut:
-      throw Refused{fed_.question, fed_.index, "a name longer than the 50 bytes a name keeps"};
+      throw Refused{a.question, a.index, "a name longer than the 50 bytes a name keeps"};
     case Untaken::no:
     case Untaken::not_allowed:
       break;
   }
+}
+
+void TriedAnswers::check_last() const {
+  if (fed_.question != nullptr) refuse_untaken(io_.in, fed_);
 }
 
 void TriedAnswers::asking(const Question& q, std::int32_t index) {

@@ -15,6 +15,11 @@
 
 namespace textio {
 
+/// Ends the walk (Refused, naming a) when the answer just read from in was
+/// not taken as typed: text left over after its values, a name cut. A
+/// value the question does not allow it refuses itself.
+void refuse_untaken(const Input& in, const Asked& a);
+
 class TriedAnswers final : public AnswerSource {
  public:
   /// feed: the answers by question; null: the lines of io's input.

@@ -9,16 +9,6 @@
 
 namespace sections {
 
-namespace {
-
-void put_int(std::string& out, std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-}  // namespace
-
 AnswerLog::AnswerLog(AnswerSink& out, bool enabled)
     : out_(out), enabled_(enabled), values_(enabled && out.keeps_values()) {}
 
@@ -99,7 +89,7 @@ void AnswerLog::fill_held(std::int64_t value) {
   /// Shown by the length of the list just read.
   if (values_) this->value(held_.line, std::int64_t{value});
   std::string s;
-  put_int(s, value);
+  textio::append_int(s, value);
   s += '\n';
   held_.text.insert(held_.place, s);
   if (held_.sure >= held_.place) held_.sure += s.size();
@@ -113,7 +103,7 @@ void AnswerLog::answer(std::int64_t v) {
   if (!enabled_) return;
   if (values_) value(lines_, std::int64_t{v});
   std::string s;
-  put_int(s, v);
+  textio::append_int(s, v);
   give_line(s);
 }
 
@@ -195,7 +185,7 @@ void AnswerLog::answer(std::span<const i32> list) {
   if (!enabled_) return;
   if (values_) value(lines_, std::vector<std::int32_t>(list.begin(), list.end()));
   std::string s;
-  give_list(s, list, [](std::string& out, i32 v) { put_int(out, v); });
+  give_list(s, list, [](std::string& out, i32 v) { textio::append_int(out, v); });
 }
 
 template <class T, class Append>

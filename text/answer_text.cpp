@@ -24,6 +24,12 @@ std::string_view real_text(double v, char* buf) {
   return std::string_view(buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
+void append_int(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
 void append_real(std::string& out, double v) {
   char buf[kRealText];
   out.append(real_text(v, buf));

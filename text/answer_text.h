@@ -4,6 +4,7 @@
 /// all use these, so that what one writes or splits the others read alike.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,9 @@ std::string quoted_answer(std::string_view name);
 /// word holding control bytes in $'...' with them as \xNN, so that none
 /// reaches the terminal raw.
 std::string shell_quoted(std::string_view s);
+
+/// A whole number as an answer.
+void append_int(std::string& out, std::int64_t v);
 
 /// The shortest text that the reader turns back into exactly v, or the
 /// reader's words for the values without digits: NaN, Infinity, -Infinity.

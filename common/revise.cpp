@@ -199,7 +199,7 @@ int prepare(std::string_view file, std::vector<Setting>& settings, Revision& r,
   if (unheld) {
     const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return cannot_read(errno);
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
       stored.fd = fd;
       stored.size = static_cast<std::uint64_t>(st.st_size);

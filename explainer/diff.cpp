@@ -40,9 +40,9 @@ struct Answer {
   const textio::Question* question = nullptr;
   std::string text;  ///< the whole line, or its first kKept bytes
   std::size_t line = 0;
-  std::size_t length = 0;    ///< the line's length
-  std::uint64_t offset = 0;  ///< where the line starts among the held answers
-  std::size_t values = 0;    ///< values in a long line, as shown counts them
+  std::size_t length = 0;      ///< the line's length
+  std::uint64_t offset = 0;    ///< where the line starts among the held answers
+  std::size_t values = 0;      ///< values in a long line, as shown counts them
   /// A long list's answer left in its record (length: the record's): two
   /// such are the same when their records are, byte for byte.
   std::optional<textio::LineReader::Place> place;
@@ -266,7 +266,7 @@ std::optional<std::string> read_side(Side& side) {
   const std::string& name = side.name;
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::string(kProgram) + ": cannot open " + name + ": " + std::strerror(errno);
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
     const bool folder = S_ISDIR(st.st_mode);
     ::close(fd);
@@ -323,7 +323,7 @@ std::optional<std::string> read_side(Side& side) {
   const std::vector<textio::Asked>& asked = collect.keys.asked;
   std::size_t k = 0;
   std::size_t next_placed = 0;
-  const std::function<void(Answer &&)> each = [&](Answer&& answer) {
+  const std::function<void(Answer&&)> each = [&](Answer&& answer) {
     /// The k-th answer line (k counted before this one is taken).
     while (next_placed < collect.placed.size() && collect.placed[next_placed].line < k)
       ++next_placed;

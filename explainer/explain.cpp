@@ -112,8 +112,7 @@ class NotesAndWarnings : public Listener, textio::ShownValues {
 /// them, each list held apart in its line; read from memory or from the
 /// temporary files, so memory stays bounded as it does for the bare answers.
 bool send_labelled(HeldOutput& held, NotesAndWarnings& notes, const Sink& out) {
-  LabelledCopy copy(notes.asked(),
-                    [&out](std::string_view s) { return textio::write_all(out, s); });
+  LabelledCopy copy(notes.asked(), [&out](std::string_view s) { return textio::write_all(out, s); });
   const auto add = [&copy](std::string_view s) { return copy.add_unbroken(s); };
   const std::vector<Spliced>& spliced = notes.spliced();
   auto next = spliced.begin();
@@ -212,7 +211,8 @@ int explain(textio::LineReader& lines, std::string_view name, Mode mode, Sink ou
         // The values read back are not needed for the labels: their memory
         // goes before the walk takes its own.
         a = Answers{};
-        if (r.outcome != Reading::Outcome::invalid) written = send_labelled(answers, notes, out);
+        if (r.outcome != Reading::Outcome::invalid)
+          written = send_labelled(answers, notes, out);
         if (r.outcome == Reading::Outcome::ended) say(err, where + " " + summary_of(r));
         break;
       }

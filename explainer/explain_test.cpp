@@ -132,15 +132,13 @@ TEST(Explain, BrokenFiles) {
   };
   const std::vector<Case> cases = {
       {"real field 24 wide", "full-typical", [](auto& l) { l[21] = l[21].substr(0, 25); },
-       "b.txt:22: ",
-       "the real record regdip, 1 value (\"Enter regional dip in degrees. (Negative "
-       "is down to the left, positive right)\"); here stands \"  -5.0000000000000000"
-       "    \" (25 characters), where a real record of one value has 26 characters"},
+       "b.txt:22: ", "the real record regdip, 1 value (\"Enter regional dip in degrees. (Negative "
+                     "is down to the left, positive right)\"); here stands \"  -5.0000000000000000"
+                     "    \" (25 characters), where a real record of one value has 26 characters"},
       {"real field in another form", "full-typical",
        [](auto& l) { l[21] = " " + std::string(20, ' ').replace(16, 4, "-5.0") + "     "; },
-       "b.txt:22: ",
-       "here stands \"                -5.0     \", where the wizard writes that number "
-       "as \" -5.0000000000000000     \""},
+       "b.txt:22: ", "here stands \"                -5.0     \", where the wizard writes that number "
+                     "as \" -5.0000000000000000     \""},
       {"name not 50", "full-typical", [](auto& l) { l[2] = " bed.txt"; }, "b.txt:3: ",
        "the name record file_name, the name of an existing file (\"Input bedding file name (with "
        "extension)\"); here stands \" bed.txt\" (8 characters), where a name record has 51"},
@@ -151,23 +149,20 @@ TEST(Explain, BrokenFiles) {
       {"integer with leading zeros", "full-typical", [](auto& l) { l[0] = " 00000000002"; },
        "b.txt:1: ", "where the wizard writes the integer 2 as \"          2\""},
       {"keyword where a value stands", "full-typical", [](auto& l) { l[6] = " fault_concave_up"; },
-       "b.txt:7: ",
-       "the integer record nangles (\"Enter number of fault segments with different "
-       "ramp angles\"); here stands \" fault_concave_up\""},
+       "b.txt:7: ", "the integer record nangles (\"Enter number of fault segments with different "
+                    "ramp angles\"); here stands \" fault_concave_up\""},
       {"misspelt keyword", "full-typical", [](auto& l) { l[12] = " final_tip_in_upper_segmen"; },
-       "b.txt:13: ",
-       "the keyword record \"let_trishear_intersect_axes\", the keyword record "
-       "\"final_tip_in_upper_segment\", the keyword record \"limit_fault_x\", the "
-       "keyword record \"fault_concave_up\" or the keyword record "
-       "\"fault_concave_up_not_required\"; here stands \" final_tip_in_upper_segmen\""},
+       "b.txt:13: ", "the keyword record \"let_trishear_intersect_axes\", the keyword record "
+                     "\"final_tip_in_upper_segment\", the keyword record \"limit_fault_x\", the "
+                     "keyword record \"fault_concave_up\" or the keyword record "
+                     "\"fault_concave_up_not_required\"; here stands \" final_tip_in_upper_segmen\""},
       {"one spline knot", "full-typical",
        [](auto& l) {
          l[5] = "           8";
          l[6] = "           1";
        },
-       "b.txt:7: ",
-       "the integer record nknots, 2 or more (\"Enter number of spline knots (control "
-       "points).\"); here stands the integer 1, which the question refuses"},
+       "b.txt:7: ", "the integer record nknots, 2 or more (\"Enter number of spline knots (control "
+                    "points).\"); here stands the integer 1, which the question refuses"},
       {"spline fault with the initial tip", "full-typical",
        [](auto& l) {
          l[4] = "           1";
@@ -177,16 +172,14 @@ TEST(Explain, BrokenFiles) {
       {"data type off the menu", "full-typical", [](auto& l) { l[1] = "           1           7"; },
        "b.txt:2: ", "a list holding 7, which the question refuses"},
       {"list shorter than its count", "full-typical", [](auto& l) { l[1] = "           1"; },
-       "b.txt:2: ",
-       "the integer list record datalist of 2 values (ndatatypes); here stands a list "
-       "of 1 value"},
+       "b.txt:2: ", "the integer list record datalist of 2 values (ndatatypes); here stands a list "
+                    "of 1 value"},
       {"order type without its keyword", "order-yng-domain",
-       [](auto& l) { l.erase(l.begin() + 9); },
-       "b.txt:10: ", "the keyword record \"beds_order_type\"; here stands \"           3\""},
+       [](auto& l) { l.erase(l.begin() + 9); }, "b.txt:10: ",
+       "the keyword record \"beds_order_type\"; here stands \"           3\""},
       {"domain of one value", "order-yng-domain", [](auto& l) { l[11] = l[11].substr(0, 26); },
-       "b.txt:12: ",
-       "the real list record bed_domain_x, 2 values (\"Enter minimum and maximum x "
-       "coordinates of the domain to consider.\"); here stands a list of 1 value"},
+       "b.txt:12: ", "the real list record bed_domain_x, 2 values (\"Enter minimum and maximum x "
+                     "coordinates of the domain to consider.\"); here stands a list of 1 value"},
       {"terrace elevations shorter than the dips", "order-old-terraces-yng",
        [](auto& l) { l[13] = l[13].substr(0, 26); }, "b.txt:14: ",
        "the real list record terr_orig_elev of 2 values (nterr); here stands a list of 1 value"},
@@ -203,9 +196,8 @@ TEST(Explain, BrokenFiles) {
        "the real list record sigma_bed_y of 2 values (as many as the first uncertainties); here "
        "stands a list of 3 values"},
       {"list after a negative count", "full-typical", [](auto& l) { l[0] = "          -1"; },
-       "b.txt:2: ",
-       "the integer list record datalist of 0 values (ndatatypes is -1); here stands "
-       "a list of 2 values"},
+       "b.txt:2: ", "the integer list record datalist of 0 values (ndatatypes is -1); here stands "
+                    "a list of 2 values"},
       {"initial model shorter than nparams", "full-typical",
        [](auto& l) { l[18] = l[18].substr(0, 6 * 26); }, "b.txt:19: ",
        "the real list record init_model of 7 values (nparams); here stands a list of 6 values"},
@@ -226,14 +218,13 @@ TEST(Explain, BrokenFiles) {
        "specified?\"); here stands \" nparams_total\""},
       {"method off the menu", "full-typical", [](auto& l) { l[15] = "           9"; },
        "b.txt:16: ", "the integer 9, which the question refuses"},
-      {"RMS error with a Metropolis method", "full-typical",
-       [](auto& l) { l[22] = "           1"; },
+      {"RMS error with a Metropolis method", "full-typical", [](auto& l) { l[22] = "           1"; },
        "b.txt:23: ", "a Metropolis-type method 5 takes a probability only"},
       {"text after the closing records", "full-typical", [](auto& l) { l.push_back(" extra"); },
        "b.txt:29: ", "nothing: the empty record closes the file; here stands \" extra\""},
       {"closing name not the last file named", "full-proposal-fit-sigma",
-       [](auto& l) { l[l.size() - 3] = " params.txt" + std::string(40, ' '); },
-       "b.txt:46: ", "the last existing-file name \"prop.txt\"; here stands \"params.txt\""},
+       [](auto& l) { l[l.size() - 3] = " params.txt" + std::string(40, ' '); }, "b.txt:46: ",
+       "the last existing-file name \"prop.txt\"; here stands \"params.txt\""},
       {"no closing empty record", "full-typical", [](auto& l) { l.pop_back(); }, "b.txt:27: ",
        "the file ends after this line, where the wizard writes the empty record (\"the end of the "
        "options file\") next"},
@@ -307,9 +298,8 @@ TEST(Explain, LongLinesSaidAlikeWholeOrInPieces) {
       {"300000 bytes for an integer", 0, std::string(300000, 'x'),
        x40 + " (300000 characters), where an integer record has 12 characters"},
       {"a list of 780001 characters", 18, values + "x",
-       "\"" + values.substr(0, 40) +
-           "\"... (780001 characters), not a whole number of "
-           "26-character values"},
+       "\"" + values.substr(0, 40) + "\"... (780001 characters), not a whole number of "
+                                     "26-character values"},
       {"400000 bytes for a key", 12, std::string(400000, 'x'), x40 + " (400000 characters)"},
       {"400000 bytes for a name", 14, std::string(400000, 'x'),
        x40 + " (400000 characters), where a name record has 51 characters"},
@@ -338,8 +328,7 @@ TEST(Explain, LongLinesSaidAlikeWholeOrInPieces) {
       ASSERT_GE(whole.err.size(), here.size()) << c.what << ": " << whole.err;
       EXPECT_EQ(whole.err.substr(whole.err.size() - here.size()), here) << c.what;
     }
-    EXPECT_EQ(
-        whole.err.rfind("b.txt:" + std::to_string(c.line + 1) + ": the wizard writes here ", 0), 0u)
+    EXPECT_EQ(whole.err.rfind("b.txt:" + std::to_string(c.line + 1) + ": the wizard writes here ", 0), 0u)
         << c.what << ": " << whole.err;
   }
   // A long line without its carriage return: the line end is its fault,
@@ -350,9 +339,8 @@ TEST(Explain, LongLinesSaidAlikeWholeOrInPieces) {
   lf.erase(300000, 1);
   const Result whole = explain_bytes(lf, Mode::check);
   EXPECT_EQ(explain_file(lf, Mode::check).err, whole.err);
-  EXPECT_NE(
-      whole.err.find("; here stands a line ending in a line feed without the carriage return"),
-      std::string::npos)
+  EXPECT_NE(whole.err.find("; here stands a line ending in a line feed without the carriage return"),
+            std::string::npos)
       << whole.err;
 }
 
@@ -367,13 +355,11 @@ TEST(Explain, FilesThatEndEarly) {
   };
   const std::string bed = " bed.txt" + std::string(43, ' ') + "\r\n";
   const std::vector<Case> cases = {
-      {"",
-       "ends early: the file is empty; the wizard asks next, in section data types and data "
-       "files: \"Enter number of different data types:\"\n",
+      {"", "ends early: the file is empty; the wizard asks next, in section data types and data "
+           "files: \"Enter number of different data types:\"\n",
        "'b.txt'\n"},
-      {"           0\r\n\r\n",
-       "ends early after line 2; the wizard asks next, in section fault tip: "
-       "\"Tip position is:\"\n",
+      {"           0\r\n\r\n", "ends early after line 2; the wizard asks next, in section fault tip: "
+                               "\"Tip position is:\"\n",
        "'b.txt'\n0\n\n"},
       // A no to the growth question writes nothing: the answers stop before it.
       {"           1\r\n           1\r\n" + bed,
@@ -485,7 +471,8 @@ TEST(Explain, BrokenUncertainties) {
     std::string check;  // the fault --check reports, or where it says the file ends
   };
   const std::vector<Case> cases = {
-      {"y list shorter than the x list", "beds-per-bed-xy-restored", [&](auto& l) { l[15] = two; },
+      {"y list shorter than the x list", "beds-per-bed-xy-restored",
+       [&](auto& l) { l[15] = two; },
        "b.txt:16: the wizard writes here the real list record sigma_bed_y of 3 values (the x "
        "list); here stands a list of 2 values\n"},
       {"x-and-y yes written again as a no", "beds-per-bed-xy-restored",
@@ -555,22 +542,22 @@ TEST(Explain, BedCountShownByTheFirstList) {
       << listed.out;
   const Result answers = explain_bytes(joined(l), Mode::answers);
   EXPECT_EQ(answers.status, 0) << answers.err;
-  EXPECT_NE(bare(answers.out).find("\n1\n2\n1\n1 2\n1 2\n0.1\n"), std::string::npos) << answers.out;
+  EXPECT_NE(bare(answers.out).find("\n1\n2\n1\n1 2\n1 2\n0.1\n"), std::string::npos)
+      << answers.out;
 }
 
 TEST(Explain, AnswerValuesReadBackExactly) {
   // A line constraint of NaN and -0, a box of extremes: each value as the
   // reader takes it back.
   const std::string head = "           0\r\n\r\n           2\r\n constrain_non-parameter_tip\r\n";
-  const std::string box = head + "           1\r\n" + real_field(std::nan("")) + real_field(-0.0) +
-                          real_field(-std::numeric_limits<double>::infinity()) + real_field(0.1) +
-                          "\r\n";
+  const std::string box = head + "           1\r\n" + real_field(std::nan("")) +
+                          real_field(-0.0) + real_field(-std::numeric_limits<double>::infinity()) +
+                          real_field(0.1) + "\r\n";
   const Result r = explain_bytes(box, Mode::answers);
   EXPECT_EQ(bare(r.out), "'b.txt'\n0\n\n2\n1\n1\nNaN -0 -Infinity 0.1\n") << r.err;
   // The same values in JSON: negative zero stays a double.
   const Result json = explain_bytes(box, Mode::json);
-  EXPECT_NE(json.out.find("\"values\":[\"NaN\",-0.0,\"-Infinity\",0.1]}"), std::string::npos)
-      << json.out;
+  EXPECT_NE(json.out.find("\"values\":[\"NaN\",-0.0,\"-Infinity\",0.1]}"), std::string::npos) << json.out;
 }
 
 /// Names the reader keeps only when quoted (a leading blank, separators, a
@@ -580,7 +567,7 @@ TEST(Explain, NamesComeBackWhole) {
   const fs::path dir = fs::path(DIALOGUE_DIR) / "result-rms-one-type";
   const fixture::Workdir work("explain-names", dir, fixture::read_expect(dir / "expect"));
   for (const std::string& name : {std::string(" lead, a/b; \"it's\"\t\x01\xff end"),
-                                  std::string("x\r"), std::string(50, '\''), std::string("''")}) {
+                                 std::string("x\r"), std::string(50, '\''), std::string("''")}) {
     std::vector<std::string> l = lines_of(options_of("result-rms-one-type"));
     l[10] = " " + std::string(textio::Name(name).full());
     const std::string file = joined(l);
@@ -630,10 +617,7 @@ TEST(Explain, CommandLine) {
       {{complete.c_str()}, 0, "-- data types and data files\n", ""},
       {{"--check", complete.c_str()}, 0, "complete: 28 lines", ""},
       {{"--check", early.c_str()}, 1, "ends early after line 1", ""},
-      {{"--check", broken.c_str()},
-       1,
-       "not as the wizard writes it from line 1 on",
-       ":1: the wizard writes here"},
+      {{"--check", broken.c_str()}, 1, "not as the wizard writes it from line 1 on", ":1: the wizard writes here"},
       {{"--answers", broken.c_str()}, 1, "", ":1: the wizard writes here"},
       {{"--answers", long_name.c_str()}, 2, "", "run --answers from the file's folder"},
       {{"--json", early.c_str()}, 1, "{\"file\":", ""},
@@ -694,8 +678,7 @@ TEST(Explain, AnswersWaitForTheEndOfTheFile) {
   ::close(in[1]);
   std::string got;
   char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-    got.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
   explainer.join();
   ::close(in[0]);
   ::close(out[0]);
@@ -735,14 +718,12 @@ TEST(Explain, ListingOfAMissingFile) {
   const fixture::Workdir work("explain-listing", dir, fixture::read_expect(dir / "expect"));
   fs::remove("dip.txt");
   const Result missing = explain_bytes(slurp(dir / "options"), Mode::list, "options.txt");
-  EXPECT_NE(missing.out.find(
-                "     4  Input dip file name (with extension): dip.txt  -- does not exist here"),
+  EXPECT_NE(missing.out.find("     4  Input dip file name (with extension): dip.txt  -- does not exist here"),
             std::string::npos)
       << missing.out;
   const Result checked = explain_bytes(slurp(dir / "options"), Mode::check, "options.txt");
   EXPECT_EQ(checked.status, 0);
-  EXPECT_EQ(checked.err,
-            "options.txt:4: note: dip.txt does not exist here; the wizard would refuse it\n");
+  EXPECT_EQ(checked.err, "options.txt:4: note: dip.txt does not exist here; the wizard would refuse it\n");
 }
 
 /// Records as the wizard writes them, for editing a fixture's file.
@@ -799,20 +780,12 @@ TEST(Explain, WarningsOfLikelySlips) {
        "b.txt:7: warning: the minimum x of the tip box, 10, is above its maximum, 0\n"
        "b.txt:7: warning: the minimum y of the tip box, 5, is above its maximum, -5\n"},
       {"fault bend and syncline limits reversed", "constraints-all-yes",
-       [](auto& l) {
-         l[22] = reals({5, -5});
-       },
+       [](auto& l) { l[22] = reals({5, -5}); },
        "b.txt:19: warning: the minimum x of the fault bends, 10, is above its maximum, -10\n"
        "b.txt:23: warning: the minimum x of the backlimb syncline, 5, is above its maximum, -5\n"},
-      {"bed-order domain reversed", "order-yng-domain",
-       [](auto& l) {
-         l[11] = reals({1, -1});
-       },
+      {"bed-order domain reversed", "order-yng-domain", [](auto& l) { l[11] = reals({1, -1}); },
        "b.txt:12: warning: the minimum x of the bed-order domain, 1, is above its maximum, -1\n"},
-      {"a bed's dip limits reversed", "fit-3-limits",
-       [](auto& l) {
-         l[10] = reals({10, -25, 30});
-       },
+      {"a bed's dip limits reversed", "fit-3-limits", [](auto& l) { l[10] = reals({10, -25, 30}); },
        "b.txt:11: warning: the minimum restored dip of bed 2, -20, is above its maximum, -25\n"},
       {"a run of no models", "full-typical", [](auto& l) { l[16] = int_field(0, 20); },
        "b.txt:17: warning: a run of 0 models runs no model\n"},
@@ -856,7 +829,8 @@ TEST(Explain, WarningsOfLikelySlips) {
        },
        "b.txt:14: warning: the terrace uncertainty 2 of 3 is 0, not positive (and 1 more)\n"
        "b.txt:16: warning: the fault point uncertainty is 0, not positive\n"},
-      {"restored dip uncertainty", "other-dips-restored", [](auto& l) { l[13] = reals({-0.75}); },
+      {"restored dip uncertainty", "other-dips-restored",
+       [](auto& l) { l[13] = reals({-0.75}); },
        "b.txt:14: warning: the restored dip uncertainty is -0.75, not positive\n"},
   };
   for (const Case& c : cases) {
@@ -906,8 +880,7 @@ TEST(Explain, ListingKeysOfLoopRecords) {
         "[sigma_bed_group_start.2]\n"}},
       {"fit-5-bed-groups",
        {"13  Enter number of first bed in group N: group 1 starts at bed 1   [bed_group_start.1]\n",
-        "14  Enter number of first bed in group N: group 2 starts at bed 4   "
-        "[bed_group_start.2]\n"}},
+        "14  Enter number of first bed in group N: group 2 starts at bed 4   [bed_group_start.2]\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialogue);
@@ -966,8 +939,8 @@ TEST(Explain, KeywordsAndPartsOfEveryRecord) {
     std::vector<std::string> introduced, unlabelled;
     void record(const sections::Entry& e) override {
       const std::string key = e.key.empty() ? "" : key_name(e.key, e.index);
-      const bool again =
-          e.kind == textio::Record::int32 && e.asked != nullptr && !e.asked->written_again.empty();
+      const bool again = e.kind == textio::Record::int32 && e.asked != nullptr &&
+                         !e.asked->written_again.empty();
       if (e.kind != textio::Record::key && !again && !key.empty() && key == keyword_key)
         introduced.push_back(key);
       keyword_key = e.kind == textio::Record::key ? key : "";
@@ -1108,16 +1081,11 @@ TEST(Explain, AnswersWithSettingsNeedAFreeAnswer) {
   const fixture::Workdir work("explain-set-free", dir, fixture::read_expect(dir / "expect"));
   spit("options.txt", slurp(dir / "options"));
   std::vector<const char*> args = {"--answers",
-                                   "--set",
-                                   "fit_sigma=0",
-                                   "--set",
-                                   "per_bed_sigma_bed_x=1",
-                                   "--set",
-                                   "per_bed_sigma_bed_y=1",
-                                   "--set",
-                                   "sigma_dip=2",
-                                   "--set",
-                                   "sigma_restored_dip=3"};
+                                   "--set", "fit_sigma=0",
+                                   "--set", "per_bed_sigma_bed_x=1",
+                                   "--set", "per_bed_sigma_bed_y=1",
+                                   "--set", "sigma_dip=2",
+                                   "--set", "sigma_restored_dip=3"};
   args.push_back("options.txt");
   const Result missing = explain_args(args);
   EXPECT_EQ(missing.status, 1) << missing.err;
@@ -1149,10 +1117,10 @@ TEST(Explain, Diff) {
   const std::string complete_a = "a.txt: complete: 28 lines, the whole options file of a run\n";
   struct Case {
     std::string what;
-    std::string b;  // b.txt's bytes; "-": b.txt is missing
+    std::string b;     // b.txt's bytes; "-": b.txt is missing
     int status;
-    std::string out;  // part of standard output; "": none at all
-    std::string err;  // part of standard error; "": none at all
+    std::string out;   // part of standard output; "": none at all
+    std::string err;   // part of standard error; "": none at all
   };
   const std::vector<Case> cases = {
       {"a number", revised("nmodels=500"), 1,
@@ -1183,9 +1151,9 @@ TEST(Explain, Diff) {
        "  a.txt:20: 1000\n" +
            complete_a + "b.txt: complete: 24 lines, the whole options file of a run\n",
        ""},
-      {"a stopped file", joined({all.begin(), all.begin() + 16}), 1,
-       "b.txt: ends early after line 16; the wizard asks next, in section search method: \"Enter "
-       "number of models to run:\"\n",
+      {"a stopped file", joined({all.begin(), all.begin() + 16}),
+       1, "b.txt: ends early after line 16; the wizard asks next, in section search method: \"Enter "
+          "number of models to run:\"\n",
        ""},
       {"a faulty file", "  0\r\n", 2, "", "b.txt:1: the wizard writes here"},
       {"a missing file", "-", 2, "", "cannot open b.txt: No such file or directory"},
@@ -1238,9 +1206,9 @@ TEST(Explain, DiffOfLongLists) {
   const auto file = [](const std::string& name, const std::vector<double>& values) {
     std::string list;
     for (const double v : values) list += (list.empty() ? "" : " ") + textio::real_answer(v);
-    const std::string answers =
-        "'" + name + "'\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n100000\n0\n2\n" +
-        std::to_string(values.size()) + "\n" + list + "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n";
+    const std::string answers = "'" + name + "'\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n100000\n0\n2\n" +
+                                std::to_string(values.size()) + "\n" + list +
+                                "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n";
     return written_by_wizard(answers, name);
   };
   std::vector<double> values;
@@ -1288,12 +1256,11 @@ TEST(Explain, LongListAnswersAndJson) {
   for (const double v : values) {
     const std::string t = textio::real_answer(v);
     list += (list.empty() ? "" : " ") + t;
-    json +=
-        (json.empty() ? "" : ",") + t + (t.find_first_of(".e") == std::string::npos ? ".0" : "");
+    json += (json.empty() ? "" : ",") + t + (t.find_first_of(".e") == std::string::npos ? ".0" : "");
   }
   const std::string bytes = written_by_wizard(
-      "'a.txt'\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n100000\n0\n2\n" +
-          std::to_string(values.size()) + "\n" + list + "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n",
+      "'a.txt'\n1\n2\ndip.txt\n2\n0\n1\nparams.txt\n7\n100000\n0\n2\n" + std::to_string(values.size()) +
+          "\n" + list + "\n2\n1\n0\n2\n0\n0\n2.5\n0\nresults.txt\n",
       "a.txt");
   std::vector<std::string> l = lines_of(bytes);
   ASSERT_EQ(l.size(), 19u) << bytes.substr(0, 200);
@@ -1314,8 +1281,7 @@ TEST(Explain, LongListAnswersAndJson) {
 
     const Result check = read(faulty, Mode::check);
     ASSERT_EQ(check.status, 1);
-    EXPECT_NE(check.err.find("a.txt:12: the wizard writes here the real list record"),
-              std::string::npos)
+    EXPECT_NE(check.err.find("a.txt:12: the wizard writes here the real list record"), std::string::npos)
         << check.err;
     const Result no_answers = read(faulty, Mode::answers);
     EXPECT_EQ(no_answers.status, 1);

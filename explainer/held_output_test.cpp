@@ -28,8 +28,7 @@ TEST_F(HeldOutputTest, SendsEverythingInOrderAcrossTheLimit) {
     HeldOutput held(limit, dir_.string());
     std::string all;
     for (int i = 0; i < 300; ++i) {
-      const std::string piece =
-          std::to_string(i) + (i % 7 == 0 ? std::string(100, 'x') : "") + "\n";
+      const std::string piece = std::to_string(i) + (i % 7 == 0 ? std::string(100, 'x') : "") + "\n";
       held.write(piece);
       all += piece;
     }
@@ -88,8 +87,7 @@ TEST_F(HeldOutputTest, NoTemporaryFileIsAnError) {
     held.write("9");
     FAIL() << "no error beyond the limit";
   } catch (const HoldFailed& f) {
-    EXPECT_EQ(f.message,
-              "cannot make a temporary file in " + missing + ": No such file or directory");
+    EXPECT_EQ(f.message, "cannot make a temporary file in " + missing + ": No such file or directory");
   }
 }
 

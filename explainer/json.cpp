@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
+
+#include <nlohmann/json.hpp>
 
 #include "common/keyed.h"
 #include "text/answer_text.h"
@@ -20,22 +21,14 @@ using textio::Record;
 
 std::string_view kind_name(Record kind) {
   switch (kind) {
-    case Record::key:
-      return "key";
-    case Record::int32:
-      return "integer";
-    case Record::int64:
-      return "long_integer";
-    case Record::real:
-      return "real";
-    case Record::real_list:
-      return "real_list";
-    case Record::int_list:
-      return "integer_list";
-    case Record::name:
-      return "name";
-    case Record::empty:
-      return "empty";
+    case Record::key: return "key";
+    case Record::int32: return "integer";
+    case Record::int64: return "long_integer";
+    case Record::real: return "real";
+    case Record::real_list: return "real_list";
+    case Record::int_list: return "integer_list";
+    case Record::name: return "name";
+    case Record::empty: return "empty";
   }
   return "record";
 }
@@ -51,7 +44,9 @@ void put_text(Json& j, const char* key, std::string_view bytes) {
   }
 }
 
-std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace
 

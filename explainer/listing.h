@@ -73,8 +73,8 @@ class Listing : public sections::Listener {
   HeldOutput& answers_;
   std::string_view section_;
   std::set<std::string> keys_;  ///< the keys of the records listed
-  AnswerKeys asked_;            ///< the question of each answer line
-  std::size_t lines_ = 1;       ///< answer lines given, the file's name first
+  AnswerKeys asked_;              ///< the question of each answer line
+  std::size_t lines_ = 1;         ///< answer lines given, the file's name first
 };
 
 }  // namespace app

@@ -87,7 +87,7 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
       return use(lines, io.file.continued().size());
     }
     const int fd = ::dup(io.file.descriptor());
-    struct stat st {};
+    struct stat st{};
     if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &st) != 0) {
       const int error = errno;
       if (fd >= 0) ::close(fd);

@@ -143,13 +143,4 @@ void AnswerTable::put(const Question& q, std::int32_t index, TypedAnswer a) {
   entries_.push_back(Entry{std::move(key), &q, index, std::move(a)});
 }
 
-bool AnswerTable::erase(const Question& q, std::int32_t index) {
-  const auto it = at_.find(key_name(q, index));
-  if (it == at_.end()) return false;
-  // Its place stays, empty: the others keep theirs.
-  entries_[it->second].answer = TypedAnswer{};
-  at_.erase(it);
-  return true;
-}
-
 }  // namespace textio

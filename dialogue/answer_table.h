@@ -86,8 +86,6 @@ class AnswerTable {
   void put(const Question& q, std::int32_t index, TypedAnswer a);
   /// The answer under a key name ("key", "key.2"), null when none.
   const TypedAnswer* find(const std::string& key) const;
-  /// Takes the answer away; false when there was none.
-  bool erase(const Question& q, std::int32_t index);
 
   struct Entry {
     std::string key;  ///< key_name of the question

@@ -83,9 +83,7 @@ TEST(AnswerTable, OneKeyOneAnswerWhateverTheDescription) {
   EXPECT_EQ(std::get<std::int64_t>(t.find(there, 0)->value), 2);
   EXPECT_EQ(t.find(there, 1), nullptr);
   EXPECT_NE(t.find("init.3"), nullptr);
-  EXPECT_TRUE(t.erase(there, 0));
-  EXPECT_EQ(t.find(here, 0), nullptr);
-  EXPECT_EQ(t.size(), 2u) << "the others keep their places";
+  EXPECT_EQ(t.size(), 2u);
 }
 
 TEST(StandIn, TheSmallestThatLeadsOn) {

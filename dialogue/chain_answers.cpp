@@ -3,7 +3,7 @@
 namespace textio {
 
 void ChainAnswers::asking(const Question& q, std::int32_t index) {
-  if (!live_ && table_.find(q, index) == nullptr) live_ = true;
+  if (!live_ && !first_.has(q, index)) live_ = true;
   source().asking(q, index);
 }
 

@@ -10,21 +10,20 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue/answer_table.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/record_sink.h"
 #include "dialogue/table_answers.h"
 
 namespace textio {
 
-/// The questions the table answers take their answers from `first` (over
-/// that table), unseen: the console shows nothing of them. The first
-/// question it does not answer, and every one after it, goes to `then`,
-/// the question shown after the console's live note as its answer is read.
+/// The questions `first` has answers for take them from it, unseen: the
+/// console shows nothing of them. The first question it does not answer,
+/// and every one after it, goes to `then`, the question shown after the
+/// console's live note as its answer is read.
 class ChainAnswers final : public AnswerSource {
  public:
-  ChainAnswers(Dialogue& io, const AnswerTable& table, TableAnswers& first, AnswerSource& then)
-      : io_(io), table_(table), first_(first), then_(then) {
+  ChainAnswers(Dialogue& io, TableAnswers& first, AnswerSource& then)
+      : io_(io), first_(first), then_(then) {
     io.out.quiet = true;
   }
 
@@ -49,7 +48,6 @@ class ChainAnswers final : public AnswerSource {
   void go_live();
 
   Dialogue& io_;
-  const AnswerTable& table_;
   TableAnswers& first_;
   AnswerSource& then_;
   bool live_ = false;

@@ -72,6 +72,10 @@ void TableAnswers::asking(const Question& q, std::int32_t index) {
   taken_.push_back(answer_);
 }
 
+bool TableAnswers::has(const Question& q, std::int32_t index) const {
+  return settings_.contains(key_name(q, index)) || table_.find(q, index) != nullptr;
+}
+
 void TableAnswers::read_text(std::string text, std::span<const Target> targets) {
   text_ = std::move(text);
   io_.in.replay_first(text_);

@@ -54,6 +54,8 @@ class TableAnswers final : public AnswerSource {
   const std::vector<const TypedAnswer*>& taken() const { return taken_; }
   /// Questions without an answer, in the order met.
   const std::vector<Asked>& missing() const { return missing_; }
+  /// Whether the table or a setting answers q at index.
+  bool has(const Question& q, std::int32_t index) const;
   /// The settings a question took.
   const std::set<std::string>& settings_used() const { return used_; }
 

@@ -172,7 +172,7 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   const std::map<std::string, textio::TypedAnswer> none;
   textio::TableAnswers replay(io, table, none, ends);
   textio::AnswerSource* const console = io.source;
-  textio::ChainAnswers chain(io, table, replay, *console);
+  textio::ChainAnswers chain(io, replay, *console);
   io.source = &chain;
   struct Restore {
     textio::Dialogue& io;

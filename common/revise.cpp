@@ -29,6 +29,7 @@
 #include "readback/table_reading.h"
 #include "reader/forgiving.h"
 #include "reader/reader.h"
+#include "records/byte_watch.h"
 #include "records/record_reader.h"
 #include "sections/answers.h"
 #include "sections/flow.h"
@@ -290,14 +291,8 @@ struct WalkHow {
   std::string* replaced = nullptr;
   /// Receives the likely slips of the file written, as --check words them.
   std::string* warnings = nullptr;
-  /// Places of real lists to find among the records written; lists_matched
-  /// says whether each was.
-  std::span<const textio::LineReader::Place> lists;
-  bool* lists_matched = nullptr;
-  /// The file compared, where it stands, with what the run writes; same
-  /// says whether it was written exactly.
-  const textio::LineReader::Place* reference_file = nullptr;
-  bool* same = nullptr;
+  /// What watches the bytes the walk writes.
+  std::span<textio::ByteWatch* const> watching;
   /// Called once the run is known good, before its file takes its place:
   /// a status other than 0 (and its message) ends it there.
   std::function<int(std::string&)> before_keep;
@@ -369,8 +364,7 @@ int walk_table(const Revision& r, const std::vector<Setting>& settings, std::str
                const WalkHow& how, AskedAnswers* asked, std::string& message) {
   std::string shown, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &shown});
-  if (how.reference_file != nullptr) io.file.compare_with(*how.reference_file);
-  if (!how.lists.empty()) io.file.match_lists(how.lists);
+  for (textio::ByteWatch* w : how.watching) io.file.watch(*w);
   WarningFile records(io.file);
   io.records = &records;
   textio::TableAnswers table(io, r.table, r.settings);
@@ -445,8 +439,6 @@ int walk_table(const Revision& r, const std::vector<Setting>& settings, std::str
   if (asked != nullptr)
     for (std::size_t i = 0; i < table.asked().size(); ++i)
       asked->emplace_back(table.asked()[i], table.taken()[i]);
-  if (how.same != nullptr) *how.same = io.file.same_as_reference();
-  if (how.lists_matched != nullptr) *how.lists_matched = io.file.lists_matched();
   if (how.before_keep)
     if (const int status = how.before_keep(message); status != 0) return status;
   if (&writing == &beside) {
@@ -545,15 +537,15 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
   std::string written, replaced, warnings;
   AskedAnswers asked;
   if (status == 0) {
-    bool same = false;
-    bool matched = false;
+    /// Whether the walk writes the file again as it was, and each list
+    /// in the digits it had.
+    textio::SameAsPlace same(whole);
+    textio::ListsWrittenAgain found(lists);
+    textio::ByteWatch* const watching[] = {&same, &found};
     WalkHow how{.written = &written,
                 .replaced = &replaced,
                 .warnings = &warnings,
-                .lists = lists,
-                .lists_matched = &matched,
-                .reference_file = &whole,
-                .same = &same};
+                .watching = watching};
     /// The file read again with every check, once at most: its numbers
     /// were taken unchecked, and the message of a faulty line is its own.
     std::optional<std::string> fault;
@@ -563,7 +555,7 @@ int revise_file(std::string_view file, std::vector<Setting> settings, textio::Si
     };
     how.before_keep = [&](std::string& message_) {
       /// Each list written again in the wizard's digits was in its form.
-      if (!same && !matched && !fault_once().empty()) {
+      if (!same.same() && !found.all_found() && !fault_once().empty()) {
         message_ = fault_once();
         return 2;
       }

@@ -20,6 +20,7 @@
 #include "form/form.h"
 #include "form/page.h"
 #include "reader/reader.h"
+#include "records/byte_watch.h"
 #include "text/line.h"
 #include "text/stop.h"
 
@@ -378,7 +379,9 @@ WebReply FormApi::save(const WebRequest& request) {
   for (const auto& [k, v] : answers) typed[k] = textio::TypedAnswer{v, {}};
   std::string console, diagnostic;
   textio::Dialogue io(std::string_view{}, 1, textio::Sink{-1, &console});
-  if (target.before() != nullptr) io.file.compare_with(*target.before());
+  /// A file of that name already holding these answers is left alone.
+  std::optional<textio::SameAsPlace> same;
+  if (target.before() != nullptr) io.file.watch(same.emplace(*target.before()));
   textio::TableAnswers table(io, none, typed, textio::TableAnswers::Missing::ends_walk);
   io.source = &table;
   std::optional<textio::Stop> stopped;
@@ -396,7 +399,7 @@ WebReply FormApi::save(const WebRequest& request) {
     status = 2;
     message = "a question has no answer";
   }
-  if (status == 0 && target.before() != nullptr && io.file.same_as_reference()) {
+  if (status == 0 && same && same->same()) {
     io.file.abandon();
     state_.unsaved = false;
     state_.written = target.stamp();

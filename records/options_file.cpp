@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "console/last_words.h"
-#include "records/placed_list.h"
 #include "text/stop.h"
 
 namespace textio {
@@ -79,47 +78,46 @@ bool OptionsFile::open_continuing(std::string_view name, bool hold) {
     return false;
   }
   if (!hold && !S_ISREG(st.st_mode)) hold = true;  // only a regular file is read again
+  Continued& c = continued_.emplace();
   if (hold) {
     /// Read into room for the whole file at once: never a copy as it grows.
     if (S_ISREG(st.st_mode) && st.st_size > 0)
-      continued_.reserve(static_cast<std::size_t>(st.st_size));
+      c.held.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return false;
       if (n == 0) break;
-      continued_.append(buffer, static_cast<std::size_t>(n));
+      c.held.append(buffer, static_cast<std::size_t>(n));
     }
   }
-  if (::fstat(fd_, &continued_stat_) != 0) return false;
-  continued_size_ = hold ? continued_.size() : static_cast<std::size_t>(continued_stat_.st_size);
-  continued_unheld_ = !hold;
-  continuing_ = true;
-  reference_ = continued_;
-  reference_size_ = continued_.size();
-  comparing_ = true;
-  stop_at_difference_ = true;
+  if (::fstat(fd_, &c.stat) != 0) return false;
+  c.size = hold ? c.held.size() : static_cast<std::size_t>(c.stat.st_size);
+  c.unheld = !hold;
   return true;
 }
 
+const std::string& OptionsFile::continued() const {
+  static const std::string kNone;
+  return continued_ ? continued_->held : kNone;
+}
+
 bool OptionsFile::past_continued(std::string_view bytes) {
-  if (appending_) return true;
-  if (compared_ < continued_size_) {
+  Continued& c = *continued_;
+  if (c.appending) return true;
+  if (c.compared < c.size) {
     /// A record that runs on past the file's end, or differs from it, is
     /// not the file's.
-    if (bytes.size() > continued_size_ - compared_) throw Differs{};
-    if (continued_unheld_) {
-      if (!same_in_file(compared_, bytes)) throw Differs{};
-      compared_ += bytes.size();
-      at_record_start_ = false;
-      return false;
-    }
-    observe(bytes);
-    at_record_start_ = false;
+    if (bytes.size() > c.size - c.compared) throw Differs{};
+    if (c.unheld ? !same_in_file(c.compared, bytes)
+                 : c.held.compare(c.compared, bytes.size(), bytes) != 0)
+      throw Differs{};
+    c.compared += bytes.size();
+    c.at_record_start = false;
     return false;
   }
-  if (!at_record_start_) throw Differs{};
+  if (!c.at_record_start) throw Differs{};
   /// The file must still be the one read: another program that wrote to it
   /// or put another file in its place meanwhile would lose its bytes.
   struct stat now{}, named{};
@@ -128,15 +126,13 @@ bool OptionsFile::past_continued(std::string_view bytes) {
   };
   if (::fstat(fd_, &now) != 0 || ::stat(name_.c_str(), &named) != 0 ||
       now.st_dev != named.st_dev || now.st_ino != named.st_ino ||
-      now.st_size != continued_stat_.st_size ||
-      !same_time(now.st_mtim, continued_stat_.st_mtim))
+      now.st_size != c.stat.st_size || !same_time(now.st_mtim, c.stat.st_mtim))
     stop_on_options_file(Cause::cannot_write,
                          "Cannot write to file '" + name_ + "': it changed since it was read");
-  if (::lseek(fd_, static_cast<off_t>(continued_size_), SEEK_SET) < 0)
+  if (::lseek(fd_, static_cast<off_t>(c.size), SEEK_SET) < 0)
     stop_on_options_file(Cause::cannot_write,
                          "Cannot write to file '" + name_ + "': " + system_text(errno));
-  appending_ = true;
-  comparing_ = false;
+  c.appending = true;
   return true;
 }
 
@@ -183,41 +179,9 @@ void OptionsFile::open(std::string_view name) {
   cut_pending_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void OptionsFile::observe(std::string_view bytes) {
-  if (comparing_ && !differs_) {
-    const std::size_t n = std::min(bytes.size(), reference_size_ - compared_);
-    differs_ = placed_reference_
-                   ? !same_bytes_at(reference_place_, compared_, bytes.substr(0, n))
-                   : reference_.compare(compared_, n, bytes.substr(0, n)) != 0;
-    compared_ += n;
-    longer_ = longer_ || n < bytes.size();
-    if (differs_ && stop_at_difference_) throw Differs{};
-  }
-}
-
-void OptionsFile::list_begins(std::size_t length) {
-  list_ = kNone;
-  for (std::size_t i = 0; i < lists_.size(); ++i) {
-    if (matched_[i] || lists_[i].length != length) continue;
-    list_ = i;
-    list_at_ = 0;
-    list_same_ = true;
-    return;
-  }
-}
-
 void OptionsFile::write(std::string_view bytes) {
-  if (list_ != kNone && list_same_) {
-    const LineReader::Place& line = lists_[list_];
-    const std::size_t n = std::min(bytes.size(), line.length - list_at_);
-    list_same_ = same_bytes_at(line, list_at_, bytes.substr(0, n));
-    list_at_ += n;
-  }
-  if (continuing_) {
-    if (!past_continued(bytes)) return;
-  } else {
-    observe(bytes);
-  }
+  for (ByteWatch* w : watches_) w->bytes(bytes);
+  if (continued_ && !past_continued(bytes)) return;
   if (discarding_) return;
   if (read_only_) stop_on_options_file(Cause::read_only, "Cannot write to file opened for READ");
   while (!bytes.empty()) {
@@ -233,11 +197,8 @@ void OptionsFile::write(std::string_view bytes) {
 
 void OptionsFile::end_record() {
   ++records_;
-  at_record_start_ = true;
-  if (list_ != kNone) {
-    if (list_same_ && list_at_ == lists_[list_].length) matched_[list_] = true;
-    list_ = kNone;
-  }
+  if (continued_) continued_->at_record_start = true;
+  for (ByteWatch* w : watches_) w->record_end();
   if (discarding_) return;
   if (!armed_) {
     /// From now on, a run ended by a signal has records to go on from.

@@ -4,14 +4,13 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "records/record_reader.h"
+#include "records/byte_watch.h"
 #include "records/replace_file.h"
 
 namespace textio {
@@ -48,9 +47,9 @@ class OptionsFile {
   /// empty (the caller reads the file itself).
   bool open_continuing_unheld(std::string_view name);
   /// The bytes of the file being continued, as read.
-  const std::string& continued() const { return continued_; }
+  const std::string& continued() const;
   /// Whether continued() holds the file's bytes (else it is read again).
-  bool continued_held() const { return !continued_unheld_; }
+  bool continued_held() const { return continued_ && !continued_->unheld; }
   /// The descriptor of the file opened, -1 when none is.
   int descriptor() const { return fd_; }
   /// The file could be opened for reading only.
@@ -66,13 +65,14 @@ class OptionsFile {
   /// file continued counts its own records once every one of them has been
   /// written again.
   bool written() const {
-    return written_ > 0 || (continuing_ && continued_size_ > 0 && compared_ == continued_size_);
+    return written_ > 0 ||
+           (continued_ && continued_->size > 0 && continued_->compared == continued_->size);
   }
   /// How many records were written: the line number of the last one.
   std::size_t records() const { return records_; }
   /// Whether a record's text is needed: not by a trial that neither writes
-  /// nor compares its bytes.
-  bool text_needed() const { return !discarding_ || comparing_; }
+  /// nor watches its bytes.
+  bool text_needed() const { return !discarding_ || !watches_.empty(); }
   /// Writes bytes of a record; a record may be written in several pieces.
   void write(std::string_view bytes);
   /// Marks the end of a record (cuts an existing file after the first one).
@@ -82,42 +82,12 @@ class OptionsFile {
   void close();
   const std::string& name() const { return name_; }
 
-  /// Every byte of the records is compared with reference too; with
-  /// stop_at_difference a byte that differs from the one at its place in
-  /// reference throws Differs (bytes past its end are not compared).
-  void compare_with(std::string_view reference, bool stop_at_difference = false) {
-    reference_ = reference;
-    reference_size_ = reference.size();
-    placed_reference_ = false;
-    comparing_ = true;
-    stop_at_difference_ = stop_at_difference;
-  }
-  /// The same with a file's bytes where they stand (its whole length),
-  /// read again as they are compared rather than held.
-  void compare_with(const LineReader::Place& file) {
-    reference_ = {};
-    reference_place_ = file;
-    reference_size_ = file.length;
-    placed_reference_ = true;
-    comparing_ = true;
-    stop_at_difference_ = false;
-  }
-  /// Lines of real lists (their places, without their line ends) to find
-  /// written again: each real list record written is compared with the
-  /// first of them of its length not yet matched.
-  void match_lists(std::span<const LineReader::Place> lines) {
-    lists_.assign(lines.begin(), lines.end());
-    matched_.assign(lines.size(), false);
-  }
-  /// Every line given to match_lists was written again, byte for byte.
-  bool lists_matched() const {
-    return std::find(matched_.begin(), matched_.end(), false) == matched_.end();
-  }
+  /// w sees every byte of the records from now on; it must outlive the
+  /// walk.
+  void watch(ByteWatch& w) { watches_.push_back(&w); }
   /// A real list record of length bytes (its line end aside) follows.
-  void list_begins(std::size_t length);
-  /// Since compare_with: exactly the reference's bytes were written.
-  bool same_as_reference() const {
-    return !differs_ && !longer_ && compared_ == reference_size_;
+  void list_begins(std::size_t length) {
+    for (ByteWatch* w : watches_) w->list_begins(length);
   }
 
  private:
@@ -130,41 +100,30 @@ class OptionsFile {
   bool cut_pending_ = false;
   std::size_t written_ = 0;
   std::size_t records_ = 0;
-  bool comparing_ = false;
-  bool stop_at_difference_ = false;
-  std::string_view reference_;
-  std::size_t reference_size_ = 0;
-  LineReader::Place reference_place_;
-  bool placed_reference_ = false;  ///< compared with reference_place_, not reference_
-  std::size_t compared_ = 0;  ///< bytes written within the reference's length
-  bool differs_ = false;
-  bool longer_ = false;  ///< bytes were written past the reference's end
-  std::vector<LineReader::Place> lists_;
-  std::vector<bool> matched_;
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t list_ = kNone;  ///< the line the list being written is compared with
-  std::size_t list_at_ = 0;   ///< bytes of it compared
-  bool list_same_ = false;
+  std::vector<ByteWatch*> watches_;
 
-  /// Compares bytes, as compare_with asks.
-  void observe(std::string_view bytes);
+  /// A file continued in place: its bytes as read (or its length, when it
+  /// is read again where it stands), how far the records written have
+  /// matched them, and whether they now go to its end.
+  struct Continued {
+    std::string held;
+    bool unheld = false;  ///< compared with the file itself, not held
+    std::size_t size = 0;
+    struct stat stat{};
+    std::size_t compared = 0;
+    bool appending = false;
+    bool at_record_start = true;
+  };
+  std::optional<Continued> continued_;
+  bool open_continuing(std::string_view name, bool hold);
   /// While continuing: false when bytes are the file's own, compared and
   /// not written; true when they go to its end.
   bool past_continued(std::string_view bytes);
-
-  bool continuing_ = false;
-  bool appending_ = false;
-  bool at_record_start_ = true;
-  std::string continued_;
-  std::size_t continued_size_ = 0;  ///< bytes of the file being continued
-  bool continued_unheld_ = false;   ///< compared with the file itself, not continued_
-  struct stat continued_stat_{};
-  bool open_continuing(std::string_view name, bool hold);
   /// Whether bytes are the file's own at offset (an unheld file continued).
   bool same_in_file(std::size_t offset, std::string_view bytes) const;
 };
 
-/// Bytes written differ from the reference that compare_with gave.
+/// Bytes written to a file continued differ from the bytes it held.
 struct Differs {};
 
 }  // namespace textio

@@ -102,60 +102,91 @@ struct RevisedFile {
 /// What a revision reads of the file and its settings.
 struct Revision {
   textio::AnswerTable table;
-  /// The settings by key name: a whole number read once, before any walk,
-  /// where the question takes one; else the text, read as typed where it
-  /// is asked (the values a list takes depend on the counts before it).
+  /// The settings by key name: read once, before any walk, where the
+  /// question's description fixes the answer's shape (a whole number, so
+  /// many numbers); else the text, read as typed where it is asked (the
+  /// values a list takes depend on the counts before it, a name is judged
+  /// by the question).
   std::map<std::string, textio::TypedAnswer> settings;
   /// The settings as typed, as messages name them.
   std::map<std::string, std::string> typed;
   std::string results;  ///< the old results-file answer line
 };
 
+/// The shape of an answer its question's description fixes: one whole
+/// number (4 or 8 bytes), or so many numbers on one record (a list's length
+/// is the walk's to know).
+struct Shape {
+  enum class Kind { none, int32, int64, reals } kind = Kind::none;
+  std::size_t count = 0;  ///< numbers, for reals
+  bool operator==(const Shape&) const = default;
+};
+Shape shape_of(const textio::Question& q) {
+  if (q.record == textio::Record::int32 ||
+      (!q.record && (q.kind == textio::Kind::choice || q.kind == textio::Kind::yes_no)))
+    return {Shape::Kind::int32, 1};
+  if (q.record == textio::Record::int64) return {Shape::Kind::int64, 1};
+  if (q.record == textio::Record::real && q.kind == textio::Kind::value) {
+    /// One number to each field the answer fills.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < q.field.size(); ++i)
+      if (q.field[i] != ' ' && (i == 0 || q.field[i - 1] == ' ')) ++n;
+    return {Shape::Kind::reals, n};
+  }
+  return {};
+}
+
 /// The question a setting's key names and its section, where every
-/// description of that key takes one whole number alike; else none.
-struct WholeNumber {
+/// description of that key fixes one shape alike; else none.
+struct FixedShape {
   const textio::Question* question = nullptr;
   std::string_view section;
-  bool wide = false;  ///< an 8-byte integer
+  Shape shape;
 };
-WholeNumber whole_number_question(std::string_view key) {
+FixedShape fixed_shape_question(std::string_view key) {
   if (const std::size_t dot = key.find('.'); dot != std::string_view::npos)
     key = key.substr(0, dot);
-  WholeNumber found;
+  FixedShape found;
   bool others = false;
   for (const sections::Section s : sections::kOrder)
     for (const textio::Question* q : sections::questions_of(s)) {
       if (q->key != key) continue;
-      const bool whole =
-          q->record == textio::Record::int32 || q->record == textio::Record::int64 ||
-          (!q->record && (q->kind == textio::Kind::choice || q->kind == textio::Kind::yes_no));
-      if (!whole ||
-          (found.question != nullptr && found.wide != (q->record == textio::Record::int64))) {
+      const Shape shape = shape_of(*q);
+      if (shape.kind == Shape::Kind::none || shape.count == 0 ||
+          (found.question != nullptr && found.shape != shape)) {
         others = true;
         continue;
       }
-      if (found.question == nullptr)
-        found = WholeNumber{q, sections::name(s), q->record == textio::Record::int64};
+      if (found.question == nullptr) found = FixedShape{q, sections::name(s), shape};
     }
-  return others ? WholeNumber{} : found;
+  return others ? FixedShape{} : found;
 }
 
-/// A setting of a question that takes one whole number, read once as the
-/// wizard reads it, before any walk: its value, or the message of an
-/// answer it cannot take (status 2).
-int whole_number(const Setting& s, textio::TypedAnswer& a, std::string& message) {
-  const WholeNumber w = whole_number_question(s.key);
-  if (w.question == nullptr) return 0;
+/// A setting of a question whose description fixes its answer's shape,
+/// read once as the wizard reads it, before any walk: its values, or the
+/// message of an answer it cannot take (status 2).
+int fixed_shape(const Setting& s, textio::TypedAnswer& a, std::string& message) {
+  const FixedShape f = fixed_shape_question(s.key);
+  if (f.question == nullptr) return 0;
   const std::string line = s.value + "\n";
   textio::Input in(line, line.size(), nullptr);
   in.keep_dropped = true;
   std::int32_t narrow = 0;
   std::int64_t wide = 0;
-  const textio::Target t = w.wide ? textio::target(wide) : textio::target(narrow);
-  const std::string named_set = "\"" + textio::listing(*w.question) + "\" (key " + s.key +
-                                ", section " + std::string(w.section) + ")";
+  std::vector<double> reals(f.shape.kind == Shape::Kind::reals ? f.shape.count : 0);
+  std::vector<textio::Target> targets;
+  switch (f.shape.kind) {
+    case Shape::Kind::int32: targets.push_back(textio::target(narrow)); break;
+    case Shape::Kind::int64: targets.push_back(textio::target(wide)); break;
+    case Shape::Kind::reals:
+      for (double& x : reals) targets.push_back(textio::target(x));
+      break;
+    case Shape::Kind::none: return 0;
+  }
+  const std::string named_set = "\"" + textio::listing(*f.question) + "\" (key " + s.key +
+                                ", section " + std::string(f.section) + ")";
   try {
-    textio::read_answer(in, std::span<const textio::Target>(&t, 1));
+    textio::read_answer(in, targets);
   } catch (const textio::Stop& stop) {
     const std::string why = stop.cause == textio::Cause::end_of_input
                                 ? "it holds fewer values than the question takes"
@@ -164,7 +195,7 @@ int whole_number(const Setting& s, textio::TypedAnswer& a, std::string& message)
               " (given by --set " + s.key + "): " + why;
     return 2;
   }
-  switch (textio::untaken(in, std::span<const textio::Target>(&t, 1), nullptr)) {
+  switch (textio::untaken(in, targets, nullptr)) {
     case textio::Untaken::left_over:
       message = std::string(kProgram) + ": " + named_set + " refuses the answer " + s.value +
                 " (given by --set " + s.key + "): text is left over after the values it takes";
@@ -174,7 +205,10 @@ int whole_number(const Setting& s, textio::TypedAnswer& a, std::string& message)
     case textio::Untaken::not_allowed:
       break;
   }
-  a.value = w.wide ? wide : std::int64_t{narrow};
+  if (f.shape.kind == Shape::Kind::reals)
+    a.value = std::move(reals);
+  else
+    a.value = f.shape.kind == Shape::Kind::int64 ? wide : std::int64_t{narrow};
   return 0;
 }
 
@@ -188,14 +222,14 @@ int prepare(std::string_view file, std::vector<Setting>& settings, Revision& r,
         std::string(kProgram) + ": cannot read " + std::string(file) + ": " + std::strerror(error);
     return 2;
   };
-  /// A whole number a setting gives is read before the file is: a value
-  /// the question cannot take costs no reading of a long file.
-  std::map<std::string, textio::TypedAnswer> whole;
+  /// A setting of a fixed shape is read before the file is: a value the
+  /// question cannot take costs no reading of a long file.
+  std::map<std::string, textio::TypedAnswer> fixed;
   for (const Setting& s : settings) {
     if (all_digits(s.key)) continue;
     textio::TypedAnswer a{s.value, {textio::Origin::Kind::set, 0}};
-    if (const int status = whole_number(s, a, message); status != 0) return status;
-    whole.emplace(s.key, std::move(a));
+    if (const int status = fixed_shape(s, a, message); status != 0) return status;
+    fixed.emplace(s.key, std::move(a));
   }
   if (unheld) {
     const int fd = ::open(std::string(file).c_str(), O_RDONLY | O_CLOEXEC);
@@ -252,9 +286,9 @@ int prepare(std::string_view file, std::vector<Setting>& settings, Revision& r,
         if (!e.answer.empty() && e.key == s.key) same = textio::answer_text(e.answer) == s.value;
     changes = changes || (s.key != sections::kSaveFile.key && !same);
     textio::TypedAnswer a{s.value, {textio::Origin::Kind::set, 0}};
-    if (const auto it = whole.find(s.key); it != whole.end()) {
+    if (const auto it = fixed.find(s.key); it != fixed.end()) {
       a = std::move(it->second);
-    } else if (const int status = whole_number(s, a, message); status != 0) {
+    } else if (const int status = fixed_shape(s, a, message); status != 0) {
       return status;  // named by its line
     }
     r.settings[s.key] = std::move(a);

@@ -440,18 +440,36 @@ TEST(Revise, InPlaceWithEveryAnswerKept) {
 namespace app {
 namespace {
 
-/// A whole number a setting cannot be is said before the file is read:
-/// even a file that is not there is never opened for it.
-TEST(Revise, AWholeNumberIsReadBeforeTheFile) {
+/// A setting whose shape the question fixes (a whole number, so many
+/// numbers) and that it cannot take is said before the file is read: even
+/// a file that is not there is never opened for it.
+TEST(Revise, AFixedShapeIsReadBeforeTheFile) {
   const fixture::Workdir work("revise-whole", kTypical, {});
-  std::string out, err;
-  const int status = revise_file("not-there.txt", {{"nmodels", "12x"}}, textio::Sink{-1, &out},
-                                 textio::Sink{-1, &err});
-  EXPECT_EQ(status, 2);
-  EXPECT_NE(err.find("(key nmodels, section search method) cannot take the answer 12x (given by "
-                     "--set nmodels): Bad integer for item 1 in list input"),
-            std::string::npos)
-      << err;
+  struct ShapeCase {
+    Setting set;
+    const char* said;
+  };
+  const ShapeCase cases[] = {
+      {{"nmodels", "12x"},
+       "(key nmodels, section search method) cannot take the answer 12x (given by --set nmodels): "
+       "Bad integer for item 1 in list input"},
+      {{"sigma_dip", "abc"},
+       "(key sigma_dip, section other uncertainties) cannot take the answer abc (given by --set "
+       "sigma_dip): Bad real number in item 1 of list input"},
+      {{"np_tip_limits", "1 2 3"},
+       "(key np_tip_limits, section fault tip) cannot take the answer 1 2 3 (given by --set "
+       "np_tip_limits): it holds fewer values than the question takes"},
+      {{"np_tip_limits", "1 2 3 4 5"},
+       "(key np_tip_limits, section fault tip) refuses the answer 1 2 3 4 5 (given by --set "
+       "np_tip_limits): text is left over after the values it takes"},
+  };
+  for (const ShapeCase& c : cases) {
+    std::string out, err;
+    const int status =
+        revise_file("not-there.txt", {c.set}, textio::Sink{-1, &out}, textio::Sink{-1, &err});
+    EXPECT_EQ(status, 2) << c.set.key;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+  }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ bool OptionsFile::open_continuing(std::string_view name, bool hold) {
     return false;
   }
   if (!hold && !S_ISREG(st.st_mode)) hold = true;  // only a regular file is read again
-  Continued& c = continued_.emplace();
+  Continuation& c = continued_.emplace();
   if (hold) {
     /// Read into room for the whole file at once: never a copy as it grows.
     if (S_ISREG(st.st_mode) && st.st_size > 0)
@@ -104,7 +104,7 @@ const std::string& OptionsFile::continued() const {
 }
 
 bool OptionsFile::past_continued(std::string_view bytes) {
-  Continued& c = *continued_;
+  Continuation& c = *continued_;
   if (c.appending) return true;
   if (c.compared < c.size) {
     /// A record that runs on past the file's end, or differs from it, is

@@ -15,6 +15,19 @@
 
 namespace textio {
 
+/// A file continued in place: its bytes as read (or its length, when it is
+/// read again where it stands), how far the records written have matched
+/// them, and whether they now go to its end.
+struct Continuation {
+  std::string held;
+  bool unheld = false;  ///< compared with the file itself, not held
+  std::size_t size = 0;
+  struct stat stat{};
+  std::size_t compared = 0;
+  bool appending = false;
+  bool at_record_start = true;
+};
+
 class OptionsFile {
  public:
   OptionsFile() = default;
@@ -102,19 +115,7 @@ class OptionsFile {
   std::size_t records_ = 0;
   std::vector<ByteWatch*> watches_;
 
-  /// A file continued in place: its bytes as read (or its length, when it
-  /// is read again where it stands), how far the records written have
-  /// matched them, and whether they now go to its end.
-  struct Continued {
-    std::string held;
-    bool unheld = false;  ///< compared with the file itself, not held
-    std::size_t size = 0;
-    struct stat stat{};
-    std::size_t compared = 0;
-    bool appending = false;
-    bool at_record_start = true;
-  };
-  std::optional<Continued> continued_;
+  std::optional<Continuation> continued_;
   bool open_continuing(std::string_view name, bool hold);
   /// While continuing: false when bytes are the file's own, compared and
   /// not written; true when they go to its end.

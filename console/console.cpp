@@ -23,17 +23,10 @@ bool write_all(const Sink& sink, std::string_view data) {
 }
 
 void Console::flush() {
-  if (quiet) pending.clear();
   if (pending.empty()) return;
-  write_all(sink, pending);  // a console that cannot be written to loses only its prompts
+  // A console that shows nothing, or cannot be written to, loses only its prompts.
+  if (!sink.nowhere()) write_all(sink, pending);
   pending.clear();
-}
-
-void Console::go_live() {
-  if (!quiet) return;
-  quiet = false;
-  pending.insert(0, live_note);
-  live_note.clear();
 }
 
 }  // namespace textio

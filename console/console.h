@@ -7,10 +7,13 @@
 
 namespace textio {
 
-/// Where bytes go: a file descriptor, or a string (tests, fuzzing).
+/// Where bytes go: a file descriptor, or a string (tests, fuzzing); with
+/// neither, nowhere: a console of a walk that shows nothing (write_all
+/// there fails, as to any sink that takes nothing).
 struct Sink {
   int fd = -1;
   std::string* text = nullptr;
+  bool nowhere() const { return fd < 0 && text == nullptr; }
 };
 
 /// Writes all of data; false when the system refused part of it.
@@ -19,16 +22,10 @@ bool write_all(const Sink& sink, std::string_view data);
 struct Console {
   Sink sink;
   std::string pending;  ///< written lines not yet handed to the sink
-  /// Answers replayed from a file are not shown: while quiet, flushing
-  /// drops the lines. go_live() ends it, the lines of the question then
-  /// being asked going out after `live_note`.
-  bool quiet = false;
-  std::string live_note;
 
   /// Queues one complete line (its line end included).
   void put_line(std::string_view line) { pending.append(line); }
   void flush();
-  void go_live();
 };
 
 }  // namespace textio

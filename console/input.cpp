@@ -23,10 +23,6 @@ Input::Input(std::string_view data, std::size_t chunk, Console* flush_first)
 Input::~Input() = default;
 
 std::size_t Input::fetch(char* into, std::size_t room) {
-  if (replay_source_ != nullptr) {
-    if (!replay_source_->done()) return replay_source_->fetch(into, room);
-    replay_source_ = nullptr;
-  }
   if (!replay_.empty()) {
     const std::size_t n = std::min(room, replay_.size());
     std::memcpy(into, replay_.data(), n);
@@ -57,10 +53,7 @@ std::size_t Input::fetch(char* into, std::size_t room) {
 
 bool Input::more() {
   if (ended_) return false;
-  if (flush_first_ != nullptr) {
-    if (!replaying()) flush_first_->go_live();
-    flush_first_->flush();
-  }
+  if (flush_first_ != nullptr) flush_first_->flush();
   // Keep [pos_, end_): move it to the front, growing only when it fills
   // the whole buffer (one very long value).
   const std::size_t keep = static_cast<std::size_t>(end_ - pos_);

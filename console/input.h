@@ -29,16 +29,6 @@ class LineSource {
   virtual void prefill(std::string_view /*text*/) {}
 };
 
-/// Replayed answers handed out in pieces: answers too long to hold (a list
-/// read again from the file it stands in).
-class ReplaySource {
- public:
-  virtual ~ReplaySource() = default;
-  /// Up to room bytes of what is still to come (some, unless done()).
-  virtual std::size_t fetch(char* into, std::size_t room) = 0;
-  virtual bool done() const = 0;
-};
-
 class Input {
  public:
   /// Reads a file descriptor (standard input for a real run).
@@ -50,19 +40,16 @@ class Input {
   /// From now on, takes its bytes line by line from source (which must
   /// outlive the input) instead of the descriptor.
   void read_lines_from(LineSource* source) { source_ = source; }
-  /// Serves data (which must outlive the input) before anything else: the
-  /// answers of a file being continued. The console that is flushed first
-  /// goes live when the input moves on from them.
+  /// Serves data (which must outlive the input) before anything else: an
+  /// answer's text that a source other than the console gives.
   void replay_first(std::string_view data) { replay_ = data; }
-  /// The same, from source (which must outlive the input).
-  void replay_first(ReplaySource* source) { replay_source_ = source; }
   /// The next line typed starts as text (a person's line editor only).
   void prefill(std::string_view text) {
     if (source_ != nullptr) source_->prefill(text);
   }
   /// Whether bytes of replay_first's data are still to come.
   bool replaying() const {
-    return !replay_.empty() || (replay_source_ != nullptr && !replay_source_->done());
+    return !replay_.empty();
   }
 
   /// The last answer left text after its values on its line (blanks
@@ -116,7 +103,6 @@ class Input {
   LineSource* source_ = nullptr;
   std::string_view line_;  ///< the part of the source's line not yet fetched
   std::string_view replay_;  ///< replayed answers not yet fetched
-  ReplaySource* replay_source_ = nullptr;
   bool ended_ = false;
   bool begins_line_ = true;
 

@@ -10,7 +10,8 @@ void ChainAnswers::asking(const Question& q, std::int32_t index) {
 void ChainAnswers::go_live() {
   if (shown_) return;
   shown_ = true;
-  io_.out.go_live();
+  io_.out.sink = shown_on_;
+  io_.out.pending.insert(0, live_note_);
 }
 
 void ChainAnswers::answer(std::span<const Target> targets, const Allowed* allowed,

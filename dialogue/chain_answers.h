@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dialogue/dialogue.h"
@@ -17,14 +18,16 @@
 namespace textio {
 
 /// The questions `first` has answers for take them from it, unseen: the
-/// console shows nothing of them. The first question it does not answer,
-/// and every one after it, goes to `then`, the question shown after the
-/// console's live note as its answer is read.
+/// console shows nothing of them (its lines go nowhere, and what it holds
+/// is dropped as each question starts). The first question it does not
+/// answer, and every one after it, goes to `then`: the console shows
+/// live_note, then that question as its answer is read.
 class ChainAnswers final : public AnswerSource {
  public:
-  ChainAnswers(Dialogue& io, TableAnswers& first, AnswerSource& then)
-      : io_(io), first_(first), then_(then) {
-    io.out.quiet = true;
+  ChainAnswers(Dialogue& io, TableAnswers& first, AnswerSource& then, std::string live_note)
+      : io_(io), first_(first), then_(then), live_note_(std::move(live_note)),
+        shown_on_(io.out.sink) {
+    io.out.sink = Sink{};
   }
 
   void asking(const Question& q, std::int32_t index) override;
@@ -33,6 +36,7 @@ class ChainAnswers final : public AnswerSource {
   void refused(std::string_view error, std::string_view expectation) override;
   bool forgiving() const override { return live_ && then_.forgiving(); }
   void shown(const std::string& line, bool starts_question) override {
+    if (starts_question && !shown_) io_.out.pending.clear();
     then_.shown(line, starts_question);
   }
   void count_wanted(std::int64_t want) override { source().count_wanted(want); }
@@ -50,6 +54,8 @@ class ChainAnswers final : public AnswerSource {
   Dialogue& io_;
   TableAnswers& first_;
   AnswerSource& then_;
+  std::string live_note_;
+  Sink shown_on_;  ///< where the console shows its lines once live
   bool live_ = false;
   bool shown_ = false;  ///< the console went live
 };

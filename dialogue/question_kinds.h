@@ -133,9 +133,6 @@ template <class... Items>
 void say(Dialogue& io, const Items&... items) {
   const std::string line = make_line(items...);
   if (io.between_questions) {
-    /// A replayed question's lines are not shown; the last one's are, as
-    /// the question the input goes on with.
-    if (io.out.quiet) io.out.pending.clear();
     io.question = line;
     io.between_questions = false;
     io.source->shown(line, true);

@@ -67,6 +67,7 @@ std::string list_found(const Question& q, std::span<const std::int32_t> list) {
 }  // namespace
 
 void FileRecords::asking(const Question& q, std::int32_t index) {
+  console_.pending.clear();
   q_ = &q;
   index_ = index;
   b_.asking(q, index);
@@ -511,8 +512,8 @@ void FileRecords::empty() {
   written();
 }
 
-RecordWalk::RecordWalk(RecordSource& b) : records(b), io(std::string_view{}, 1, textio::Sink{}) {
-  io.out.quiet = true;
+RecordWalk::RecordWalk(RecordSource& b)
+    : io(std::string_view{}, 1, textio::Sink{}), records(b, io.out) {
   io.source = &records;
   io.records = &records;
   io.world = &textio::every_file_there();

@@ -26,7 +26,9 @@ namespace sections {
 
 class FileRecords final : public textio::AnswerSource, public textio::RecordSink {
  public:
-  explicit FileRecords(RecordSource& b) : b_(b) {}
+  /// console: the walk's, which shows nothing of a file read back (each
+  /// question's lines are dropped as the next is asked).
+  FileRecords(RecordSource& b, textio::Console& console) : b_(b), console_(console) {}
 
   // -- answers
   void asking(const Question& q, std::int32_t index) override;
@@ -94,6 +96,7 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
   void take_repeated(const Name& v);
 
   RecordSource& b_;
+  textio::Console& console_;
   const Question* q_ = nullptr;
   std::int32_t index_ = 0;
   std::size_t taken_ = 0;    ///< records taken for answers
@@ -145,8 +148,8 @@ class FileRecords final : public textio::AnswerSource, public textio::RecordSink
 /// answers from the records and checks the records it writes against them.
 struct RecordWalk {
   explicit RecordWalk(RecordSource& b);
-  FileRecords records;
   textio::Dialogue io;
+  FileRecords records;
 };
 
 /// Reads back records by the questions ask walks over them: a record no

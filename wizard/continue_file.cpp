@@ -172,24 +172,25 @@ int continue_file(std::string_view file, textio::Dialogue& io, textio::Sink out,
   const std::map<std::string, textio::TypedAnswer> none;
   textio::TableAnswers replay(io, table, none, ends);
   textio::AnswerSource* const console = io.source;
-  textio::ChainAnswers chain(io, replay, *console);
+  /// The file ends where the stopped run asked next. A question with a
+  /// record of its own was not answered there (its record would stand);
+  /// one whose answer may write none (a no shown by no keyword, a count its
+  /// list shows) may have been, and is asked again.
+  const bool may_ask_again = r.ended.asked == nullptr || !r.ended.asked->record;
+  textio::ChainAnswers chain(
+      io, replay, *console,
+      textio::make_line(
+          "Continuing " + std::string(file) + ": " + std::to_string(replayed) +
+          " answers replayed; next, in section " + std::string(r.ended.section) +
+          (may_ask_again ? " (its answer writes no record: one given before the stop is asked again)"
+                         : "") +
+          ":"));
   io.source = &chain;
   struct Restore {
     textio::Dialogue& io;
     textio::AnswerSource* source;
     ~Restore() { io.source = source; }
   } restore{io, console};
-  /// The file ends where the stopped run asked next. A question with a
-  /// record of its own was not answered there (its record would stand);
-  /// one whose answer may write none (a no shown by no keyword, a count its
-  /// list shows) may have been, and is asked again.
-  const bool may_ask_again = r.ended.asked == nullptr || !r.ended.asked->record;
-  io.out.live_note = textio::make_line(
-      "Continuing " + std::string(file) + ": " + std::to_string(replayed) +
-      " answers replayed; next, in section " + std::string(r.ended.section) +
-      (may_ask_again ? " (its answer writes no record: one given before the stop is asked again)"
-                     : "") +
-      ":");
   /// Nothing reaches the file until the replayed answers have written its
   /// records again: a replayed answer that this folder refuses (a data file
   /// it lacks) or a record that differs leaves it as it was.

@@ -147,10 +147,6 @@ struct Question {
   /// derived value. With no such list the count held before stands (1 when
   /// below 1), an answer the file leaves free.
   const Derived* shown_by_list = nullptr;
-  /// A list whose values no likely slip is judged by (only its length
-  /// matters past its record): a file read back for its warnings alone
-  /// passes them over unread.
-  bool values_unjudged = false;
   /// Its record is followed at once by the empty record that ends the file,
   /// which no question asks: the answer stands only once both do.
   bool ends_the_file = false;

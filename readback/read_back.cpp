@@ -43,7 +43,6 @@ Reading read_back(Answers& a, textio::LineReader& lines, Listener& listener, boo
   RecordSource b(lines, listener, answers, how.record_form, how.exact_reals);
   b.collect_unchecked(how.unchecked);
   if (how.places) b.offer_places();
-  if (how.warnings_only) b.skip_unjudged_values();
   Reading r;
   try {
     records_in_order(a, b);

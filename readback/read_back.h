@@ -42,9 +42,6 @@ struct Replayed {
   /// Receives the places of the real lists read unchecked (a file in memory
   /// or a regular file, read again where they stand).
   std::vector<textio::LineReader::Place>* unchecked = nullptr;
-  /// Only the warnings are wanted: lists whose values no warning judges
-  /// are taken by their length alone (Question::values_unjudged).
-  bool warnings_only = false;
 };
 Reading read_back(sections::Answers& a, textio::LineReader& lines, sections::Listener& listener,
                   bool answers, Replayed how);

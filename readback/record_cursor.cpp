@@ -210,7 +210,7 @@ void RecordCursor::real_record(std::string_view field, std::string_view question
 }
 
 void RecordCursor::real_list(std::string_view field, std::string_view question,
-                             Array<double>& into, bool unjudged) {
+                             Array<double>& into) {
   take(Record::real_list, field, question);
   flush();  // the last record may show the array about to be replaced
   /// In record form the answer is the record's own fields: read again from
@@ -220,12 +220,11 @@ void RecordCursor::real_list(std::string_view field, std::string_view question,
   const bool collected = !exact_reals_ && unchecked_ != nullptr;
   std::string problem;
   textio::ShownValues* shown = nullptr;
-  if ((reread && !exact_reals_) || (unjudged && skip_unjudged_)) {
+  if (reread && !exact_reals_) {
     /// The caller writes the line again from its answer, read again from
-    /// the record, and compares (a revision, a run continued), or wants
-    /// only warnings, which its values do not raise: no value of it is
-    /// needed, only their count, which its length gives (a long line is
-    /// passed over, not held).
+    /// the record, and compares (a revision, a run continued): no value of
+    /// it is needed, only their count, which its length gives (a long line
+    /// is passed over, not held).
     const std::string beginning(lines_.text().substr(0, 64));
     const std::size_t length = lines_.whole() ? lines_.text().size() : lines_.finish();
     const std::size_t n = length / (textio::kRealWidth + 1);

@@ -112,13 +112,8 @@ class RecordCursor {
   i64 long_record(std::string_view field, std::string_view question);
   /// Exactly values.size() doubles.
   void real_record(std::string_view field, std::string_view question, std::span<double> values);
-  /// A list of any length; into gets its values. unjudged: no warning
-  /// judges them, and with skip_unjudged_values they are not read.
-  void real_list(std::string_view field, std::string_view question, Array<double>& into,
-                 bool unjudged = false);
-  /// Lists whose values no warning judges are taken by their length alone,
-  /// their values zero: a reading for warnings only.
-  void skip_unjudged_values() { skip_unjudged_ = true; }
+  /// A list of any length; into gets its values.
+  void real_list(std::string_view field, std::string_view question, Array<double>& into);
   /// A list of exactly out.size() values (two limits, say).
   void real_list(std::string_view field, std::string_view question, std::span<double> out);
   void int_list(std::string_view field, std::string_view question, Array<i32>& into);
@@ -229,7 +224,6 @@ class RecordCursor {
   bool at_once_ = false;
   bool exact_reals_ = true;
   std::vector<textio::LineReader::Place>* unchecked_ = nullptr;
-  bool skip_unjudged_ = false;
 };
 
 }  // namespace sections

@@ -54,7 +54,7 @@ void RecordSource::real_record(const Question& q, std::span<double> values) {
 
 void RecordSource::real_list(const Question& q, Array<double>& into) {
   QuestionScope d(cursor_, q);
-  cursor_.real_list(q.field, d.listing(), into, q.values_unjudged);
+  cursor_.real_list(q.field, d.listing(), into);
 }
 
 void RecordSource::real_list(const Question& q, std::span<double> out) {

@@ -45,8 +45,6 @@ class RecordSource {
   void collect_unchecked(std::vector<textio::LineReader::Place>* into) {
     cursor_.collect_unchecked(into);
   }
-  /// Lists whose values no warning judges are not read (RecordCursor).
-  void skip_unjudged_values() { cursor_.skip_unjudged_values(); }
 
   /// The section of the records that follow.
   void section(std::string_view name) { cursor_.section(name); }

@@ -89,8 +89,7 @@ constexpr Question kInitialValues{.key = "init_model",
                                   .field = "init_model",
                                   .lines = kInitialValuesLines,
                                   .numbered = true,
-                                  .record = Record::real_list,
-                                  .values_unjudged = true};
+                                  .record = Record::real_list};
 
 constexpr Keyword kTotalKeys[] = {{"nparams_total", "the total number of model parameters follows"}};
 /// Method 7 writes the total count of a specified model first, its keyword

@@ -40,6 +40,41 @@ struct Made {
   int status = -1;
   bool has_file = false;
   std::string file;
+  std::string console;
+  /// Where in console each question's first line starts.
+  std::vector<std::size_t> question_starts;
+};
+
+/// The console's answers, each place in the console where a question
+/// starts noted.
+class NoteStarts final : public textio::AnswerSource {
+ public:
+  NoteStarts(textio::Dialogue& io, const std::string& console, std::vector<std::size_t>& starts)
+      : io_(io), console_(console), starts_(starts) {}
+  void asking(const textio::Question& q, std::int32_t index) override {
+    io_.console_answers.asking(q, index);
+  }
+  void answer(std::span<const textio::Target> targets, const textio::Allowed* allowed,
+              std::string_view count_of) override {
+    io_.console_answers.answer(targets, allowed, count_of);
+  }
+  void refused(std::string_view error, std::string_view expectation) override {
+    io_.console_answers.refused(error, expectation);
+  }
+  void shown(const std::string& line, bool starts_question) override {
+    /// The line goes after what the console holds.
+    if (starts_question) starts_.push_back(console_.size() + io_.out.pending.size());
+    io_.console_answers.shown(line, starts_question);
+  }
+  void count_wanted(std::int64_t want) override { io_.console_answers.count_wanted(want); }
+  bool answer_list(textio::Array<double>& list, std::string_view count_of) override {
+    return io_.console_answers.answer_list(list, count_of);
+  }
+
+ private:
+  textio::Dialogue& io_;
+  const std::string& console_;
+  std::vector<std::size_t>& starts_;
 };
 
 /// The wizard on answers in the current folder, the options file made afresh.
@@ -49,10 +84,13 @@ Made wizard(std::string_view answers, const std::string& file) {
   std::string console, diagnostic;
   {
     textio::Dialogue io(answers, answers.size(), textio::Sink{-1, &console});
+    NoteStarts noted(io, console, m.question_starts);
+    io.source = &noted;
     m.status = app::run(io, textio::Sink{-1, &diagnostic});
   }
   m.has_file = fs::is_regular_file(file);
   if (m.has_file) m.file = slurp(file);
+  m.console = std::move(console);
   return m;
 }
 
@@ -212,6 +250,19 @@ TEST_P(ContinueAtEveryStopPoint, EqualsTheAnswersPipedFirst) {
     }
     EXPECT_EQ(status, piped.status) << diagnostic;
     EXPECT_EQ(slurp(file), piped.file);
+    // Nothing of the replayed questions is shown: the line that says what
+    // was replayed, then what the piped run shows from the question the
+    // input goes on with to its end.
+    ASSERT_TRUE(console.starts_with(" Continuing ")) << console;
+    const std::string live = console.substr(console.find("\r\n") + 2);
+    EXPECT_FALSE(live.empty());
+    EXPECT_TRUE(piped.console.ends_with(live)) << "continued:\n" << live;
+    // ... that is, from where a question starts there: the lines said of
+    // the answers replayed are not shown.
+    const std::size_t from = piped.console.size() - live.size();
+    EXPECT_NE(std::find(piped.question_starts.begin(), piped.question_starts.end(), from),
+              piped.question_starts.end())
+        << "continued:\n" << live;
     ++checked;
 
     // With nothing more to read, the run waits at the question the

@@ -9,6 +9,10 @@
 
 namespace app {
 
+namespace {
+constexpr std::size_t kSendPiece = std::size_t{64} << 10;
+}
+
 std::string temporary_folder() {
   const char* dir = std::getenv("TMPDIR");
   return dir != nullptr && *dir != '\0' ? dir : "/tmp";
@@ -26,8 +30,13 @@ void HeldOutput::fail(const char* what) const {
 void HeldOutput::write(std::string_view s) {
   size_ += s.size();
   if (spill_ == nullptr) {
-    memory_.append(s);
-    if (memory_.size() <= limit_) return;
+    if (memory_.size() + s.size() <= limit_) {
+      // Taken once at the limit: growing by doubling would touch twice the
+      // memory, each new page a fault. Pages never written are never taken.
+      if (memory_.capacity() < memory_.size() + s.size()) memory_.reserve(limit_);
+      memory_.append(s);
+      return;
+    }
     // Unnamed: the file goes away with the process, however it ends.
     std::string path = folder_ + "/trishear-options-explain.XXXXXX";
     const int fd = ::mkstemp(path.data());
@@ -40,10 +49,11 @@ void HeldOutput::write(std::string_view s) {
       errno = saved;
       fail("make");
     }
-    s = memory_;
+    // What memory held goes first; it is not grown past the limit.
+    if (std::fwrite(memory_.data(), 1, memory_.size(), spill_) != memory_.size()) fail("write");
+    std::string().swap(memory_);
   }
   if (std::fwrite(s.data(), 1, s.size(), spill_) != s.size()) fail("write");
-  if (s.data() == memory_.data()) std::string().swap(memory_);
 }
 
 bool HeldOutput::send(const textio::Sink& sink) {
@@ -78,8 +88,9 @@ bool HeldOutput::send(std::size_t from, std::size_t to,
   if (spill_ == nullptr) return put(std::string_view(memory_).substr(from, to - from));
   if (std::fflush(spill_) != 0) fail("write");
   // Read where it stands, leaving the file's own position for later writes;
-  // in large pieces, as a long list is most of the output.
-  std::string buf(std::min<std::size_t>(to - from, std::size_t{1} << 20), '\0');
+  // in pieces the caches keep (a larger buffer costs a page fault for each
+  // 4 KiB it takes, and saves little in reads).
+  std::string buf(std::min<std::size_t>(to - from, kSendPiece), '\0');
   while (from < to) {
     const std::size_t want = std::min(buf.size(), to - from);
     const ssize_t n = ::pread(::fileno(spill_), buf.data(), want, static_cast<off_t>(from));
@@ -96,7 +107,7 @@ bool HeldOutput::send(std::size_t from, std::size_t to,
 
 bool grow_piece(std::string& piece, std::size_t used, std::size_t n) {
   if (used + n <= piece.size()) return true;
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
   if (piece.size() >= kPiece) return false;
   piece.resize(std::min(kPiece, std::max({piece.size() * 2, used + n, std::size_t{4096}})));
   return used + n <= piece.size();

@@ -66,9 +66,9 @@ class HeldOutput {
 };
 
 /// Grows piece, the values not yet written to a HeldOutput, for n bytes
-/// more after used: as values come, up to 1 MiB, so that a short file's
-/// lists cost no more than they hold. False when it is full: it is to be
-/// written out first.
+/// more after used: as values come, up to 64 KiB, so that a short file's
+/// lists cost no more than they hold and a long one's pass through memory
+/// the caches keep. False when it is full: it is to be written out first.
 bool grow_piece(std::string& piece, std::size_t used, std::size_t n);
 
 }  // namespace app

@@ -138,7 +138,10 @@ bool real_field_from_shortest(double x, std::string_view shortest, char* out) {
   const char* const end = shortest.data() + shortest.size();
   // The exponent: e+XX or e+XXX.
   const char* e = end[-4] == 'e' ? end - 4 : end[-5] == 'e' ? end - 5 : end;
-  const char* const dot = static_cast<const char*>(std::memchr(p, '.', static_cast<std::size_t>(e - p)));
+  // A loop rather than memchr: the text is short, and this runs once a value.
+  const char* dot = p;
+  while (dot != e && *dot != '.') ++dot;
+  if (dot == e) dot = nullptr;
   const std::size_t all = static_cast<std::size_t>(e - p) - (dot != nullptr ? 1 : 0);
   if (all < 17) return false;  // most values: fewer digits in all
   std::size_t lead = 0;        // zeros before the first significant digit

@@ -6,8 +6,11 @@
 /// before it: it is made `unallocated`, its memory taken only if its
 /// elements are ever used.
 
+#include <sys/mman.h>
+
 #include <cerrno>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -71,6 +74,24 @@ class Array {
     void* p = std::calloc(size_, sizeof(T));
     if (p == nullptr) stop_out_of_memory(Cause::no_memory_for_array, errno != 0 ? errno : ENOMEM);
     data_.reset(static_cast<T*>(p));
+    ask_for_large_pages(p, size_ * sizeof(T));
+  }
+  /// A long list's values are stored one after another from the start: in
+  /// pages of 2 MiB where the system gives them (transparent huge pages in
+  /// "madvise" mode), a million values cost 4 page faults rather than about
+  /// 2,000. Still taken only as values are stored; only a hint, which the
+  /// system may decline.
+  static void ask_for_large_pages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kLarge = std::size_t{2} << 20;
+    if (bytes < 2 * kLarge) return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
   }
   mutable std::unique_ptr<T, Free> data_;
   std::size_t size_ = 0;

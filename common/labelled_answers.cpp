@@ -32,10 +32,14 @@ bool LabelledCopy::add(std::string_view text) {
 
 bool LabelledCopy::add_unbroken(std::string_view text) {
   if (text.empty()) return !failed_;
-  if (!flush()) return false;
-  at_line_start_ = false;
+  if (!before_unbroken()) return false;
   if (!put_(text)) failed_ = true;
   return !failed_;
+}
+
+bool LabelledCopy::before_unbroken() {
+  at_line_start_ = false;
+  return flush();
 }
 
 bool LabelledCopy::finish() {

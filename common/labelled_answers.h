@@ -43,6 +43,9 @@ class LabelledCopy {
   /// Text that holds no line end (a long list's values), passed on as it
   /// stands after what is buffered.
   bool add_unbroken(std::string_view text);
+  /// Before text that holds no line end and that its caller writes to the
+  /// output itself: what is buffered goes out first.
+  bool before_unbroken();
   /// Writes out what is buffered; false when put refused any of it.
   bool finish();
 

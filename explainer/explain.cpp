@@ -125,7 +125,10 @@ bool send_labelled(HeldOutput& held, NotesAndWarnings& notes, const Sink& out) {
         // At the start of the list's (empty) line: its values first.
         if (!copy.add(s.substr(done, at - done))) return false;
         done = at;
-        if (!notes.values().send(next->from, next->to, add)) return false;
+        if (next->to > next->from &&
+            (!copy.before_unbroken() ||
+             !notes.values().send(next->from, next->to, direct_fd(out), add)))
+          return false;
         ++next;
         continue;
       }

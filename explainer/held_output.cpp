@@ -1,5 +1,6 @@
 #include "explainer/held_output.h"
 
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,6 +104,23 @@ bool HeldOutput::send(std::size_t from, std::size_t to,
     from += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool HeldOutput::send(std::size_t from, std::size_t to, int fd,
+                      const std::function<bool(std::string_view)>& put) {
+  if (spill_ != nullptr && fd >= 0 && from < to) {
+    if (std::fflush(spill_) != 0) fail("write");
+    auto at = static_cast<off_t>(from);
+    while (static_cast<std::size_t>(at) < to) {
+      const ssize_t n = ::sendfile(fd, ::fileno(spill_), &at, to - static_cast<std::size_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      // Refused (an output sendfile cannot write to, or a fault of the
+      // output): the rest the plain way, which reports such a fault.
+      if (n <= 0) break;
+    }
+    from = static_cast<std::size_t>(at);
+  }
+  return send(from, to, put);
 }
 
 bool grow_piece(std::string& piece, std::size_t used, std::size_t n) {

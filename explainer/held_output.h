@@ -45,6 +45,11 @@ class HeldOutput {
   /// Bytes from to to of what was written, the same way; more may be
   /// written after.
   bool send(std::size_t from, std::size_t to, const std::function<bool(std::string_view)>& put);
+  /// The same, straight to the descriptor fd (-1: none) when the bytes
+  /// stand in the temporary file: the kernel copies them, never through this
+  /// process. Otherwise, or for what the system will not copy so, put.
+  bool send(std::size_t from, std::size_t to, int fd,
+            const std::function<bool(std::string_view)>& put);
   /// How many bytes were written.
   std::size_t size() const { return size_; }
 
@@ -64,6 +69,10 @@ class HeldOutput {
   std::FILE* spill_ = nullptr;
   std::size_t size_ = 0;
 };
+
+/// The descriptor a sink writes to, for HeldOutput::send to copy to
+/// directly; -1 when the sink is a string.
+inline int direct_fd(const textio::Sink& sink) { return sink.text == nullptr ? sink.fd : -1; }
 
 /// Grows piece, the values not yet written to a HeldOutput, for n bytes
 /// more after used: as values come, up to 64 KiB, so that a short file's

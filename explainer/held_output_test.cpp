@@ -1,12 +1,16 @@
 #include "explainer/held_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace app {
 namespace {
@@ -72,6 +76,65 @@ TEST_F(HeldOutputTest, SendsAPartBetweenWrites) {
     EXPECT_TRUE(held.send(textio::Sink{-1, &out}));
     EXPECT_EQ(out, all) << "limit " << limit;
   }
+}
+
+/// A part sent to a descriptor arrives whole and in order after what was
+/// written there before, into a file or a pipe (copied by the kernel when
+/// it stands in the temporary file), and through put where the bytes are in
+/// memory or the descriptor takes no such copy (a closed one: the plain way
+/// reports the fault).
+TEST_F(HeldOutputTest, SendsAPartToADescriptor) {
+  std::string all = "head;";
+  for (int i = 0; i < 30000; ++i) all += std::to_string(i) + ",";
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{1} << 20}) {
+    HeldOutput held(limit, dir_.string());
+    held.write(all);
+    std::string through_put;
+    const auto put = [&through_put](std::string_view s) {
+      through_put += s;
+      return true;
+    };
+
+    const fs::path file = dir_ / "out";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "before:", 7), 7);
+    EXPECT_TRUE(held.send(5, all.size(), fd, put));
+    ::close(fd);
+    std::ifstream in(file, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got + through_put, "before:" + all.substr(5)) << "limit " << limit;
+    EXPECT_EQ(through_put.empty(), limit == 0) << "limit " << limit;
+    fs::remove(file);
+
+    // A pipe read on another thread, as the output of the wizard's answers
+    // usually is.
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    std::string piped;
+    std::thread reader([&piped, r = p[0]] {
+      char buf[4096];
+      for (ssize_t n; (n = ::read(r, buf, sizeof buf)) > 0;) piped.append(buf, static_cast<std::size_t>(n));
+    });
+    through_put.clear();
+    EXPECT_TRUE(held.send(0, all.size(), p[1], put));
+    ::close(p[1]);
+    reader.join();
+    ::close(p[0]);
+    EXPECT_EQ(piped + through_put, all) << "limit " << limit;
+  }
+  HeldOutput held(0, dir_.string());
+  held.write(all);
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  ::close(p[0]);
+  ::close(p[1]);
+  std::string through_put;
+  EXPECT_TRUE(held.send(0, all.size(), p[1], [&through_put](std::string_view s) {
+    through_put += s;
+    return true;
+  }));
+  EXPECT_EQ(through_put, all);
 }
 
 /// No temporary file can be made: said at once, with the folder and why,

@@ -136,8 +136,10 @@ void JsonDocument::value(double v, std::string_view text) {
   used_ += text.size();
   if (word) {
     at[used_++] = '"';
-  } else if (std::none_of(text.begin(), text.end(), [](char c) { return c == '.' || c == 'e'; })) {
-    // As values() marks a double that reads like an integer.
+  } else if (v == std::trunc(v) &&
+             std::none_of(text.begin(), text.end(), [](char c) { return c == '.' || c == 'e'; })) {
+    // As values() marks a double that reads like an integer (a text with a
+    // fraction has its point or exponent: only whole values are looked at).
     at[used_++] = '.';
     at[used_++] = '0';
   }
@@ -224,7 +226,8 @@ bool JsonDocument::send(const Reading& r, std::string_view name, const textio::S
   const bool sent = records_.send([&](std::string_view s) {
     for (; next != spliced_.end() && next->at <= at + s.size(); ++next) {
       const std::size_t n = next->at - at;
-      if (!put(s.substr(0, n)) || !values_.send(next->from, next->to, put)) return false;
+      if (!put(s.substr(0, n)) || !values_.send(next->from, next->to, direct_fd(out), put))
+        return false;
       s.remove_prefix(n);
       at += n;
     }
